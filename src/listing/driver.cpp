@@ -1,0 +1,98 @@
+#include "listing/driver.h"
+
+#include <cstdint>
+
+#include "listing/listing_output.h"
+#include "listing/text_stream.h"
+
+namespace vellix {
+
+const char* const usage_lines[] = {
+    "\n\n\n\n\nVellix 1.0\n\n",
+    "Copyright (c) 2026 the Vellix developers.\n",
+    "                  Free to use, copy, change and share.\n",
+    "                  Comes with no warranty of any kind.\n\n",
+    "Usage: Vellix [-n] fn1 fn2 fn3 ...\n\n",
+    "   where: n = lines per page (default is 55)\n\n",
+    "This program will print a list of files to stdout with:\n"
+    "  - a Table of Contents\n",
+    "  - page breaks\n",
+    "  - page headers with file name and page numbers\n\n",
+    "Example:\n\n",
+    "VELLIX *.h *.c >lp1t:\n\n",
+    "I use this for listing program source files.\n",
+    " Also, try using the output of this program as input to\n",
+    " a utility that prints 4-up pages on a LaserJet. The one I like\n",
+    " to use is Quadly.\n",
+    nullptr,
+};
+
+namespace {
+
+constexpr int64_t kMaxLinesPerPage = 32767;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Walks the arguments, counting every file that exists.
+void count_arguments(Listing& listing, const std::vector<std::string>& argv,
+                     Host& host, Diagnostics& diag) {
+  for (size_t i = 1; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (!arg.empty() && arg[0] == '-') {
+      apply_page_option(listing, arg, diag);
+    } else if (host.fs.exists(arg)) {
+      count_file_pages(listing, arg, host.fs, diag);
+    }
+  }
+}
+
+}  // namespace
+
+void apply_page_option(Listing& listing, std::string_view arg,
+                       Diagnostics& diag) {
+  if (arg.size() < 2 || !is_digit(arg[1])) return;
+  int64_t value = 0;
+  for (size_t i = 1; i < arg.size() && is_digit(arg[i]); ++i) {
+    value = value * 10 + (arg[i] - '0');
+    // Past the limit the exact value no longer matters; stop before overflow.
+    if (value > kMaxLinesPerPage) break;
+  }
+  if (value < 1 || value > kMaxLinesPerPage) {
+    diag.program_error("page length out of range (1 to 32767): " +
+                       std::string(arg));
+    return;
+  }
+  listing.lines_per_page = value;
+}
+
+int vellix_main(const std::vector<std::string>& argv, Host& host) {
+  Diagnostics diag(host.err);
+  if (argv.size() <= 1) {
+    for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
+      diag.write(*piece);
+    }
+    return 1;
+  }
+
+  Listing listing;
+  count_arguments(listing, argv, host, diag);
+  if (listing.file_table.empty()) {
+    diag.write("No files found!!\n");
+    return 1;
+  }
+  assign_first_pages(listing);
+
+  TextStream out(host.out, TextStream::mode_for(host.out));
+  print_contents(out, listing, host.env);
+  for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
+    print_file_pages(out, listing, i, host.fs, diag);
+  }
+  out.print("\f");
+  if (!out.flush()) {
+    diag.program_error("error writing standard output: " + out.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vellix

@@ -1,0 +1,27 @@
+// The command's main routine: walks the arguments and runs the listing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/diagnostics.h"
+#include "listing/file_table.h"
+#include "listing/platform.h"
+
+namespace vellix {
+
+/// The usage text, piece by piece, as written when there are no arguments.
+extern const char* const usage_lines[];
+
+/// Handles one argument that begins with "-": a page length from 1 to 32767
+/// sets `lines_per_page`; other digits are refused with a message; anything
+/// else is ignored.
+void apply_page_option(Listing& listing, std::string_view arg,
+                       Diagnostics& diag);
+
+/// Runs the command over `argv` (argv[0] is the program name) and returns
+/// the exit status: 0 after a listing, 1 otherwise.
+int vellix_main(const std::vector<std::string>& argv, Host& host);
+
+}  // namespace vellix

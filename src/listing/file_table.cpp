@@ -1,0 +1,48 @@
+#include "listing/file_table.h"
+
+#include "listing/text_reader.h"
+
+namespace vellix {
+
+int64_t pages_for(int64_t units, int64_t lines_per_page) {
+  return (units + lines_per_page - 1) / lines_per_page;
+}
+
+void count_file_pages(Listing& listing, const std::string& name,
+                      FileSystem& fs, Diagnostics& diag) {
+  std::string err;
+  std::unique_ptr<InputFile> in = fs.open(name, &err);
+  if (!in) {
+    diag.file_error(name, err);
+    return;
+  }
+  std::shared_ptr<SpoolFile> copy;
+  if (!in->rereadable()) {
+    copy = fs.make_spool(&err);
+    if (!copy) diag.file_error(name, err);
+  }
+
+  TextReader reader(*in, TextReader::kDefaultBlock, copy.get());
+  int64_t units = 0;
+  TextLine line;
+  while (reader.next(&line)) ++units;
+  if (reader.failed()) diag.file_error(name, reader.error());
+  if (reader.copy_failed()) diag.file_error(name, reader.copy_error());
+  if (copy && !copy->rewind(&err)) diag.file_error(name, err);
+
+  FileEntry entry;
+  entry.name = name;
+  entry.page_count = pages_for(units, listing.lines_per_page);
+  entry.copy = std::move(copy);
+  listing.file_table.push_back(std::move(entry));
+}
+
+void assign_first_pages(Listing& listing) {
+  int64_t page = 1;
+  for (FileEntry& entry : listing.file_table) {
+    entry.first_page = page;
+    page += entry.page_count;
+  }
+}
+
+}  // namespace vellix

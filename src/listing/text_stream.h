@@ -1,0 +1,54 @@
+// Text-mode output: every LF written goes out as CR LF, all other bytes
+// unchanged, through a small buffer over an OutputSink.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "listing/platform.h"
+
+namespace vellix {
+
+/// How a TextStream hands its bytes to the sink.
+enum class StreamMode {
+  kBlocks,     ///< 512-byte blocks, the rest on flush (a file or a pipe)
+  kEachPrint,  ///< written out at the end of every print (a terminal)
+  kImmediate,  ///< each print in a single write, unbuffered (diagnostics)
+};
+
+/// A buffered text stream. After the first write error every later print is
+/// dropped; `failed()` and `error()` tell the caller.
+class TextStream {
+ public:
+  static constexpr size_t kBufferSize = 512;
+
+  TextStream(OutputSink& sink, StreamMode mode);
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  /// Picks kEachPrint for a character device, kBlocks otherwise.
+  static StreamMode mode_for(const OutputSink& sink);
+
+  /// Writes one print's text, turning each LF into CR LF.
+  void print(std::string_view text);
+  /// Writes out whatever the buffer holds. False once a write has failed.
+  bool flush();
+
+  bool failed() const { return failed_; }
+  /// The reason of the first write error.
+  const std::string& error() const { return error_; }
+
+ private:
+  void put(const char* data, size_t n);
+  void write_out(const char* data, size_t n);
+
+  OutputSink& sink_;
+  StreamMode mode_;
+  char buf_[kBufferSize];
+  size_t used_ = 0;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace vellix

@@ -1,0 +1,118 @@
+#include "listing/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_host.h"
+
+namespace vellix {
+namespace {
+
+using testing::MemoryFile;
+using testing::MemoryInput;
+
+std::vector<std::string> units_of(const std::string& bytes, size_t chunk = 0,
+                                  size_t block = TextReader::kDefaultBlock) {
+  MemoryFile file;
+  file.bytes = bytes;
+  file.chunk = chunk;
+  MemoryInput in(file);
+  TextReader reader(in, block);
+  std::vector<std::string> units;
+  TextLine line;
+  while (reader.next(&line)) units.emplace_back(line.view());
+  EXPECT_FALSE(reader.failed());
+  return units;
+}
+
+struct UnitCase {
+  const char* what;
+  std::string input;
+  std::vector<std::string> units;
+};
+
+TEST(TextReaderTest, CutsUnits) {
+  const std::string a255(255, 'a');
+  const std::string b600(600, 'b');
+  const std::vector<UnitCase> cases = {
+      {"empty file", "", {}},
+      {"lines keep their LF", "one\ntwo\n", {"one\n", "two\n"}},
+      {"last line without LF", "one\ntwo", {"one\n", "two"}},
+      {"CR LF reads as LF", "one\r\ntwo\r\n", {"one\n", "two\n"}},
+      {"lone CR is ordinary", "a\rb\n", {"a\rb\n"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
+      {"CR as last byte stays", "a\r", {"a\r"}},
+      {"Ctrl-Z ends the text", "one\ntw\x1Ao\nthree\n", {"one\n", "tw"}},
+      {"Ctrl-Z first gives nothing", "\x1A" "abc\n", {}},
+      {"CR before Ctrl-Z is ordinary", "a\r\x1A\n", {"a\r"}},
+      {"255 bytes then LF alone", a255 + "\n", {a255, "\n"}},
+      {"600 bytes split 255 255 91", b600 + "\n",
+       {std::string(255, 'b'), std::string(255, 'b'), std::string(90, 'b') + "\n"}},
+      {"254 bytes and LF in one unit", std::string(254, 'c') + "\n",
+       {std::string(254, 'c') + "\n"}},
+      {"CR LF counts as one byte of a unit", std::string(254, 'd') + "\r\n",
+       {std::string(254, 'd') + "\n"}},
+      {"NUL bytes kept", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+      {"empty lines", "\n\n", {"\n", "\n"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(units_of(c.input), c.units) << c.what;
+    // The same units whatever the size of each read and of each block.
+    for (size_t chunk : {1, 2, 3, 7, 256}) {
+      EXPECT_EQ(units_of(c.input, chunk), c.units) << c.what << " chunk " << chunk;
+    }
+    for (size_t block : {1, 2, 5, 300}) {
+      EXPECT_EQ(units_of(c.input, 0, block), c.units) << c.what << " block " << block;
+    }
+  }
+}
+
+TEST(TextReaderTest, CrLfAcrossReadsIsOneLf) {
+  // The pair falls exactly on a read boundary.
+  MemoryFile file;
+  file.bytes = "abc\r\ndef\r\n";
+  file.chunk = 4;
+  MemoryInput in(file);
+  TextReader reader(in, 4);
+  TextLine line;
+  std::vector<std::string> units;
+  while (reader.next(&line)) units.emplace_back(line.view());
+  EXPECT_EQ(units, (std::vector<std::string>{"abc\n", "def\n"}));
+}
+
+TEST(TextReaderTest, ReadErrorEndsTextAndIsReported) {
+  MemoryFile file;
+  file.bytes = "one\ntwo\nthree\n";
+  file.fail_after = 6;
+  MemoryInput in(file);
+  TextReader reader(in, 4);
+  TextLine line;
+  std::vector<std::string> units;
+  while (reader.next(&line)) units.emplace_back(line.view());
+  EXPECT_EQ(units, (std::vector<std::string>{"one\n", "tw"}));
+  EXPECT_TRUE(reader.failed());
+  EXPECT_EQ(reader.error(), "Input/output error");
+}
+
+TEST(TextReaderTest, CopyHoldsEveryByteRead) {
+  MemoryFile file;
+  file.bytes = "a\r\nb\r";
+  file.chunk = 2;
+  MemoryInput in(file);
+  MemorySpool copy;
+  TextReader reader(in, 2, &copy);
+  TextLine line;
+  while (reader.next(&line)) {
+  }
+  std::string err;
+  ASSERT_TRUE(copy.rewind(&err));
+  TextReader again(copy);
+  std::vector<std::string> units;
+  while (again.next(&line)) units.emplace_back(line.view());
+  EXPECT_EQ(units, (std::vector<std::string>{"a\n", "b\r"}));
+}
+
+}  // namespace
+}  // namespace vellix
