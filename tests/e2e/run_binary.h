@@ -18,6 +18,9 @@ struct RunOptions {
   bool close_stderr = false;
   bool no_argv = false;      ///< start with argc 0 (argv holds only NULL)
   std::vector<std::string> preload;  ///< LD_PRELOAD libraries
+  /// When set, files the run writes may grow to this many bytes at most
+  /// (RLIMIT_FSIZE, with SIGXFSZ ignored so that a write fails instead).
+  std::optional<long long> file_size_limit;
 };
 
 /// What the run produced.

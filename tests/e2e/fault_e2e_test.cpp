@@ -1,0 +1,444 @@
+// The built binary under faults and unusual inputs: failing or closed
+// standard streams, a reader that goes away, inputs that can be read only
+// once, unreadable files, many files, huge and binary files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace vellix::e2e {
+namespace {
+
+// The expected listings are built here from the rules of the format, not
+// with the program's own code, so that the two can disagree.
+
+struct Named {
+  std::string name;
+  std::string bytes;
+};
+
+// The units of a file: CR LF read as LF, the first Ctrl-Z ends the text,
+// a unit ends after an LF, after 255 bytes, or at the end.
+std::vector<std::string> expected_units(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == 0x1A) break;
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text.push_back(c);
+  }
+  std::vector<std::string> units;
+  std::string unit;
+  for (char c : text) {
+    unit.push_back(c);
+    if (c == '\n' || unit.size() == 255) {
+      units.push_back(unit);
+      unit.clear();
+    }
+  }
+  if (!unit.empty()) units.push_back(unit);
+  return units;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string printf_line(const char* format, const std::string& name,
+                        long long number) {
+  int size = std::snprintf(nullptr, 0, format, name.c_str(), number);
+  std::string out(static_cast<size_t>(size) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format, name.c_str(), number);
+  out.pop_back();
+  return out;
+}
+
+// The whole of standard output for `files` at `lines_per_page`.
+std::string expected_listing(const std::vector<Named>& files,
+                             long long lines_per_page) {
+  std::vector<std::vector<std::string>> units;
+  std::vector<long long> first_pages;
+  long long page = 1;
+  for (const Named& file : files) {
+    units.push_back(expected_units(file.bytes));
+    first_pages.push_back(page);
+    long long count = static_cast<long long>(units.back().size());
+    page += (count + lines_per_page - 1) / lines_per_page;
+  }
+  std::string text = printf_line("\n\n%40s\n\n", "Table of Contents", 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    text += printf_line("%40s ..... %3lld\n", files[i].name, first_pages[i]);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t u = 0; u < units[i].size(); ++u) {
+      if (u % static_cast<size_t>(lines_per_page) == 0) {
+        long long number =
+            first_pages[i] + static_cast<long long>(u) / lines_per_page;
+        text += printf_line("\f%50s  Page - %3lld\n\n", files[i].name, number);
+      }
+      text += units[i][u];
+    }
+  }
+  text += "\f";
+  return crlf(text);
+}
+
+// Text lines with CR LF ends and one physical line longer than a unit.
+std::string mixed_text(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) {
+    text += "text line " + std::to_string(i);
+    text += (i % 2 == 0) ? "\r\n" : "\n";
+    if (i == lines / 2) text += std::string(600, 'x') + "\n";
+  }
+  return text;
+}
+
+std::string read_whole(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+// Runs `script` under bash in `dir`, with the binary's path as $0.
+RunResult run_bash(const std::string& script, const std::string& dir,
+                   const RunOptions& base = {}) {
+  RunOptions options = base;
+  options.cwd = dir;
+  return run_program("/bin/bash", {"-c", script, VELLIX_BINARY}, options);
+}
+
+std::string write_error(const std::string& reason) {
+  return "Vellix: error writing standard output: " + reason + "\r\n";
+}
+
+TEST(FaultE2E, FailingStandardOutputIsReportedOnce) {
+  struct Case {
+    const char* label;
+    std::string stdout_path;
+    bool close_stdout;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/full", "/dev/full", false, "No space left on device"},
+      {"closed", "", true, "Bad file descriptor"},
+  };
+  TempDir dir;
+  dir.write("small.txt", "one line\n");
+  dir.write("big.txt", numbered_lines(20000));
+  for (const Case& c : cases) {
+    for (const char* file : {"small.txt", "big.txt"}) {
+      SCOPED_TRACE(std::string(c.label) + " " + file);
+      RunOptions options;
+      options.cwd = dir.path();
+      options.stdout_path = c.stdout_path;
+      options.close_stdout = c.close_stdout;
+      RunResult r = run_vellix({file}, options);
+      EXPECT_EQ(r.err, write_error(c.reason));
+      EXPECT_EQ(r.status, 1);
+    }
+  }
+}
+
+TEST(FaultE2E, OutputBeforeAWriteFailureIsKeptExactly) {
+  TempDir dir;
+  std::string text = numbered_lines(5000);
+  dir.write("big.txt", text);
+  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  const long long limit = 10000;
+  ASSERT_GT(static_cast<long long>(listing.size()), limit);
+
+  RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.prn";
+  options.file_size_limit = limit;
+  RunResult r = run_vellix({"big.txt"}, options);
+  EXPECT_EQ(r.err, write_error("File too large"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_whole(options.stdout_path),
+            listing.substr(0, static_cast<size_t>(limit)));
+}
+
+TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
+  TempDir dir;
+  std::string a = numbered_lines(130), b = numbered_lines(10);
+  dir.write("a.txt", a);
+  dir.write("b.txt", b);
+  std::filesystem::create_directory(dir.path() + "/subdir");
+  RunOptions options;
+  options.cwd = dir.path();
+  options.close_stderr = true;
+  // The directory's diagnostic cannot be written; the run goes on.
+  RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
+  EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {
+  struct Case {
+    const char* label;
+    const char* setup;
+    std::string err;
+  };
+  // With the default SIGPIPE action the run is killed by the signal
+  // (128 + 13); with SIGPIPE ignored the write fails with EPIPE instead.
+  const Case cases[] = {
+      {"default SIGPIPE", "", "141\n"},
+      {"SIGPIPE ignored", "trap '' PIPE; ", write_error("Broken pipe") + "1\n"},
+  };
+  TempDir dir;
+  std::string text = numbered_lines(300000);
+  dir.write("big.txt", text);
+  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A run that hangs is killed after 60 s and shows status 137.
+    std::string script = std::string(c.setup) +
+                         "timeout -s KILL 60 \"$0\" big.txt | head -c 10; "
+                         "echo \"${PIPESTATUS[0]}\" >&2";
+    RunResult r = run_bash(script, dir.path());
+    EXPECT_EQ(r.out, listing.substr(0, 10));
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
+  TempDir dir;
+  std::string a = mixed_text(130), b = numbered_lines(10);
+  dir.write("a.txt", a);
+  dir.write("b.txt", b);
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+
+  {
+    SCOPED_TRACE("FIFO with a writer");
+    RunResult r = run_bash(
+        "timeout -s KILL 60 sh -c 'cat a.txt > fifo' & "
+        "timeout -s KILL 60 \"$0\" -60 fifo b.txt; s=$?; wait; exit $s",
+        dir.path());
+    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  {
+    SCOPED_TRACE("/dev/stdin fed from a pipe");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.stdin_bytes = a;
+    RunResult r = run_vellix({"-60", "/dev/stdin", "b.txt"}, options);
+    EXPECT_EQ(r.out, expected_listing({{"/dev/stdin", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  {
+    SCOPED_TRACE("process substitution");
+    // The shell picks the /dev/fd name; the script reports it first.
+    RunResult r = run_bash(
+        "list() { printf '%s\\n' \"$1\" >&2; \"$0\" -60 \"$1\" b.txt; }; "
+        "list <(cat a.txt)",
+        dir.path());
+    size_t end = r.err.find('\n');
+    ASSERT_NE(end, std::string::npos) << r.err;
+    std::string name = r.err.substr(0, end);
+    EXPECT_EQ(name.rfind("/dev/fd/", 0), 0u) << name;
+    EXPECT_EQ(r.out, expected_listing({{name, a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.err.substr(end + 1), "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// Runs `args` as the unprivileged user "nobody" when the tests run as root,
+// as the current user otherwise. Empty when no way to drop privileges works.
+std::optional<RunResult> run_unprivileged(const std::string& binary,
+                                          const std::vector<std::string>& args,
+                                          const RunOptions& options) {
+  if (geteuid() != 0) return run_program(binary, args, options);
+  const std::vector<std::vector<std::string>> droppers = {
+      {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+       "--clear-groups", "--"},
+      {"/usr/sbin/runuser", "-u", "nobody", "--"},
+      {"/sbin/runuser", "-u", "nobody", "--"},
+  };
+  for (const auto& dropper : droppers) {
+    if (access(dropper[0].c_str(), X_OK) != 0) continue;
+    std::vector<std::string> probe(dropper.begin() + 1, dropper.end());
+    probe.push_back("/bin/sh");
+    probe.push_back("-c");
+    probe.push_back("test \"$(id -u)\" != 0");
+    if (run_program(dropper[0], probe).status != 0) continue;
+    std::vector<std::string> full(dropper.begin() + 1, dropper.end());
+    full.push_back(binary);
+    full.insert(full.end(), args.begin(), args.end());
+    return run_program(dropper[0], full, options);
+  }
+  return std::nullopt;
+}
+
+TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
+  TempDir dir;
+  std::string a = numbered_lines(70), b = numbered_lines(3);
+  dir.write("a.txt", a);
+  dir.write("secret.txt", "hidden\n");
+  dir.write("b.txt", b);
+  // The unprivileged user needs to reach the directory and the binary.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  ASSERT_EQ(chmod((dir.path() + "/secret.txt").c_str(), 0), 0);
+  std::string binary = dir.path() + "/vellix";
+  std::filesystem::copy_file(VELLIX_BINARY, binary);
+  std::filesystem::permissions(binary, std::filesystem::perms(0755));
+
+  RunOptions options;
+  options.cwd = dir.path();
+  std::optional<RunResult> r =
+      run_unprivileged(binary, {"a.txt", "secret.txt", "b.txt"}, options);
+  if (!r) {
+    GTEST_SKIP() << "running as root and neither setpriv nor runuser can "
+                    "switch to the user nobody";
+  }
+  EXPECT_EQ(r->err, "secret.txt: Permission denied\r\n");
+  EXPECT_EQ(r->out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 55));
+  EXPECT_EQ(r->status, 0);
+}
+
+// Ten thousand small files of 0 to 3 lines, named f00000.txt upward.
+std::vector<Named> many_files(const TempDir& dir) {
+  std::vector<Named> files;
+  for (int i = 0; i < 10000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%05d.txt", i);
+    std::string text;
+    for (int line = 0; line < i % 4; ++line) {
+      text +=
+          "file " + std::to_string(i) + " line " + std::to_string(line) + "\n";
+    }
+    dir.write(name, text);
+    files.push_back({name, text});
+  }
+  return files;
+}
+
+TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
+  TempDir dir;
+  std::vector<Named> files = many_files(dir);
+  std::vector<std::string> args = {"-2"};
+  for (const Named& file : files) args.push_back(file.name);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.prn";
+  RunResult r = run_vellix(args, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // Compared as a whole without printing megabytes on a mismatch.
+  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+}
+
+// Needs the program's own wildcard expansion: the pattern reaches it
+// unexpanded. Enabled once the command-line expansion is in the build.
+TEST(FaultE2E, DISABLED_TenThousandFilesByOnePattern) {
+  TempDir dir;
+  std::vector<Named> files = many_files(dir);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.prn";
+  RunResult r = run_vellix({"-2", "f*.txt"}, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+}
+
+TEST(FaultE2E, MillionLineFile) {
+  TempDir dir;
+  std::string big = numbered_lines(1000000), small = numbered_lines(3);
+  dir.write("big.txt", big);
+  dir.write("small.txt", small);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.prn";
+  RunResult r = run_vellix({"big.txt", "small.txt"}, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  std::string out = read_whole(options.stdout_path);
+
+  // 1,000,000 units at 55 a page take 18,182 pages, so the next file
+  // starts on page 18,183; the last page of big.txt holds 45 units.
+  std::string contents =
+      crlf(printf_line("%40s ..... %3lld\n", "small.txt", 18183));
+  EXPECT_NE(out.find(contents), std::string::npos);
+  std::string last_header =
+      crlf(printf_line("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
+  size_t at = out.find(last_header);
+  ASSERT_NE(at, std::string::npos);
+  std::string last_page;
+  for (int line = 999956; line <= 1000000; ++line) {
+    last_page += "line " + std::to_string(line) + "\r\n";
+  }
+  EXPECT_EQ(out.substr(at + last_header.size(), last_page.size() + 1),
+            last_page + "\f");
+  EXPECT_TRUE(out ==
+              expected_listing({{"big.txt", big}, {"small.txt", small}}, 55));
+}
+
+TEST(FaultE2E, BinaryInputComesBackByteForByte) {
+  // Random bytes with NULs, CRs and form feeds but no LF and no Ctrl-Z:
+  // nothing is translated or cut, so every byte must come back.
+  std::mt19937 random(20261222);
+  std::string bytes;
+  while (bytes.size() < 100000) {
+    char c = static_cast<char>(random() & 0xFF);
+    if (c == '\n' || c == 0x1A) continue;
+    bytes.push_back(c);
+    if (bytes.size() % 97 == 0) bytes.push_back('\0');
+  }
+  TempDir dir;
+  dir.write("random.bin", bytes);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.prn";
+  RunResult r = run_vellix({"random.bin"}, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  std::string out = read_whole(options.stdout_path);
+  EXPECT_TRUE(out == expected_listing({{"random.bin", bytes}}, 55));
+
+  // Cut the headers out again: what is left is the file itself.
+  std::string rest = out.substr(out.find("\f"));
+  std::string joined;
+  size_t units = (bytes.size() + 254) / 255;
+  size_t pages = (units + 54) / 55;
+  size_t pos = 0;
+  for (size_t page = 1; page <= pages; ++page) {
+    std::string header =
+        crlf(printf_line("\f%50s  Page - %3lld\n\n", "random.bin",
+                         static_cast<long long>(page)));
+    ASSERT_EQ(rest.compare(pos, header.size(), header), 0) << "page " << page;
+    pos += header.size();
+    size_t take = std::min<size_t>(55 * 255, bytes.size() - joined.size());
+    joined += rest.substr(pos, take);
+    pos += take;
+  }
+  EXPECT_EQ(rest.substr(pos), "\f");
+  EXPECT_TRUE(joined == bytes);
+}
+
+}  // namespace
+}  // namespace vellix::e2e
