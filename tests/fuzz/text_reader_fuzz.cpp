@@ -1,0 +1,110 @@
+// The unit reader against the reading rules, for any bytes. The first three
+// input bytes choose a block size, a read size and a point where reading
+// fails; the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "listing/memory_spool.h"
+#include "listing/text_reader.h"
+#include "support/memory_host.h"
+
+namespace vellix::fuzz {
+namespace {
+
+struct ReadResult {
+  std::vector<std::string> units;
+  bool failed = false;
+};
+
+ReadResult read_units(InputFile& in, size_t block, SpoolFile* copy,
+                      size_t input_size) {
+  TextReader reader(in, block, copy);
+  ReadResult result;
+  TextLine line;
+  while (reader.next(&line)) {
+    result.units.emplace_back(line.view());
+    check(result.units.size() <= input_size, "more units than input bytes");
+  }
+  result.failed = reader.failed();
+  return result;
+}
+
+ReadResult read_file(const testing::MemoryFile& file, size_t block,
+                     SpoolFile* copy = nullptr) {
+  testing::MemoryInput in(file);
+  return read_units(in, block, copy, file.bytes.size());
+}
+
+std::string drain(SpoolFile& spool) {
+  std::string bytes, err;
+  char buf[4096];
+  size_t got = 0;
+  while (spool.read(buf, sizeof buf, &got, &err) && got > 0) {
+    bytes.append(buf, got);
+  }
+  return bytes;
+}
+
+}  // namespace
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vellix;
+  using namespace vellix::fuzz;
+  if (size < 3) return 0;
+  const size_t block = 1 + ((size_t{data[0]} << 8 | data[1]) % 1024);
+  const size_t chunk = data[2];  // 0: a read returns all it can
+  testing::MemoryFile file;
+  file.bytes.assign(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string text = reference_text(file.bytes);
+
+  ReadResult base = read_file(file, TextReader::kDefaultBlock);
+  check(!base.failed, "read failure reported without one");
+  std::string joined;
+  for (const std::string& unit : base.units) {
+    check(!unit.empty(), "empty unit");
+    check(unit.size() <= TextReader::kMaxUnit, "unit longer than 255 bytes");
+    check(std::memchr(unit.data(), '\n', unit.size() - 1) == nullptr,
+          "LF inside a unit");
+    joined += unit;
+  }
+  check(joined == text, "units joined differ from the text");
+  check(base.units == reference_units(text), "units cut in the wrong places");
+
+  testing::MemoryFile chunked = file;
+  chunked.chunk = chunk;
+  check(read_file(chunked, block).units == base.units,
+        "block or read size changes the units");
+
+  // The copy kept for a once-only input: what was read, and it reads back
+  // as the same units.
+  MemorySpool spool;
+  check(read_file(chunked, block, &spool).units == base.units,
+        "keeping a copy changes the units");
+  std::string err;
+  check(spool.rewind(&err), "rewind failed");
+  std::string copied = drain(spool);
+  check(file.bytes.compare(0, copied.size(), copied) == 0,
+        "copy is not what was read");
+  check(reference_text(copied) == text, "copy lacks part of the text");
+  check(spool.rewind(&err), "rewind failed");
+  check(read_units(spool, block, nullptr, copied.size()).units == base.units,
+        "the copy reads back as other units");
+
+  // A read error after `fail_at` bytes ends the text there.
+  testing::MemoryFile failing = chunked;
+  const size_t fail_at =
+      (size_t{data[0]} * 257 + data[2]) % (file.bytes.size() + 1);
+  failing.fail_after = fail_at;
+  ReadResult cut = read_file(failing, block);
+  std::string head = file.bytes.substr(0, fail_at);
+  check(cut.units == reference_units(reference_text(head)),
+        "a read error does not end the text where it happens");
+  check(cut.failed == (head.find('\x1A') == std::string::npos),
+        "a read error is not reported, or reported without one");
+  return 0;
+}
