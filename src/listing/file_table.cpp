@@ -1,6 +1,10 @@
 #include "listing/file_table.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "listing/text_reader.h"
+#include "listing/unit_scan.h"
 
 namespace vellix {
 
@@ -23,9 +27,10 @@ void count_file_pages(Listing& listing, const std::string& name,
   }
 
   TextReader reader(*in, TextReader::kDefaultBlock, copy.get());
-  int64_t units = 0;
-  TextLine line;
-  while (reader.next(&line)) ++units;
+  UnitCount count;
+  std::string_view span;
+  while (reader.next_span(&span)) count.add(span.data(), span.data() + span.size());
+  int64_t units = count.total();
   if (reader.failed()) diag.file_error(name, reader.error());
   if (reader.copy_failed()) diag.file_error(name, reader.copy_error());
   if (copy && !copy->rewind(&err)) diag.file_error(name, err);

@@ -98,4 +98,11 @@ bool TextReader::next(TextLine* line) {
   }
 }
 
+bool TextReader::next_span(std::string_view* span) {
+  if (pos_ == end_ && !refill()) return false;
+  *span = std::string_view(buf_.data() + pos_, end_ - pos_);
+  pos_ = end_;
+  return true;
+}
+
 }  // namespace vellix

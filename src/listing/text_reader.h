@@ -33,6 +33,10 @@ class TextReader {
 
   /// Sets `*line` to the next unit; false at the end of the text.
   bool next(TextLine* line);
+  /// Sets `*span` to all the text read and not yet taken (at least one
+  /// byte), which is then taken; false at the end of the text. Valid until
+  /// the next read. Where units end is for the caller to find.
+  bool next_span(std::string_view* span);
 
   /// True when a read error ended the text early; `error()` gives the reason.
   bool failed() const { return failed_; }
