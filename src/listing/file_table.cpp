@@ -8,8 +8,8 @@ int64_t pages_for(int64_t units, int64_t lines_per_page) {
   return (units + lines_per_page - 1) / lines_per_page;
 }
 
-void count_file_pages(Listing& listing, const std::string& name,
-                      FileSystem& fs, Diagnostics& diag) {
+void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+                      Diagnostics& diag) {
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, &err);
   if (!in) {

@@ -47,8 +47,8 @@ void TextStream::print(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    const char* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* lf = static_cast<const char*>(
+        std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (lf == nullptr) {
       put(p, static_cast<size_t>(end - p));
       break;
