@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "listing/listing_output.h"
+#include "listing/long_options.h"
 #include "listing/text_stream.h"
 
 namespace vellix {
@@ -67,6 +68,9 @@ void apply_page_option(Listing& listing, std::string_view arg,
 
 int vellix_main(const std::vector<std::string>& argv, Host& host) {
   Diagnostics diag(host.err);
+  if (auto option = find_long_option(argv)) {
+    return answer_long_option(*option, host, diag);
+  }
   if (argv.size() <= 1) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
       diag.write(*piece);
