@@ -15,6 +15,8 @@ const char* const usage_lines[] = {
     "                  Comes with no warranty of any kind.\n\n",
     "Usage: Vellix [-n] fn1 fn2 fn3 ...\n\n",
     "   where: n = lines per page (default is 55)\n\n",
+    // One piece of two lines, as the usage text has always had it.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "This program will print a list of files to stdout with:\n"
     "  - a Table of Contents\n",
     "  - page breaks\n",
