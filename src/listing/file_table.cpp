@@ -12,8 +12,8 @@ int64_t pages_for(int64_t units, int64_t lines_per_page) {
   return (units + lines_per_page - 1) / lines_per_page;
 }
 
-void count_file_pages(Listing& listing, const std::string& name,
-                      FileSystem& fs, Diagnostics& diag) {
+void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+                      Diagnostics& diag) {
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, &err);
   if (!in) {
@@ -29,7 +29,8 @@ void count_file_pages(Listing& listing, const std::string& name,
   TextReader reader(*in, TextReader::kDefaultBlock, copy.get());
   UnitCount count;
   std::string_view span;
-  while (reader.next_span(&span)) count.add(span.data(), span.data() + span.size());
+  while (reader.next_span(&span))
+    count.add(span.data(), span.data() + span.size());
   int64_t units = count.total();
   if (reader.failed()) diag.file_error(name, reader.error());
   if (reader.copy_failed()) diag.file_error(name, reader.copy_error());

@@ -48,7 +48,8 @@ bool TextReader::refill() {
       got = 0;
     }
     if (got > 0 && copy_ != nullptr && !copy_failed_) {
-      if (!copy_->append(buf_.data() + end_, got, &copy_error_)) copy_failed_ = true;
+      if (!copy_->append(buf_.data() + end_, got, &copy_error_))
+        copy_failed_ = true;
     }
     if (got == 0) {
       // End of the file: a held CR was its last byte and stays as it is.

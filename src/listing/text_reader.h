@@ -53,9 +53,10 @@ class TextReader {
   SpoolFile* copy_;
   size_t block_;
   std::vector<char> buf_;
-  size_t pos_ = 0;       // next unread byte of translated text
-  size_t end_ = 0;       // end of translated text in buf_
-  bool held_cr_ = false; // a CR ended the last block; its fate waits on the next
+  size_t pos_ = 0;  // next unread byte of translated text
+  size_t end_ = 0;  // end of translated text in buf_
+  bool held_cr_ =
+      false;  // a CR ended the last block; its fate waits on the next
   bool at_end_ = false;
   bool failed_ = false;
   bool copy_failed_ = false;

@@ -54,7 +54,8 @@ const char* UnitScan::advance(const char* p, const char* end, int64_t quota,
 namespace {
 
 int64_t units_of_line(uint64_t len) {
-  return static_cast<int64_t>((len + UnitScan::kMaxUnit - 1) / UnitScan::kMaxUnit);
+  return static_cast<int64_t>((len + UnitScan::kMaxUnit - 1) /
+                              UnitScan::kMaxUnit);
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ void UnitCount::add(const char* p, const char* end) {
     if (mask == 0) {
       line_len_ += 16;
     } else {
-      uint64_t first = line_len_ + static_cast<unsigned>(__builtin_ctz(mask)) + 1;
+      uint64_t first =
+          line_len_ + static_cast<unsigned>(__builtin_ctz(mask)) + 1;
       units_ += units_of_line(first) + bits16(mask) - 1;
       line_len_ = static_cast<unsigned>(__builtin_clz(mask)) - 16;
     }
