@@ -7,6 +7,7 @@
 #include "cmdline/program_file_posix.h"
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
+#include "listing/diagnostics.h"
 #include "listing/driver.h"
 #include "listing/platform_posix.h"
 
@@ -26,7 +27,15 @@ int startup(int argc, char** argv) {
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
-  return vellix_main(args, host);
+  try {
+    return vellix_main(args, host);
+  } catch (const std::bad_alloc&) {
+    // Past the start-up, memory runs short only for a huge file table; the
+    // listing cannot be finished, so say so rather than abort.
+    Diagnostics diag(err);
+    diag.program_error("out of memory");
+    return 1;
+  }
 }
 
 }  // namespace vellix
