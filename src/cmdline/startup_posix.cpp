@@ -1,7 +1,13 @@
+#include <new>
 #include <string>
 #include <vector>
 
+#include "cmdline/directory_search_posix.h"
+#include "cmdline/out_of_memory.h"
+#include "cmdline/program_file_posix.h"
+#include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
+#include "listing/diagnostics.h"
 #include "listing/driver.h"
 #include "listing/platform_posix.h"
 
@@ -9,13 +15,27 @@ namespace vellix {
 
 int startup(int argc, char** argv) {
   guard_standard_descriptors();
-  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> args;
+  try {
+    PosixDirectorySearch search;
+    args = expand_received_arguments(argc, argv, program_file_path(), search);
+  } catch (const std::bad_alloc&) {
+    exit_for_lack_of_memory();
+  }
   PosixFileSystem fs;
   FdSink out(1);
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
-  return vellix_main(args, host);
+  try {
+    return vellix_main(args, host);
+  } catch (const std::bad_alloc&) {
+    // Past the start-up, memory runs short only for a huge file table; the
+    // listing cannot be finished, so say so rather than abort.
+    Diagnostics diag(err);
+    diag.program_error("out of memory");
+    return 1;
+  }
 }
 
 }  // namespace vellix

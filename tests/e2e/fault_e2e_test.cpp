@@ -352,9 +352,9 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
 }
 
-// Needs the program's own wildcard expansion: the pattern reaches it
-// unexpanded. Enabled once the command-line expansion is in the build.
-TEST(FaultE2E, DISABLED_TenThousandFilesByOnePattern) {
+// The pattern reaches the program unexpanded, as from a script, and the
+// program's own expansion gives the names in byte order.
+TEST(FaultE2E, TenThousandFilesByOnePattern) {
   TempDir dir;
   std::vector<Named> files = many_files(dir);
   RunOptions options;
