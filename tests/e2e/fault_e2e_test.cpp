@@ -421,7 +421,7 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   EXPECT_TRUE(out == expected_listing({{"random.bin", bytes}}, 55));
 
   // Cut the headers out again: what is left is the file itself.
-  std::string rest = out.substr(out.find("\f"));
+  std::string rest = out.substr(out.find('\f'));
   std::string joined;
   size_t units = (bytes.size() + 254) / 255;
   size_t pages = (units + 54) / 55;

@@ -53,13 +53,11 @@ void add_files(testing::MemoryFileSystem& fs,
 }
 
 }  // namespace
-}  // namespace vellix::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vellix;
-  using namespace vellix::fuzz;
-  if (size < 3) return 0;
-  const long long lines_per_page = 1 + ((size_t{data[0]} << 8 | data[1]) % 300);
+void fuzz_one(const uint8_t* data, size_t size) {
+  if (size < 3) return;
+  const auto lines_per_page =
+      static_cast<long long>(1 + ((size_t{data[0]} << 8 | data[1]) % 300));
   const size_t file_count = 1 + data[2] % 3;
   const unsigned once_only = data[2] >> 2;
   const std::string rest(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -128,5 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   expect_at(out, &pos, "\f", "closing form feed");
   check(pos == out.size(), "output beyond the closing form feed");
+}
+
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vellix::fuzz::fuzz_one(data, size);
   return 0;
 }

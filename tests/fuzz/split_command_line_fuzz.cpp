@@ -39,11 +39,8 @@ std::string quote_word(const ArgWord& word) {
 }
 
 }  // namespace
-}  // namespace vellix::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vellix;
-  using namespace vellix::fuzz;
+void fuzz_one(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string_view name = "vellix";
   std::vector<ArgWord> words = split_command_line(name, text);
@@ -61,5 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(split_command_line(name, joined) == words,
         "the words written back split differently");
+}
+
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vellix::fuzz::fuzz_one(data, size);
   return 0;
 }

@@ -3,7 +3,6 @@
 // fails; the rest is the file.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,9 @@ std::string drain(SpoolFile& spool) {
 }
 
 }  // namespace
-}  // namespace vellix::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vellix;
-  using namespace vellix::fuzz;
-  if (size < 3) return 0;
+void fuzz_one(const uint8_t* data, size_t size) {
+  if (size < 3) return;
   const size_t block = 1 + ((size_t{data[0]} << 8 | data[1]) % 1024);
   const size_t chunk = data[2];  // 0: a read returns all it can
   testing::MemoryFile file;
@@ -68,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& unit : base.units) {
     check(!unit.empty(), "empty unit");
     check(unit.size() <= TextReader::kMaxUnit, "unit longer than 255 bytes");
-    check(std::memchr(unit.data(), '\n', unit.size() - 1) == nullptr,
-          "LF inside a unit");
+    size_t lf = unit.find('\n');
+    check(lf == std::string::npos || lf == unit.size() - 1, "LF inside a unit");
     joined += unit;
   }
   check(joined == text, "units joined differ from the text");
@@ -106,5 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a read error does not end the text where it happens");
   check(cut.failed == (head.find('\x1A') == std::string::npos),
         "a read error is not reported, or reported without one");
+}
+
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vellix::fuzz::fuzz_one(data, size);
   return 0;
 }

@@ -29,7 +29,7 @@ class ReferenceMatcher {
 
   bool match(size_t p, size_t n) {
     char& known = memo_[p * (name_.size() + 1) + n];
-    if (known == kUnknown) known = decide(p, n);
+    if (known == kUnknown) known = decide(p, n) ? 1 : 0;
     return known == 1;
   }
 
@@ -50,11 +50,9 @@ class ReferenceMatcher {
 };
 
 }  // namespace
-}  // namespace vellix::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vellix::fuzz;
-  if (size < 1 || size > 4096) return 0;
+void fuzz_one(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 0x80) == 0) {
     static const char kAlphabet[] = {'a', 'b', '*', '?', 'a', 'b', '.', '*'};
@@ -67,5 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(vellix::wildcard_match(pattern, name) ==
             ReferenceMatcher(pattern, name).matches(),
         "the matcher disagrees with the reference");
+}
+
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vellix::fuzz::fuzz_one(data, size);
   return 0;
 }
