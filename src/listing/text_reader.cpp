@@ -9,10 +9,13 @@ constexpr char kCtrlZ = 0x1A;
 }
 
 TextReader::TextReader(InputFile& in, size_t block, SpoolFile* copy)
-    : in_(in), copy_(copy), block_(block == 0 ? 1 : block) {
-  // Room for a partial unit carried over, a held CR, and one block.
-  buf_.resize(kMaxUnit + 1 + block_);
-}
+    : in_(in),
+      copy_(copy),
+      block_(block == 0 ? 1 : block),
+      // Room for a partial unit carried over, a held CR, and one block. Left
+      // uninitialized: a reader is made per file and pass, and clearing the
+      // block each time cost a quarter of a run over many small files.
+      buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_)) {}
 
 // Drops the CR of every CR LF pair in p[0..n) and returns the new length.
 size_t TextReader::translate(char* p, size_t n) {
@@ -32,7 +35,7 @@ size_t TextReader::translate(char* p, size_t n) {
 bool TextReader::refill() {
   if (at_end_) return false;
   size_t left = end_ - pos_;
-  if (pos_ > 0 && left > 0) std::memmove(buf_.data(), buf_.data() + pos_, left);
+  if (pos_ > 0 && left > 0) std::memmove(buf_.get(), buf_.get() + pos_, left);
   pos_ = 0;
   end_ = left;
 
@@ -41,14 +44,14 @@ bool TextReader::refill() {
     if (held_cr_) buf_[end_++] = '\r';
     size_t got = 0;
     std::string err;
-    bool ok = in_.read(buf_.data() + end_, block_, &got, &err);
+    bool ok = in_.read(buf_.get() + end_, block_, &got, &err);
     if (!ok) {
       failed_ = true;
       error_ = err;
       got = 0;
     }
     if (got > 0 && copy_ != nullptr && !copy_failed_) {
-      if (!copy_->append(buf_.data() + end_, got, &copy_error_))
+      if (!copy_->append(buf_.get() + end_, got, &copy_error_))
         copy_failed_ = true;
     }
     if (got == 0) {
@@ -57,14 +60,14 @@ bool TextReader::refill() {
       at_end_ = true;
       return end_ > pos_;
     }
-    char* fresh = buf_.data() + end_;
+    char* fresh = buf_.get() + end_;
     char* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, got));
     if (z != nullptr) {
       got = static_cast<size_t>(z - fresh);
       at_end_ = true;
     }
     held_cr_ = false;
-    size_t n = translate(buf_.data() + start, end_ - start + got);
+    size_t n = translate(buf_.get() + start, end_ - start + got);
     end_ = start + n;
     if (!at_end_ && n > 0 && buf_[end_ - 1] == '\r') {
       // Whether this CR is half of a CR LF pair depends on the next byte.
@@ -79,7 +82,7 @@ bool TextReader::next(TextLine* line) {
   while (true) {
     size_t avail = end_ - pos_;
     size_t span = avail < kMaxUnit ? avail : kMaxUnit;
-    const char* p = buf_.data() + pos_;
+    const char* p = buf_.get() + pos_;
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', span));
     size_t len = 0;
     if (lf != nullptr) {
@@ -101,7 +104,7 @@ bool TextReader::next(TextLine* line) {
 
 bool TextReader::next_span(std::string_view* span) {
   if (pos_ == end_ && !refill()) return false;
-  *span = std::string_view(buf_.data() + pos_, end_ - pos_);
+  *span = std::string_view(buf_.get() + pos_, end_ - pos_);
   pos_ = end_;
   return true;
 }

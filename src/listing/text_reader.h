@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "listing/platform.h"
 
@@ -52,7 +52,7 @@ class TextReader {
   InputFile& in_;
   SpoolFile* copy_;
   size_t block_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;  // next unread byte of translated text
   size_t end_ = 0;  // end of translated text in buf_
   bool held_cr_ =
