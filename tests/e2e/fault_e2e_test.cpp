@@ -121,9 +121,8 @@ std::string read_whole(const std::string& path) {
 }
 
 // Runs `script` under bash in `dir`, with the binary's path as $0.
-RunResult run_bash(const std::string& script, const std::string& dir,
-                   const RunOptions& base = {}) {
-  RunOptions options = base;
+RunResult run_bash(const std::string& script, const std::string& dir) {
+  RunOptions options;
   options.cwd = dir;
   return run_program("/bin/bash", {"-c", script, VELLIX_BINARY}, options);
 }
