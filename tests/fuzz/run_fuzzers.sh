@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 
 seconds="${FUZZ_SECONDS:-60}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(text_reader listing split_command_line wildcard_match)
+targets=(text_reader listing split_command_line wildcard_match command_line)
 
 cmake -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLIX_FUZZ=ON -DVELLIX_WERROR=ON >/dev/null
