@@ -1,6 +1,11 @@
+#include <new>
 #include <string>
 #include <vector>
 
+#include "cmdline/directory_search_posix.h"
+#include "cmdline/out_of_memory.h"
+#include "cmdline/program_file_posix.h"
+#include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
 #include "listing/driver.h"
 #include "listing/platform_posix.h"
@@ -9,7 +14,13 @@ namespace vellix {
 
 int startup(int argc, char** argv) {
   guard_standard_descriptors();
-  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> args;
+  try {
+    PosixDirectorySearch search;
+    args = expand_received_arguments(argc, argv, program_file_path(), search);
+  } catch (const std::bad_alloc&) {
+    exit_for_lack_of_memory();
+  }
   PosixFileSystem fs;
   FdSink out(1);
   FdSink err(2);

@@ -13,7 +13,8 @@ namespace vellix {
 /// A failure to write a message is ignored: there is nowhere to report it.
 class Diagnostics {
  public:
-  explicit Diagnostics(OutputSink& err) : stream_(err, StreamMode::kImmediate) {}
+  explicit Diagnostics(OutputSink& err)
+      : stream_(err, StreamMode::kImmediate) {}
 
   /// Writes `text` as it is (its LFs as CR LF).
   void write(std::string_view text) { stream_.print(text); }

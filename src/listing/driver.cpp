@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "listing/listing_output.h"
+#include "listing/long_options.h"
 #include "listing/text_stream.h"
 
 namespace vellix {
@@ -14,6 +15,8 @@ const char* const usage_lines[] = {
     "                  Comes with no warranty of any kind.\n\n",
     "Usage: Vellix [-n] fn1 fn2 fn3 ...\n\n",
     "   where: n = lines per page (default is 55)\n\n",
+    // One piece of two lines, as the usage text has always had it.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "This program will print a list of files to stdout with:\n"
     "  - a Table of Contents\n",
     "  - page breaks\n",
@@ -67,6 +70,9 @@ void apply_page_option(Listing& listing, std::string_view arg,
 
 int vellix_main(const std::vector<std::string>& argv, Host& host) {
   Diagnostics diag(host.err);
+  if (auto option = find_long_option(argv)) {
+    return answer_long_option(*option, host, diag);
+  }
   if (argv.size() <= 1) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
       diag.write(*piece);

@@ -21,7 +21,7 @@ void apply_page_option(Listing& listing, std::string_view arg,
                        Diagnostics& diag);
 
 /// Runs the command over `argv` (argv[0] is the program name) and returns
-/// the exit status: 0 after a listing, 1 otherwise.
+/// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise.
 int vellix_main(const std::vector<std::string>& argv, Host& host);
 
 }  // namespace vellix

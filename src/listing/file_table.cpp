@@ -1,6 +1,10 @@
 #include "listing/file_table.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "listing/text_reader.h"
+#include "listing/unit_scan.h"
 
 namespace vellix {
 
@@ -8,8 +12,8 @@ int64_t pages_for(int64_t units, int64_t lines_per_page) {
   return (units + lines_per_page - 1) / lines_per_page;
 }
 
-void count_file_pages(Listing& listing, const std::string& name,
-                      FileSystem& fs, Diagnostics& diag) {
+void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+                      Diagnostics& diag) {
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, &err);
   if (!in) {
@@ -23,9 +27,11 @@ void count_file_pages(Listing& listing, const std::string& name,
   }
 
   TextReader reader(*in, TextReader::kDefaultBlock, copy.get());
-  int64_t units = 0;
-  TextLine line;
-  while (reader.next(&line)) ++units;
+  UnitCount count;
+  std::string_view span;
+  while (reader.next_span(&span))
+    count.add(span.data(), span.data() + span.size());
+  int64_t units = count.total();
   if (reader.failed()) diag.file_error(name, reader.error());
   if (reader.copy_failed()) diag.file_error(name, reader.copy_error());
   if (copy && !copy->rewind(&err)) diag.file_error(name, err);

@@ -13,9 +13,9 @@ namespace vellix {
 
 /// One counted file.
 struct FileEntry {
-  std::string name;         ///< as it stood in the argument list
+  std::string name;  ///< as it stood in the argument list
   int64_t page_count = 0;
-  int64_t first_page = 0;   ///< 0 until assign_first_pages
+  int64_t first_page = 0;  ///< 0 until assign_first_pages
   /// The text of a once-only input (a pipe or FIFO), kept by the counting
   /// pass so that the listing pass prints what was counted.
   std::shared_ptr<SpoolFile> copy;
@@ -34,8 +34,8 @@ int64_t pages_for(int64_t units, int64_t lines_per_page);
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
 /// diagnostic and no row.
-void count_file_pages(Listing& listing, const std::string& name,
-                      FileSystem& fs, Diagnostics& diag);
+void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+                      Diagnostics& diag);
 
 /// Gives every row its first page number, page 1 for the first row.
 void assign_first_pages(Listing& listing);

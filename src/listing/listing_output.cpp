@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "listing/text_reader.h"
+#include "listing/unit_scan.h"
 
 namespace vellix {
 
@@ -79,20 +80,31 @@ void print_file_pages(TextStream& out, const Listing& listing, size_t index,
     in = opened.get();
   }
 
+  // Text goes out a page's worth at a time, or a unit at a time when every
+  // print is written out at once.
+  const int64_t per_page = listing.lines_per_page;
+  const bool unit_prints = out.writes_each_print();
   TextReader reader(*in);
+  UnitScan scan;
   int64_t page_index = 0;
   int64_t on_page = 0;
   bool page_open = false;
-  TextLine line;
-  while (!out.failed() && reader.next(&line)) {
-    if (!page_open || on_page == listing.lines_per_page) {
-      out.print(page_header(entry.name, entry.first_page + page_index));
-      ++page_index;
-      on_page = 0;
-      page_open = true;
+  std::string_view span;
+  while (!out.failed() && reader.next_span(&span)) {
+    const char* p = span.data();
+    const char* end = p + span.size();
+    while (p < end && !out.failed()) {
+      if (!scan.in_unit() && (!page_open || on_page == per_page)) {
+        out.print(page_header(entry.name, entry.first_page + page_index));
+        ++page_index;
+        on_page = 0;
+        page_open = true;
+      }
+      int64_t quota = unit_prints ? 1 : per_page - on_page;
+      const char* stop = scan.advance(p, end, quota, &on_page);
+      out.print(std::string_view(p, static_cast<size_t>(stop - p)));
+      p = stop;
     }
-    out.print(line.view());
-    ++on_page;
   }
   if (reader.failed()) diag.file_error(entry.name, reader.error());
 }

@@ -144,7 +144,8 @@ bool FdSink::write(const char* data, size_t n, std::string* err) {
   return write_fd(fd_, data, n, err);
 }
 
-std::optional<std::string> PosixEnvironment::get(const std::string& name) const {
+std::optional<std::string> PosixEnvironment::get(
+    const std::string& name) const {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);

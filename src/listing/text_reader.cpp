@@ -48,7 +48,8 @@ bool TextReader::refill() {
       got = 0;
     }
     if (got > 0 && copy_ != nullptr && !copy_failed_) {
-      if (!copy_->append(buf_.data() + end_, got, &copy_error_)) copy_failed_ = true;
+      if (!copy_->append(buf_.data() + end_, got, &copy_error_))
+        copy_failed_ = true;
     }
     if (got == 0) {
       // End of the file: a held CR was its last byte and stays as it is.
@@ -96,6 +97,13 @@ bool TextReader::next(TextLine* line) {
     }
     if (!refill()) return false;
   }
+}
+
+bool TextReader::next_span(std::string_view* span) {
+  if (pos_ == end_ && !refill()) return false;
+  *span = std::string_view(buf_.data() + pos_, end_ - pos_);
+  pos_ = end_;
+  return true;
 }
 
 }  // namespace vellix

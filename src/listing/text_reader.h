@@ -33,6 +33,10 @@ class TextReader {
 
   /// Sets `*line` to the next unit; false at the end of the text.
   bool next(TextLine* line);
+  /// Sets `*span` to all the text read and not yet taken (at least one
+  /// byte), which is then taken; false at the end of the text. Valid until
+  /// the next read. Where units end is for the caller to find.
+  bool next_span(std::string_view* span);
 
   /// True when a read error ended the text early; `error()` gives the reason.
   bool failed() const { return failed_; }
@@ -49,9 +53,10 @@ class TextReader {
   SpoolFile* copy_;
   size_t block_;
   std::vector<char> buf_;
-  size_t pos_ = 0;       // next unread byte of translated text
-  size_t end_ = 0;       // end of translated text in buf_
-  bool held_cr_ = false; // a CR ended the last block; its fate waits on the next
+  size_t pos_ = 0;  // next unread byte of translated text
+  size_t end_ = 0;  // end of translated text in buf_
+  bool held_cr_ =
+      false;  // a CR ended the last block; its fate waits on the next
   bool at_end_ = false;
   bool failed_ = false;
   bool copy_failed_ = false;

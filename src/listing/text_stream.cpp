@@ -1,6 +1,9 @@
 #include "listing/text_stream.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "listing/line_scan.h"
 
 namespace vellix {
 
@@ -16,19 +19,11 @@ void TextStream::write_out(const char* data, size_t n) {
   if (!sink_.write(data, n, &error_)) failed_ = true;
 }
 
-// Copies bytes into the buffer, writing out each full 512-byte block.
-void TextStream::put(const char* data, size_t n) {
-  while (n > 0) {
-    size_t room = kBufferSize - used_;
-    size_t take = n < room ? n : room;
-    std::memcpy(buf_ + used_, data, take);
-    used_ += take;
-    data += take;
-    n -= take;
-    if (used_ == kBufferSize) {
-      write_out(buf_, used_);
-      used_ = 0;
-    }
+void TextStream::put_byte(char c) {
+  buf_[used_++] = c;
+  if (used_ == kBufferSize) {
+    write_out(buf_, used_);
+    used_ = 0;
   }
 }
 
@@ -47,15 +42,29 @@ void TextStream::print(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    const char* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lf == nullptr) {
-      put(p, static_cast<size_t>(end - p));
-      break;
+    // Sixteen bytes at a time while the buffer has room for what they
+    // become; each pass stops at the first LF among them.
+    while (end - p >= 16 && kBufferSize - used_ >= 32) {
+      uint32_t mask = lf_mask16(p);
+      std::memcpy(buf_ + used_, p, 16);
+      if (mask == 0) {
+        used_ += 16;
+        p += 16;
+        continue;
+      }
+      unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+      used_ += k;
+      buf_[used_++] = '\r';
+      buf_[used_++] = '\n';
+      p += k + 1;
     }
-    put(p, static_cast<size_t>(lf - p));
-    put("\r\n", 2);
-    p = lf + 1;
+    // Near the end of the text or of a block: one byte at a time, so that
+    // every block written is exactly full.
+    if (p < end) {
+      char c = *p++;
+      if (c == '\n') put_byte('\r');
+      put_byte(c);
+    }
   }
   if (mode_ == StreamMode::kEachPrint) flush();
 }

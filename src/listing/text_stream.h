@@ -35,12 +35,14 @@ class TextStream {
   /// Writes out whatever the buffer holds. False once a write has failed.
   bool flush();
 
+  /// True when every print is written out as it returns.
+  bool writes_each_print() const { return mode_ != StreamMode::kBlocks; }
   bool failed() const { return failed_; }
   /// The reason of the first write error.
   const std::string& error() const { return error_; }
 
  private:
-  void put(const char* data, size_t n);
+  void put_byte(char c);
   void write_out(const char* data, size_t n);
 
   OutputSink& sink_;

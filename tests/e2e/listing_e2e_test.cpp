@@ -14,14 +14,16 @@ std::string pad(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-const std::string kTitle = "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n";
+const std::string kTitle =
+    "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n";
 
 std::string contents(const std::string& name, long page) {
   return pad(name, 40) + " ..... " + pad(std::to_string(page), 3) + "\r\n";
 }
 
 std::string header(const std::string& name, long page) {
-  return "\f" + pad(name, 50) + "  Page - " + pad(std::to_string(page), 3) + "\r\n\r\n";
+  return "\f" + pad(name, 50) + "  Page - " + pad(std::to_string(page), 3) +
+         "\r\n\r\n";
 }
 
 // Lines from..to of numbered_lines, CR LF ended.
@@ -33,7 +35,9 @@ std::string lines(int from, int to) {
 
 int count_of(const std::string& hay, const std::string& needle) {
   int n = 0;
-  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  for (size_t p = hay.find(needle); p != std::string::npos;
+       p = hay.find(needle, p + 1))
+    ++n;
   return n;
 }
 
@@ -60,7 +64,8 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
   EXPECT_EQ(r.err.substr(r.err.size() - usage_tail.size()), usage_tail);
   // The maker's notice: three lines, the second and third indented by 18
   // blanks, the third followed by an empty line.
-  std::string notice = r.err.substr(head.size(), r.err.size() - head.size() - usage_tail.size());
+  std::string notice =
+      r.err.substr(head.size(), r.err.size() - head.size() - usage_tail.size());
   std::vector<std::string> notice_lines;
   for (size_t p = 0; p < notice.size();) {
     size_t e = notice.find("\r\n", p);
@@ -70,7 +75,8 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
   }
   ASSERT_EQ(notice_lines.size(), 4u);
   EXPECT_NE(notice_lines[0][0], ' ');
-  EXPECT_EQ(notice_lines[1].substr(0, 19), std::string(18, ' ') + notice_lines[1][18]);
+  EXPECT_EQ(notice_lines[1].substr(0, 19),
+            std::string(18, ' ') + notice_lines[1][18]);
   EXPECT_NE(notice_lines[1][18], ' ');
   EXPECT_EQ(notice_lines[2].substr(0, 18), std::string(18, ' '));
   EXPECT_EQ(notice_lines[3], "");
@@ -79,9 +85,11 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
 TEST(ListingE2E, NothingToList) {
   TempDir dir;
   dir.write("a.c", "x\n");
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{
            {"-60"}, {"missing.c"}, {"-x", "-", "--5", "nope"}}) {
-    RunResult r = run_vellix(args, {.cwd = dir.path(), .set_env = {{"PRT", "~E"}}});
+    RunResult r =
+        run_vellix(args, {.cwd = dir.path(), .set_env = {{"PRT", "~E"}}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "No files found!!\r\n");
     EXPECT_EQ(r.out, "");
@@ -95,9 +103,10 @@ TEST(ListingE2E, TwoFilesAtSixtyLines) {
   RunResult r = run_vellix({"-60", "a.c", "b.c"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kTitle + contents("a.c", 1) + contents("b.c", 4) + header("a.c", 1) +
-                       lines(1, 60) + header("a.c", 2) + lines(61, 120) + header("a.c", 3) +
-                       lines(121, 130) + header("b.c", 4) + lines(1, 10) + "\f");
+  EXPECT_EQ(r.out, kTitle + contents("a.c", 1) + contents("b.c", 4) +
+                       header("a.c", 1) + lines(1, 60) + header("a.c", 2) +
+                       lines(61, 120) + header("a.c", 3) + lines(121, 130) +
+                       header("b.c", 4) + lines(1, 10) + "\f");
 }
 
 TEST(ListingE2E, PageCountsAtTheBoundaries) {
@@ -107,7 +116,8 @@ TEST(ListingE2E, PageCountsAtTheBoundaries) {
     int pages;
   };
   const std::vector<Case> cases = {
-      {{}, 55, 1}, {{}, 56, 2}, {{}, 110, 2}, {{}, 111, 3}, {{"-56"}, 56, 1}, {{"-1"}, 5, 5},
+      {{}, 55, 1},  {{}, 56, 2},      {{}, 110, 2},
+      {{}, 111, 3}, {{"-56"}, 56, 1}, {{"-1"}, 5, 5},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -119,9 +129,11 @@ TEST(ListingE2E, PageCountsAtTheBoundaries) {
     RunResult r = run_vellix(args, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count_of(r.out, "\f"), c.pages + 2) << c.lines;
-    EXPECT_NE(r.out.find(contents("g", c.pages + 1)), std::string::npos) << c.lines;
+    EXPECT_NE(r.out.find(contents("g", c.pages + 1)), std::string::npos)
+        << c.lines;
     EXPECT_NE(r.out.find(header("f", c.pages)), std::string::npos) << c.lines;
-    EXPECT_NE(r.out.find(header("g", c.pages + 1)), std::string::npos) << c.lines;
+    EXPECT_NE(r.out.find(header("g", c.pages + 1)), std::string::npos)
+        << c.lines;
   }
 }
 
@@ -132,10 +144,10 @@ TEST(ListingE2E, LongLinesSplitInto255ByteUnits) {
   dir.write("f", a + "\n" + b + "\n");
   RunResult r = run_vellix({"-1", "f"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("f", 1) + header("f", 1) + a.substr(0, 255) +
-                       header("f", 2) + a.substr(0, 255) + header("f", 3) +
-                       a.substr(0, 90) + "\r\n" + header("f", 4) + b + header("f", 5) +
-                       "\r\n" + "\f");
+  EXPECT_EQ(r.out, kTitle + contents("f", 1) + header("f", 1) +
+                       a.substr(0, 255) + header("f", 2) + a.substr(0, 255) +
+                       header("f", 3) + a.substr(0, 90) + "\r\n" +
+                       header("f", 4) + b + header("f", 5) + "\r\n" + "\f");
 }
 
 TEST(ListingE2E, CrLfAndCtrlZ) {
@@ -145,9 +157,10 @@ TEST(ListingE2E, CrLfAndCtrlZ) {
   dir.write("cr", "a\rb\r");
   RunResult r = run_vellix({"-2", "dos", "unix", "cr"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("dos", 1) + contents("unix", 3) + contents("cr", 5) +
-                       header("dos", 1) + "one\r\ntwo\r\n" + header("dos", 2) + "three\r\n" +
-                       header("unix", 3) + "one\r\ntwo\r\n" + header("unix", 4) + "three\r\n" +
+  EXPECT_EQ(r.out, kTitle + contents("dos", 1) + contents("unix", 3) +
+                       contents("cr", 5) + header("dos", 1) + "one\r\ntwo\r\n" +
+                       header("dos", 2) + "three\r\n" + header("unix", 3) +
+                       "one\r\ntwo\r\n" + header("unix", 4) + "three\r\n" +
                        header("cr", 5) + "a\rb\r" + "\f");
 }
 
@@ -157,7 +170,8 @@ TEST(ListingE2E, EmptyFileSharesTheNextFirstPageAndPrintsNothing) {
   dir.write("b", "x");
   RunResult r = run_vellix({"empty", "b"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("empty", 1) + contents("b", 1) + header("b", 1) + "x\f");
+  EXPECT_EQ(r.out, kTitle + contents("empty", 1) + contents("b", 1) +
+                       header("b", 1) + "x\f");
 }
 
 TEST(ListingE2E, LongNamesAndLargePageNumbers) {
@@ -171,8 +185,10 @@ TEST(ListingE2E, LongNamesAndLargePageNumbers) {
   EXPECT_NE(r.out.find(contents("big", 1)), std::string::npos);
   EXPECT_NE(r.out.find(name + " ..... 1201\r\n"), std::string::npos);
   EXPECT_NE(r.out.find(header("big", 999)), std::string::npos);
-  EXPECT_NE(r.out.find("\f" + pad("big", 50) + "  Page - 1000\r\n\r\n"), std::string::npos);
-  EXPECT_NE(r.out.find("\f" + name + "  Page - 1201\r\n\r\nx\r\n\f"), std::string::npos);
+  EXPECT_NE(r.out.find("\f" + pad("big", 50) + "  Page - 1000\r\n\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\f" + name + "  Page - 1201\r\n\r\nx\r\n\f"),
+            std::string::npos);
 }
 
 TEST(ListingE2E, PrinterSetupString) {
@@ -184,8 +200,12 @@ TEST(ListingE2E, PrinterSetupString) {
   const std::vector<Case> cases = {
       {"unset", std::nullopt, ""},
       {"empty", "", ""},
-      {"tilde is escape", "~E", "\x1b" "E"},
-      {"quotes dropped", "\"~E~(s16.66H\"", "\x1b" "E\x1b(s16.66H"},
+      {"tilde is escape", "~E",
+       "\x1b"
+       "E"},
+      {"quotes dropped", "\"~E~(s16.66H\"",
+       "\x1b"
+       "E\x1b(s16.66H"},
       {"only a closing quote kept", "abc\"", "abc\""},
       {"only an opening quote dropped", "\"abc", "abc"},
       {"line feed goes out as CR LF", "a\nb", "a\r\nb"},
@@ -197,14 +217,17 @@ TEST(ListingE2E, PrinterSetupString) {
     if (c.prt) options.set_env["PRT"] = *c.prt;
     RunResult r = run_vellix({"a"}, options);
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.out, c.sent + kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f") << c.what;
+    EXPECT_EQ(r.out,
+              c.sent + kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f")
+        << c.what;
   }
 }
 
 TEST(ListingE2E, PrtNameIsExactAndCaseSensitive) {
   TempDir dir;
   dir.write("a", "x\n");
-  RunResult r = run_vellix({"a"}, {.cwd = dir.path(), .set_env = {{"prt", "~E"}, {"PRTX", "~E"}}});
+  RunResult r = run_vellix(
+      {"a"}, {.cwd = dir.path(), .set_env = {{"prt", "~E"}, {"PRTX", "~E"}}});
   EXPECT_EQ(r.out, kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f");
 }
 
@@ -222,7 +245,9 @@ TEST(ListingE2E, DirectoryGetsPermissionDeniedAndRunGoesOn) {
 TEST(ListingE2E, DanglingSymlinkDoesNotExist) {
   TempDir dir;
   dir.write("a", "x\n");
-  ASSERT_EQ(run_program("/bin/ln", {"-s", "nowhere", dir.path() + "/dangling"}).status, 0);
+  ASSERT_EQ(run_program("/bin/ln", {"-s", "nowhere", dir.path() + "/dangling"})
+                .status,
+            0);
   RunResult r = run_vellix({"dangling", "a"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -235,22 +260,25 @@ TEST(ListingE2E, OptionsInAnyOrder) {
   // a is counted at 40 lines a page (2 pages), b at 60; both print at 60.
   RunResult r = run_vellix({"-40", "a", "-60", "b"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("b", 3) + header("a", 1) +
-                       lines(1, 60) + header("a", 2) + lines(61, 80) + header("b", 3) +
-                       lines(1, 3) + "\f");
+  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("b", 3) +
+                       header("a", 1) + lines(1, 60) + header("a", 2) +
+                       lines(61, 80) + header("b", 3) + lines(1, 3) + "\f");
   // An option after the last file still sets the page length of the listing.
   RunResult late = run_vellix({"b", "-1"}, {.cwd = dir.path()});
-  EXPECT_EQ(late.out, kTitle + contents("b", 1) + header("b", 1) + "line 1\r\n" +
-                          header("b", 2) + "line 2\r\n" + header("b", 3) + "line 3\r\n\f");
+  EXPECT_EQ(late.out, kTitle + contents("b", 1) + header("b", 1) +
+                          "line 1\r\n" + header("b", 2) + "line 2\r\n" +
+                          header("b", 3) + "line 3\r\n\f");
 }
 
 TEST(ListingE2E, PageLengthOutOfRangeIsRefusedAndIgnored) {
   TempDir dir;
   dir.write("a", numbered_lines(3));
-  for (std::string bad : {"-0", "-32768", "-65596", "-123456789012345678901234567890"}) {
+  for (std::string bad :
+       {"-0", "-32768", "-65596", "-123456789012345678901234567890"}) {
     RunResult r = run_vellix({"-2", bad, "a"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0) << bad;
-    EXPECT_EQ(r.err, "Vellix: page length out of range (1 to 32767): " + bad + "\r\n");
+    EXPECT_EQ(r.err,
+              "Vellix: page length out of range (1 to 32767): " + bad + "\r\n");
     EXPECT_EQ(r.out, kTitle + contents("a", 1) + header("a", 1) + lines(1, 2) +
                          header("a", 2) + lines(3, 3) + "\f")
         << bad;
@@ -264,7 +292,8 @@ TEST(ListingE2E, FortyThousandLinesMake728Pages) {
   RunResult r = run_vellix({"big", "next"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(contents("next", 729)), std::string::npos);
-  EXPECT_NE(r.out.find(header("big", 728) + lines(39986, 40000) + header("next", 729)),
+  EXPECT_NE(r.out.find(header("big", 728) + lines(39986, 40000) +
+                       header("next", 729)),
             std::string::npos);
 }
 
@@ -287,35 +316,40 @@ TEST(ListingE2E, NulBytesAreWrittenWhole) {
   dir.write("bin", std::string("a\0b\nc\0", 6));
   RunResult r = run_vellix({"bin"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("bin", 1) + header("bin", 1) + std::string("a\0b\r\nc\0", 7) +
-                       "\f");
+  EXPECT_EQ(r.out, kTitle + contents("bin", 1) + header("bin", 1) +
+                       std::string("a\0b\r\nc\0", 7) + "\f");
 }
 
 TEST(ListingE2E, FileNamedTwiceIsListedTwice) {
   TempDir dir;
   dir.write("a", "x\n");
   RunResult r = run_vellix({"a", "a"}, {.cwd = dir.path()});
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("a", 2) + header("a", 1) + "x\r\n" +
-                       header("a", 2) + "x\r\n\f");
+  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("a", 2) +
+                       header("a", 1) + "x\r\n" + header("a", 2) + "x\r\n\f");
 }
 
 TEST(ListingE2E, PipeOnStandardInputIsListedWhole) {
   TempDir dir;
-  RunResult r = run_vellix({"-2", "/dev/stdin"},
-                           {.cwd = dir.path(), .stdin_bytes = numbered_lines(5)});
+  RunResult r =
+      run_vellix({"-2", "/dev/stdin"},
+                 {.cwd = dir.path(), .stdin_bytes = numbered_lines(5)});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kTitle + contents("/dev/stdin", 1) + header("/dev/stdin", 1) + lines(1, 2) +
-                       header("/dev/stdin", 2) + lines(3, 4) + header("/dev/stdin", 3) +
-                       lines(5, 5) + "\f");
+  EXPECT_EQ(r.out, kTitle + contents("/dev/stdin", 1) +
+                       header("/dev/stdin", 1) + lines(1, 2) +
+                       header("/dev/stdin", 2) + lines(3, 4) +
+                       header("/dev/stdin", 3) + lines(5, 5) + "\f");
 }
 
 TEST(ListingE2E, WriteErrorOnStandardOutput) {
   TempDir dir;
   dir.write("a", numbered_lines(100));
-  RunResult r = run_vellix({"a"}, {.cwd = dir.path(), .stdout_path = "/dev/full"});
+  RunResult r =
+      run_vellix({"a"}, {.cwd = dir.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Vellix: error writing standard output: No space left on device\r\n");
+  EXPECT_EQ(
+      r.err,
+      "Vellix: error writing standard output: No space left on device\r\n");
 }
 
 TEST(ListingE2E, NoArgvAtAllGivesUsage) {

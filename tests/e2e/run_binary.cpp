@@ -28,24 +28,44 @@ void drain(int out_fd, int err_fd, int in_fd, const std::string& input,
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) { fds[n] = {out_fd, POLLIN, 0}; out_i = n++; }
-    if (err_open) { fds[n] = {err_fd, POLLIN, 0}; err_i = n++; }
-    if (in_open) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
+    if (out_open) {
+      fds[n] = {out_fd, POLLIN, 0};
+      out_i = n++;
+    }
+    if (err_open) {
+      fds[n] = {err_fd, POLLIN, 0};
+      err_i = n++;
+    }
+    if (in_open) {
+      fds[n] = {in_fd, POLLOUT, 0};
+      in_i = n++;
+    }
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0) continue;
     if (out_i >= 0 && fds[out_i].revents) {
       ssize_t r = read(out_fd, buf, sizeof buf);
-      if (r > 0) result->out.append(buf, static_cast<size_t>(r));
-      else { close(out_fd); out_open = false; }
+      if (r > 0)
+        result->out.append(buf, static_cast<size_t>(r));
+      else {
+        close(out_fd);
+        out_open = false;
+      }
     }
     if (err_i >= 0 && fds[err_i].revents) {
       ssize_t r = read(err_fd, buf, sizeof buf);
-      if (r > 0) result->err.append(buf, static_cast<size_t>(r));
-      else { close(err_fd); err_open = false; }
+      if (r > 0)
+        result->err.append(buf, static_cast<size_t>(r));
+      else {
+        close(err_fd);
+        err_open = false;
+      }
     }
     if (in_i >= 0 && fds[in_i].revents) {
       ssize_t w = write(in_fd, input.data() + in_pos, input.size() - in_pos);
       if (w > 0) in_pos += static_cast<size_t>(w);
-      if (w <= 0 || in_pos == input.size()) { close(in_fd); in_open = false; }
+      if (w <= 0 || in_pos == input.size()) {
+        close(in_fd);
+        in_open = false;
+      }
     }
   }
 }
@@ -58,15 +78,19 @@ RunResult run_program(const std::string& binary,
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, in_pipe[2] = {-1, -1};
   bool capture_out = options.stdout_path.empty() && !options.close_stdout;
   if (capture_out && pipe(out_pipe) != 0) throw std::runtime_error("pipe");
-  if (!options.close_stderr && pipe(err_pipe) != 0) throw std::runtime_error("pipe");
-  if (options.stdin_bytes && pipe(in_pipe) != 0) throw std::runtime_error("pipe");
+  if (!options.close_stderr && pipe(err_pipe) != 0)
+    throw std::runtime_error("pipe");
+  if (options.stdin_bytes && pipe(in_pipe) != 0)
+    throw std::runtime_error("pipe");
 
   std::vector<std::string> env_strings;
   env_strings.push_back("PATH=/usr/bin:/bin");
-  if (const char* tmp = std::getenv("TMPDIR")) env_strings.push_back(std::string("TMPDIR=") + tmp);
+  if (const char* tmp = std::getenv("TMPDIR"))
+    env_strings.push_back(std::string("TMPDIR=") + tmp);
   if (!options.preload.empty()) {
     std::string list;
-    for (const auto& lib : options.preload) list += (list.empty() ? "" : ":") + lib;
+    for (const auto& lib : options.preload)
+      list += (list.empty() ? "" : ":") + lib;
     env_strings.push_back("LD_PRELOAD=" + list);
   }
   for (const auto& [k, v] : options.set_env) env_strings.push_back(k + "=" + v);
@@ -101,7 +125,8 @@ RunResult run_program(const std::string& binary,
       close(out_pipe[0]);
       close(out_pipe[1]);
     } else if (!options.stdout_path.empty()) {
-      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fd =
+          open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0) _exit(126);
       dup2(fd, 1);
       close(fd);
@@ -128,8 +153,10 @@ RunResult run_program(const std::string& binary,
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.status = 128 + WTERMSIG(status);
   return result;
 }
 
@@ -139,7 +166,8 @@ RunResult run_vellix(const std::vector<std::string>& args,
 }
 
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "vellix-e2e-XXXXXX").string();
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / "vellix-e2e-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = tmpl;
 }
@@ -149,7 +177,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+std::string TempDir::write(const std::string& name,
+                           const std::string& bytes) const {
   std::string full = path_ + "/" + name;
   std::ofstream f(full, std::ios::binary);
   f << bytes;

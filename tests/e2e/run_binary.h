@@ -10,13 +10,13 @@ namespace vellix::e2e {
 
 /// How to start the binary.
 struct RunOptions {
-  std::string cwd;                              ///< empty: the test's own
-  std::map<std::string, std::string> set_env;   ///< added to a clean environment
-  std::optional<std::string> stdin_bytes;       ///< fed through a pipe
-  std::string stdout_path;   ///< when set, standard output goes to this file
+  std::string cwd;                             ///< empty: the test's own
+  std::map<std::string, std::string> set_env;  ///< added to a clean environment
+  std::optional<std::string> stdin_bytes;      ///< fed through a pipe
+  std::string stdout_path;  ///< when set, standard output goes to this file
   bool close_stdout = false;
   bool close_stderr = false;
-  bool no_argv = false;      ///< start with argc 0 (argv holds only NULL)
+  bool no_argv = false;  ///< start with argc 0 (argv holds only NULL)
   std::vector<std::string> preload;  ///< LD_PRELOAD libraries
 };
 
@@ -24,7 +24,7 @@ struct RunOptions {
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;   ///< exit status, or 128 + signal
+  int status = -1;  ///< exit status, or 128 + signal
 };
 
 /// Runs `binary` with `args` (not including argv[0]).

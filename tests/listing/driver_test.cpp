@@ -28,7 +28,9 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
-std::string title() { return crlf("\n\n" + right_align("Table of Contents", 40) + "\n\n"); }
+std::string title() {
+  return crlf("\n\n" + right_align("Table of Contents", 40) + "\n\n");
+}
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
@@ -54,7 +56,8 @@ TEST(DriverTest, PageOption) {
       {"-0", 55, refused + "-0\r\n"},
       {"-32768", 55, refused + "-32768\r\n"},
       {"-65596", 55, refused + "-65596\r\n"},
-      {"-99999999999999999999999999", 55, refused + "-99999999999999999999999999\r\n"},
+      {"-99999999999999999999999999", 55,
+       refused + "-99999999999999999999999999\r\n"},
   };
   for (const auto& c : cases) {
     MemoryHost h;
@@ -102,10 +105,13 @@ TEST(DriverTest, ListsFilesSkippingMissingNamesSilently) {
   h.fs.add("b.c", lines(10));
   EXPECT_EQ(run(h, {"-60", "a.c", "nothere", "b.c"}), 0);
   EXPECT_EQ(h.err.bytes, "");
-  std::string expected = title() + crlf(contents_line("a.c", 1)) + crlf(contents_line("b.c", 4));
+  std::string expected =
+      title() + crlf(contents_line("a.c", 1)) + crlf(contents_line("b.c", 4));
   std::string a = lines(130);
   expected += crlf(page_header("a.c", 1) + a.substr(0, a.find("l61\n")));
-  expected += crlf(page_header("a.c", 2) + a.substr(a.find("l61\n"), a.find("l121\n") - a.find("l61\n")));
+  expected +=
+      crlf(page_header("a.c", 2) +
+           a.substr(a.find("l61\n"), a.find("l121\n") - a.find("l61\n")));
   expected += crlf(page_header("a.c", 3) + a.substr(a.find("l121\n")));
   expected += crlf(page_header("b.c", 4) + lines(10)) + "\f";
   EXPECT_EQ(h.out.bytes, expected);
@@ -118,10 +124,11 @@ TEST(DriverTest, OptionAfterFilesCountsEarlierWithOldLengthPrintsWithLast) {
   EXPECT_EQ(run(h, {"-40", "a", "-60", "b"}), 0);
   // a counted as 2 pages at 40, printed as 2 pages at 60; b starts on page 3.
   std::string a = lines(80);
-  std::string expected = title() + crlf(contents_line("a", 1)) + crlf(contents_line("b", 3)) +
-                         crlf(page_header("a", 1) + a.substr(0, a.find("l61\n"))) +
-                         crlf(page_header("a", 2) + a.substr(a.find("l61\n"))) +
-                         crlf(page_header("b", 3) + "l1\n") + "\f";
+  std::string expected =
+      title() + crlf(contents_line("a", 1)) + crlf(contents_line("b", 3)) +
+      crlf(page_header("a", 1) + a.substr(0, a.find("l61\n"))) +
+      crlf(page_header("a", 2) + a.substr(a.find("l61\n"))) +
+      crlf(page_header("b", 3) + "l1\n") + "\f";
   EXPECT_EQ(h.out.bytes, expected);
 }
 
@@ -170,7 +177,9 @@ TEST(DriverTest, WriteErrorStopsTheRunWithStatus1) {
   h.fs.add("b", lines(5000));
   h.out.capacity = 2048;
   EXPECT_EQ(run(h, {"a", "b"}), 1);
-  EXPECT_EQ(h.err.bytes, "Vellix: error writing standard output: No space left on device\r\n");
+  EXPECT_EQ(
+      h.err.bytes,
+      "Vellix: error writing standard output: No space left on device\r\n");
   EXPECT_EQ(h.out.bytes.size(), 2048u);
   EXPECT_EQ(h.fs.opens, 3);  // two counts, then the listing stopped inside a
 }

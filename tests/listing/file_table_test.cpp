@@ -94,7 +94,8 @@ TEST(FileTableTest, OpenFailureIsReportedAndAddsNoRow) {
   count_file_pages(listing, "dir", h.fs, diag);
   count_file_pages(listing, "locked", h.fs, diag);
   EXPECT_TRUE(listing.file_table.empty());
-  EXPECT_EQ(h.err.bytes, "dir: Permission denied\r\nlocked: Permission denied\r\n");
+  EXPECT_EQ(h.err.bytes,
+            "dir: Permission denied\r\nlocked: Permission denied\r\n");
 }
 
 TEST(FileTableTest, ReadErrorReportedAndCountStopsThere) {

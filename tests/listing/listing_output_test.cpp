@@ -41,7 +41,8 @@ TEST(ListingOutputTest, PageHeaderFormat) {
   const std::vector<Case> cases = {
       {"a.c", 2, "\f" + blanks(47) + "a.c  Page - " + blanks(2) + "2\n\n"},
       {"a.c", 10000, "\f" + blanks(47) + "a.c  Page - 10000\n\n"},
-      {std::string(50, 'm'), 7, "\f" + std::string(50, 'm') + "  Page -   7\n\n"},
+      {std::string(50, 'm'), 7,
+       "\f" + std::string(50, 'm') + "  Page -   7\n\n"},
       {name51, 100, "\f" + name51 + "  Page - 100\n\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(page_header(c.name, c.page), c.header);
@@ -54,8 +55,12 @@ TEST(ListingOutputTest, PrinterSetupText) {
   };
   const std::vector<Case> cases = {
       {"", ""},
-      {"~E", "\x1b" "E"},
-      {"\"~E~(s16.66H\"", "\x1b" "E\x1b(s16.66H"},
+      {"~E",
+       "\x1b"
+       "E"},
+      {"\"~E~(s16.66H\"",
+       "\x1b"
+       "E\x1b(s16.66H"},
       {"\"abc", "abc"},
       {"abc\"", "abc\""},
       {"\"", ""},
@@ -63,7 +68,8 @@ TEST(ListingOutputTest, PrinterSetupText) {
       {"a\"b", "a\"b"},
       {"~~", "\x1b\x1b"},
   };
-  for (const auto& c : cases) EXPECT_EQ(printer_setup_text(c.value), c.text) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(printer_setup_text(c.value), c.text) << c.value;
 }
 
 TEST(ListingOutputTest, ContentsStartWithSetupAndTitle) {
@@ -75,9 +81,11 @@ TEST(ListingOutputTest, ContentsStartWithSetupAndTitle) {
   TextStream out(h.out, StreamMode::kBlocks);
   print_contents(out, listing, h.env);
   ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.out.bytes, "\x1b" "E\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n" +
-                             blanks(37) + "a.c .....   1\r\n" + blanks(37) +
-                             "b.c .....   4\r\n");
+  EXPECT_EQ(h.out.bytes,
+            "\x1b"
+            "E\r\n\r\n" +
+                blanks(23) + "Table of Contents\r\n\r\n" + blanks(37) +
+                "a.c .....   1\r\n" + blanks(37) + "b.c .....   4\r\n");
 }
 
 TEST(ListingOutputTest, NoSetupWhenPrtUnset) {
@@ -103,13 +111,14 @@ std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
 }
 
 std::string header(int64_t page) {
-  return "\f" + blanks(49) + "f  Page - " + right_align(std::to_string(page), 3) +
-         "\r\n\r\n";
+  return "\f" + blanks(49) + "f  Page - " +
+         right_align(std::to_string(page), 3) + "\r\n\r\n";
 }
 
 TEST(ListingOutputTest, PagesOfAFile) {
   MemoryHost h;
-  EXPECT_EQ(listed(h, "1\n2\n3\n", 2, 5), header(5) + "1\r\n2\r\n" + header(6) + "3\r\n");
+  EXPECT_EQ(listed(h, "1\n2\n3\n", 2, 5),
+            header(5) + "1\r\n2\r\n" + header(6) + "3\r\n");
 }
 
 TEST(ListingOutputTest, EmptyFileWritesNothing) {

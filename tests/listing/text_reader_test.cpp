@@ -45,14 +45,21 @@ TEST(TextReaderTest, CutsUnits) {
       {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
       {"CR as last byte stays", "a\r", {"a\r"}},
       {"Ctrl-Z ends the text", "one\ntw\x1Ao\nthree\n", {"one\n", "tw"}},
-      {"Ctrl-Z first gives nothing", "\x1A" "abc\n", {}},
+      {"Ctrl-Z first gives nothing",
+       "\x1A"
+       "abc\n",
+       {}},
       {"CR before Ctrl-Z is ordinary", "a\r\x1A\n", {"a\r"}},
       {"255 bytes then LF alone", a255 + "\n", {a255, "\n"}},
-      {"600 bytes split 255 255 91", b600 + "\n",
-       {std::string(255, 'b'), std::string(255, 'b'), std::string(90, 'b') + "\n"}},
-      {"254 bytes and LF in one unit", std::string(254, 'c') + "\n",
+      {"600 bytes split 255 255 91",
+       b600 + "\n",
+       {std::string(255, 'b'), std::string(255, 'b'),
+        std::string(90, 'b') + "\n"}},
+      {"254 bytes and LF in one unit",
+       std::string(254, 'c') + "\n",
        {std::string(254, 'c') + "\n"}},
-      {"CR LF counts as one byte of a unit", std::string(254, 'd') + "\r\n",
+      {"CR LF counts as one byte of a unit",
+       std::string(254, 'd') + "\r\n",
        {std::string(254, 'd') + "\n"}},
       {"NUL bytes kept", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {"empty lines", "\n\n", {"\n", "\n"}},
@@ -61,10 +68,12 @@ TEST(TextReaderTest, CutsUnits) {
     EXPECT_EQ(units_of(c.input), c.units) << c.what;
     // The same units whatever the size of each read and of each block.
     for (size_t chunk : {1, 2, 3, 7, 256}) {
-      EXPECT_EQ(units_of(c.input, chunk), c.units) << c.what << " chunk " << chunk;
+      EXPECT_EQ(units_of(c.input, chunk), c.units)
+          << c.what << " chunk " << chunk;
     }
     for (size_t block : {1, 2, 5, 300}) {
-      EXPECT_EQ(units_of(c.input, 0, block), c.units) << c.what << " block " << block;
+      EXPECT_EQ(units_of(c.input, 0, block), c.units)
+          << c.what << " block " << block;
     }
   }
 }

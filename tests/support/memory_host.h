@@ -61,7 +61,9 @@ class MemoryFileSystem : public FileSystem {
   void add(const std::string& name, std::string bytes) {
     files[name].bytes = std::move(bytes);
   }
-  bool exists(const std::string& name) override { return files.count(name) > 0; }
+  bool exists(const std::string& name) override {
+    return files.count(name) > 0;
+  }
   std::unique_ptr<InputFile> open(const std::string& name,
                                   std::string* err) override {
     ++opens;

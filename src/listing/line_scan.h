@@ -1,0 +1,57 @@
+// Fast search for line feeds, sixteen bytes at a time where the processor
+// allows it. Units of text are mostly short, so a library call per line
+// would cost more than the search itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vellix {
+
+/// Bit i is set when p[i] is an LF, for the sixteen bytes p[0..15].
+inline uint32_t lf_mask16(const char* p) {
+#if defined(__SSE2__)
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(p[i] == '\n') << i;
+  return mask;
+#endif
+}
+
+/// The number of bits set in a sixteen-bit mask (no popcount instruction
+/// is assumed of the processor).
+inline int bits16(uint32_t m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
+/// The first LF in [p, p + n), or null. Reads up to sixteen bytes past
+/// p + n when they lie before `limit`, the end of the readable text.
+inline const char* find_lf(const char* p, size_t n, const char* limit) {
+  while (n > 0) {
+    if (limit - p < 16) {
+      for (; n > 0; --n, ++p) {
+        if (*p == '\n') return p;
+      }
+      return nullptr;
+    }
+    uint32_t mask = lf_mask16(p);
+    if (n < 16) mask &= (1u << n) - 1;
+    if (mask != 0) return p + __builtin_ctz(mask);
+    if (n <= 16) return nullptr;
+    p += 16;
+    n -= 16;
+  }
+  return nullptr;
+}
+
+}  // namespace vellix

@@ -1,0 +1,120 @@
+#include "cmdline/directory_search_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cmdline/received_arguments.h"
+
+namespace vellix {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+// Runs each test inside a fresh directory, so that patterns without a
+// directory part search it.
+class PosixExpansion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "vellix-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+
+  static void touch(const std::string& name) { std::ofstream(name).put('x'); }
+
+  // The arguments after word 0 for the words `args`.
+  static Strings expand(const Strings& args) {
+    std::vector<const char*> argv{"vellix"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    PosixDirectorySearch search;
+    ArgumentList list = expand_received_arguments(
+        static_cast<int>(argv.size() - 1), argv.data(), "", search);
+    return Strings(list.begin() + 1, list.end());
+  }
+
+  fs::path dir_;
+  fs::path old_cwd_;
+};
+
+TEST_F(PosixExpansion, SortsByByteValue) {
+  for (const char* name : {"a.c", "_A.C", "Z.C", "b.h"}) touch(name);
+  EXPECT_EQ(expand({"*.c"}), (Strings{"a.c"}));
+  EXPECT_EQ(expand({"*.C"}), (Strings{"Z.C", "_A.C"}));
+  EXPECT_EQ(expand({"*.?"}), (Strings{"Z.C", "_A.C", "a.c", "b.h"}));
+}
+
+TEST_F(PosixExpansion, KeepsTheDirectoryPrefix) {
+  fs::create_directory("src");
+  for (const char* name : {"src/b.c", "src/a.c", "src/x.h"}) touch(name);
+  EXPECT_EQ(expand({"src/*.c"}), (Strings{"src/a.c", "src/b.c"}));
+  EXPECT_EQ(expand({"./src/?.c"}), (Strings{"./src/a.c", "./src/b.c"}));
+  const std::string absolute = (dir_ / "src").string() + "/*.h";
+  EXPECT_EQ(expand({absolute}), (Strings{(dir_ / "src/x.h").string()}));
+}
+
+TEST_F(PosixExpansion, KeepsWordOrder) {
+  for (const char* name : {"a.c", "b.c"}) touch(name);
+  EXPECT_EQ(expand({"b.c", "*.c", "a.c"}),
+            (Strings{"b.c", "a.c", "b.c", "a.c"}));
+}
+
+TEST_F(PosixExpansion, HiddenNamesNeedALeadingDot) {
+  for (const char* name : {".hidden.c", "a.c"}) touch(name);
+  EXPECT_EQ(expand({"*.c"}), (Strings{"a.c"}));
+  EXPECT_EQ(expand({"?hidden.c"}), (Strings{"?hidden.c"}));
+  EXPECT_EQ(expand({".*.c"}), (Strings{".hidden.c"}));
+  EXPECT_EQ(expand({".*"}), (Strings{".hidden.c"}));
+}
+
+TEST_F(PosixExpansion, ReportsMatchingSubdirectories) {
+  touch("a.c");
+  fs::create_directory("sub.c");
+  EXPECT_EQ(expand({"*.c"}), (Strings{"a.c", "sub.c"}));
+}
+
+TEST_F(PosixExpansion, UnmatchedPatternsStayAsTyped) {
+  fs::create_directory("src");
+  touch("src/a.c");
+  touch("a.c");
+  const Strings unchanged[] = {
+      {"*.x"},
+      {"missing/*.c"},
+      {"s*/a.c"},  // a wildcard in the directory part
+      {"a.c/*"},   // a file where a directory should be
+  };
+  for (const Strings& words : unchanged) EXPECT_EQ(expand(words), words);
+}
+
+TEST_F(PosixExpansion, OtherBytesMatchOnlyThemselves) {
+  for (const char* name : {"[ab].c", "a.c", "b.c", "a\\b.c", "a:b.c"}) {
+    touch(name);
+  }
+  EXPECT_EQ(expand({"[ab]*"}), (Strings{"[ab].c"}));
+  EXPECT_EQ(expand({"a\\*"}), (Strings{"a\\b.c"}));
+  EXPECT_EQ(expand({"a:*"}), (Strings{"a:b.c"}));
+}
+
+TEST_F(PosixExpansion, NewPatternRestartsTheSearch) {
+  for (const char* name : {"a.c", "b.c"}) touch(name);
+  PosixDirectorySearch search;
+  ASSERT_TRUE(search.next_directory_entry("*.c"));
+  std::optional<std::string> first = search.next_directory_entry("a*");
+  EXPECT_EQ(first, "a.c");
+  EXPECT_EQ(search.next_directory_entry(std::nullopt), std::nullopt);
+  EXPECT_EQ(search.next_directory_entry(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vellix

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace vellix::e2e {
+namespace {
+
+const char kVersion[] = "Vellix 1.0\r\n";
+
+TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
+  RunResult usage = run_vellix({});
+  RunResult help = run_vellix({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out, usage.err);
+  EXPECT_EQ(help.out.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_NE(help.out.find("\r\n\r\nUsage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"),
+            std::string::npos);
+  const std::string tail = " to use is Quadly.\r\n";
+  ASSERT_GE(help.out.size(), tail.size());
+  EXPECT_EQ(help.out.substr(help.out.size() - tail.size()), tail);
+}
+
+TEST(LongOptionsE2E, VersionWritesOneLine) {
+  RunResult r = run_vellix({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kVersion);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
+  TempDir dir;
+  dir.write("a.txt", numbered_lines(3));
+  std::filesystem::create_directory(dir.path() + "/sub");
+  const std::string help = run_vellix({"--help"}).out;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"a.txt", "--version"}, kVersion},
+      {{"-0", "sub", "missing", "--version", "a.txt"}, kVersion},
+      {{"--version", "--help"}, kVersion},
+      {{"--help", "--version"}, help},
+      {{"a.txt", "-99999", "--help"}, help},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.cwd = dir.path();
+    options.set_env["PRT"] = "~E";
+    RunResult r = run_vellix(c.args, options);
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.err, "") << what;
+  }
+}
+
+TEST(LongOptionsE2E, OtherWordsWithDashesAreIgnoredAsBefore) {
+  TempDir dir;
+  dir.write("a.txt", numbered_lines(60));
+  RunOptions options;
+  options.cwd = dir.path();
+  RunResult plain = run_vellix({"a.txt"}, options);
+  ASSERT_EQ(plain.status, 0);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--5", "a.txt"},
+           {"--x", "-", "--", "a.txt", "--helpx", "--Version", "-help"}}) {
+    RunResult r = run_vellix(args, options);
+    std::string what = ::testing::PrintToString(args);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.out, plain.out) << what;
+    EXPECT_EQ(r.err, "") << what;
+  }
+}
+
+TEST(LongOptionsE2E, WriteErrorIsReportedWithStatus1) {
+  struct Case {
+    std::string arg;
+    RunOptions options;
+    std::string reason;
+  };
+  RunOptions closed;
+  closed.close_stdout = true;
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  const std::vector<Case> cases = {
+      {"--help", closed, "Bad file descriptor"},
+      {"--version", closed, "Bad file descriptor"},
+      {"--help", full, "No space left on device"},
+      {"--version", full, "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vellix({c.arg}, c.options);
+    EXPECT_EQ(r.status, 1) << c.arg << " " << c.reason;
+    EXPECT_EQ(r.err,
+              "Vellix: error writing standard output: " + c.reason + "\r\n")
+        << c.arg;
+  }
+}
+
+}  // namespace
+}  // namespace vellix::e2e

@@ -1,0 +1,117 @@
+#include "listing/long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listing/driver.h"
+#include "support/memory_host.h"
+
+namespace vellix {
+namespace {
+
+using testing::MemoryHost;
+
+std::string crlf_usage() {
+  std::string out;
+  for (const char* const* p = usage_lines; *p != nullptr; ++p) {
+    for (const char* c = *p; *c != '\0'; ++c) {
+      if (*c == '\n') out += '\r';
+      out += *c;
+    }
+  }
+  return out;
+}
+
+int run(MemoryHost& h, std::vector<std::string> args) {
+  args.insert(args.begin(), "vellix");
+  return vellix_main(args, h.host);
+}
+
+TEST(LongOptionsTest, FindsTheFirstWholeWord) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<LongOption> found;
+  };
+  const std::vector<Case> cases = {
+      {{"vellix"}, std::nullopt},
+      {{"vellix", "--help"}, LongOption::kHelp},
+      {{"vellix", "--version"}, LongOption::kVersion},
+      {{"vellix", "a.c", "-60", "--version", "b.c"}, LongOption::kVersion},
+      {{"vellix", "--help", "--version"}, LongOption::kHelp},
+      {{"vellix", "--version", "x", "--help"}, LongOption::kVersion},
+      {{"vellix", "--5", "--x", "-", "--", "-help", "-version"}, std::nullopt},
+      {{"vellix", "--help=1", "--HELP", "--versions", " --help"}, std::nullopt},
+      {{"--help"}, std::nullopt},  // the program name is not an argument
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_long_option(c.argv), c.found)
+        << ::testing::PrintToString(c.argv);
+  }
+}
+
+TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, crlf_usage()},
+      {{"--version"}, "Vellix 1.0\r\n"},
+      {{"a.c", "-0", "missing", "src", "--version"}, "Vellix 1.0\r\n"},
+      {{"-0", "--help", "a.c", "--version"}, crlf_usage()},
+  };
+  for (const auto& c : cases) {
+    for (bool terminal : {false, true}) {
+      MemoryHost h;
+      h.out.char_device = terminal;
+      h.fs.add("a.c", "x\n");
+      h.fs.files["src"].directory = true;
+      h.env.vars["PRT"] = "~E";
+      EXPECT_EQ(run(h, c.args), 0);
+      EXPECT_EQ(h.out.bytes, c.out);
+      EXPECT_EQ(h.err.bytes, "");
+      EXPECT_EQ(h.fs.opens, 0);
+    }
+  }
+}
+
+TEST(LongOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
+  struct Case {
+    std::string arg;
+    size_t capacity;
+    bool terminal;
+  };
+  // On a terminal the help goes out piece by piece: the first pieces fit,
+  // a later one fails and the rest are dropped.
+  const std::vector<Case> cases = {
+      {"--help", 0, false},
+      {"--help", 40, true},
+      {"--version", 0, false},
+      {"--version", 5, true},
+  };
+  for (const auto& c : cases) {
+    MemoryHost h;
+    h.out.capacity = c.capacity;
+    h.out.char_device = c.terminal;
+    EXPECT_EQ(run(h, {c.arg}), 1) << c.arg;
+    EXPECT_EQ(h.err.bytes,
+              "Vellix: error writing standard output: No space left on "
+              "device\r\n")
+        << c.arg << " " << c.capacity;
+  }
+}
+
+TEST(LongOptionsTest, OtherDoubleDashWordsKeepTheirOldMeaning) {
+  MemoryHost h;
+  h.fs.add("a.c", "x\n");
+  EXPECT_EQ(run(h, {"--5", "--x", "-", "--helpx", "a.c"}), 0);
+  EXPECT_EQ(h.err.bytes, "");
+  EXPECT_EQ(h.out.bytes.substr(h.out.bytes.size() - 4), "x\r\n\f");
+}
+
+}  // namespace
+}  // namespace vellix
