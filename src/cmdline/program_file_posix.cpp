@@ -1,4 +1,4 @@
-#include "cmdline/program_file_posix.h"
+#include "cmdline/program_file.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include "cmdline/directory_search_posix.h"
 #include "cmdline/out_of_memory.h"
-#include "cmdline/program_file_posix.h"
+#include "cmdline/program_file.h"
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
 #include "listing/driver.h"
@@ -13,6 +13,10 @@
 namespace vellix {
 
 int startup(int argc, char** argv) {
+  return startup_running(argc, argv, vellix_main);
+}
+
+int startup_running(int argc, char** argv, MainRoutine routine) {
   guard_standard_descriptors();
   std::vector<std::string> args;
   try {
@@ -26,7 +30,7 @@ int startup(int argc, char** argv) {
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
-  return vellix_main(args, host);
+  return routine(args, host);
 }
 
 }  // namespace vellix
