@@ -74,7 +74,9 @@ TEST(VellixExe, OverviewExample) {
 
 TEST(VellixExe, InputInTextFormAndFailures) {
   TempFolder dir;
-  dir.write("dos.txt", "one\r\ntwo\r\n\x1a" "after\r\n");
+  dir.write("dos.txt",
+            "one\r\ntwo\r\n\x1a"
+            "after\r\n");
   dir.make_folder("sub");
   LaunchResult r = run_vellix("sub missing.txt dos.txt *.none", dir.path());
   EXPECT_EQ(r.out, "\r\n\r\n" + std::string(23, ' ') +
