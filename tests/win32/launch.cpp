@@ -115,7 +115,8 @@ LaunchResult launch(const LaunchOptions& options) {
       err == INVALID_HANDLE_VALUE) {
     result.error = "cannot make the standard handles: " + last_error_text();
   } else {
-    result.started = run(options, in, out, err, &result.status, &result.error);
+    result.started = run(options, in, options.no_stdout ? nullptr : out, err,
+                         &result.status, &result.error);
     result.out = read_back(out);
     result.err = read_back(err);
   }

@@ -14,6 +14,7 @@ struct LaunchOptions {
   std::string command_line;  ///< handed to CreateProcessA exactly
   std::string folder;        ///< the current folder; empty: this one's
   std::map<std::string, std::string> set_env;  ///< added to this environment
+  bool no_stdout = false;  ///< start it without a standard output handle
 };
 
 /// What the program produced.

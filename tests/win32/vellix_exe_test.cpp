@@ -121,5 +121,19 @@ TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
   EXPECT_EQ(lower.out, listing);
 }
 
+TEST(VellixExe, MissingStandardOutputIsReported) {
+  TempFolder dir;
+  dir.write("a.c", "x\n");
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix a.c";
+  options.folder = dir.path();
+  options.no_stdout = true;
+  LaunchResult r = launch(options);
+  EXPECT_EQ(r.err,
+            "Vellix: error writing standard output: Bad file descriptor\r\n");
+  EXPECT_EQ(r.status, 1u);
+}
+
 }  // namespace
 }  // namespace vellix
