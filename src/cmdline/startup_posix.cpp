@@ -22,7 +22,7 @@ int startup(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  PosixFileSystem fs;
+  PosixFileSystem fs(1);
   FdSink out(1);
   FdSink err(2);
   PosixEnvironment env;
