@@ -41,22 +41,24 @@ make_text $((mb * 1024 * 1024)) "$work/big.c"
 make_text $((1024 * 1024)) "$work/small.c"
 
 now() { date +%s.%N; }
+diff_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f\n", a - b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 : > "$work/t_vellix"; : > "$work/t_pr"; : > "$work/t_plain"
 for ((i = 0; i < rounds; i++)); do
   t0=$(now); "$vellix" "$work/big.c" > "$work/out_vellix"; t1=$(now)
-  echo "$t1 - $t0" | bc >> "$work/t_vellix"
+  diff_of "$t1" "$t0" >> "$work/t_vellix"
   t0=$(now); pr -l 55 "$work/big.c" > "$work/out_pr"; t1=$(now)
-  echo "$t1 - $t0" | bc >> "$work/t_pr"
+  diff_of "$t1" "$t0" >> "$work/t_pr"
   t0=$(now); "$plain" "$work/big.c" > "$work/out_plain"; t1=$(now)
-  echo "$t1 - $t0" | bc >> "$work/t_plain"
+  diff_of "$t1" "$t0" >> "$work/t_plain"
 done
 v=$(median < "$work/t_vellix"); p=$(median < "$work/t_pr"); c=$(median < "$work/t_plain")
 printf 'listing of %d MB, median of %d rounds (seconds):\n' "$mb" "$rounds"
 printf '  vellix      %.3f\n  pr -l 55    %.3f\n  plain loop  %.3f\n' "$v" "$p" "$c"
-printf '  vellix / pr          %.3f  (must be at most 0.35)\n' "$(echo "$v / $p" | bc -l)"
-printf '  vellix / plain loop  %.3f  (must be at most 1.3)\n' "$(echo "$v / $c" | bc -l)"
+printf '  vellix / pr          %.3f  (must be at most 0.35)\n' "$(ratio "$v" "$p")"
+printf '  vellix / plain loop  %.3f  (must be at most 1.3)\n' "$(ratio "$v" "$c")"
 
 rss() { /usr/bin/time -f %M "$vellix" "$1" 2>&1 >/dev/null | tail -n 1; }
 small=$(rss "$work/small.c"); large=$(rss "$work/big.c")

@@ -43,7 +43,8 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 printf '%s\0' "${units[@]}" |
-  xargs -0 -n 2 -P "$(nproc)" "$clang_tidy" -p "$build" --quiet >"$log" 2>&1 || status=$?
+  xargs -0 -n 2 -P "$(nproc)" "$clang_tidy" -p "$build" --quiet \
+    --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || status=$?
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
 if [ "$status" -ne 0 ]; then
   echo "lint: clang-tidy found problems" >&2

@@ -7,6 +7,7 @@
 #include "cmdline/program_file.h"
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
+#include "listing/diagnostics.h"
 #include "listing/driver.h"
 #include "listing/platform_posix.h"
 
@@ -25,12 +26,20 @@ int startup_running(int argc, char** argv, MainRoutine routine) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  PosixFileSystem fs;
+  PosixFileSystem fs(1);
   FdSink out(1);
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
-  return routine(args, host);
+  try {
+    return routine(args, host);
+  } catch (const std::bad_alloc&) {
+    // Past the start-up, memory runs short only for a huge file table; the
+    // listing cannot be finished, so say so rather than abort.
+    Diagnostics diag(err);
+    diag.program_error("out of memory");
+    return 1;
+  }
 }
 
 }  // namespace vellix

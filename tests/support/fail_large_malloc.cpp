@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own allocator.
 extern "C" void* __libc_malloc(size_t size);
 
 namespace {
