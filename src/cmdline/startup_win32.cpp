@@ -30,7 +30,7 @@ int startup_running(int, char**, MainRoutine routine) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  Win32FileSystem fs;
+  Win32FileSystem fs(GetStdHandle(STD_OUTPUT_HANDLE));
   HandleSink out(StandardHandle::kOutput);
   HandleSink err(StandardHandle::kError);
   Win32Environment env;

@@ -136,6 +136,19 @@ HANDLE open_scratch() {
   return h;
 }
 
+// The volume and file index that tell one disk file from every other.
+bool file_identity(HANDLE h, unsigned long* volume, unsigned long long* index) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(h, &info)) {
+    return false;
+  }
+  *volume = info.dwVolumeSerialNumber;
+  *index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+           info.nFileIndexLow;
+  return true;
+}
+
 }  // namespace
 
 std::string win32_reason(unsigned long code) {
@@ -153,6 +166,12 @@ std::string win32_reason(unsigned long code) {
   }
   if (n == 0) return "Windows error " + std::to_string(code);
   return std::string(buf, n);
+}
+
+Win32FileSystem::Win32FileSystem(void* output) {
+  if (usable(output)) {
+    output_is_file_ = file_identity(output, &output_volume_, &output_index_);
+  }
 }
 
 bool Win32FileSystem::exists(const std::string& name) {
@@ -174,6 +193,15 @@ std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (!usable(h)) {
     *err = last_reason();
+    return nullptr;
+  }
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+  if (output_is_file_ && file_identity(h, &volume, &index) &&
+      volume == output_volume_ && index == output_index_) {
+    // Reading the listing while writing it would never reach the end.
+    *err = "input file is output file";
+    CloseHandle(h);
     return nullptr;
   }
   return std::make_unique<Win32InputFile>(h, GetFileType(h) == FILE_TYPE_DISK);

@@ -14,12 +14,20 @@ namespace vellix {
 /// GetFileAttributesA.
 class Win32FileSystem : public FileSystem {
  public:
+  /// `output` is the standard output handle: a disk file that is also named
+  /// as an input is refused, since listing it would feed the output back in.
+  explicit Win32FileSystem(void* output = nullptr);
   bool exists(const std::string& name) override;
   std::unique_ptr<InputFile> open(const std::string& name,
                                   std::string* err) override;
   /// A temporary file that is deleted when closed; in memory if none can
   /// be made.
   std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+
+ private:
+  bool output_is_file_ = false;
+  unsigned long output_volume_ = 0;
+  unsigned long long output_index_ = 0;
 };
 
 /// Which standard handle a HandleSink writes to.

@@ -109,7 +109,12 @@ LaunchResult launch(const LaunchOptions& options) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &sa,
                           OPEN_EXISTING, 0, nullptr);
-  HANDLE out = inheritable_scratch();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = options.stdout_path.empty()
+                   ? inheritable_scratch()
+                   : CreateFileA(options.stdout_path.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 CREATE_ALWAYS, 0, nullptr);
   HANDLE err = inheritable_scratch();
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
       err == INVALID_HANDLE_VALUE) {
@@ -117,7 +122,7 @@ LaunchResult launch(const LaunchOptions& options) {
   } else {
     result.started = run(options, in, options.no_stdout ? nullptr : out, err,
                          &result.status, &result.error);
-    result.out = read_back(out);
+    if (options.stdout_path.empty()) result.out = read_back(out);
     result.err = read_back(err);
   }
   for (HANDLE h : {in, out, err}) {

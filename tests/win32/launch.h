@@ -14,7 +14,8 @@ struct LaunchOptions {
   std::string command_line;  ///< handed to CreateProcessA exactly
   std::string folder;        ///< the current folder; empty: this one's
   std::map<std::string, std::string> set_env;  ///< added to this environment
-  bool no_stdout = false;  ///< start it without a standard output handle
+  bool no_stdout = false;   ///< start it without a standard output handle
+  std::string stdout_path;  ///< when set, standard output goes to this file
 };
 
 /// What the program produced.

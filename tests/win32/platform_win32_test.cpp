@@ -88,6 +88,22 @@ TEST(Win32FileSystem, OpensAFileThatAnotherProgramIsWriting) {
   CloseHandle(writer);
 }
 
+TEST(Win32FileSystem, RefusesTheFileThatIsStandardOutput) {
+  TempFolder dir;
+  std::string out_name = dir.write("out.prn", "");
+  std::string other = dir.write("a.c", "x\n");
+  HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  Win32FileSystem fs(out);
+  std::string err;
+  EXPECT_FALSE(fs.open(out_name, &err));
+  EXPECT_EQ(err, "input file is output file");
+  EXPECT_TRUE(fs.open(other, &err)) << err;
+  CloseHandle(out);
+}
+
 TEST(Win32FileSystem, TheNulDeviceIsReadOnce) {
   Win32FileSystem fs;
   std::string err;

@@ -49,6 +49,21 @@ class TempFolder {
     return full;
   }
 
+  /// The bytes of the file `name` (relative to the folder).
+  std::string read(const std::string& name) const {
+    HANDLE h = CreateFileA(at(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileA");
+    std::string bytes;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) {
+      bytes.append(buf, got);
+    }
+    CloseHandle(h);
+    return bytes;
+  }
+
   /// Makes the subfolder `name`.
   std::string make_folder(const std::string& name) const {
     std::string full = at(name);

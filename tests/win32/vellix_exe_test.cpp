@@ -121,6 +121,23 @@ TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
   EXPECT_EQ(lower.out, listing);
 }
 
+TEST(VellixExe, TheOutputFileIsNotListed) {
+  TempFolder dir;
+  dir.write("a.c", "x\n");
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix *";
+  options.folder = dir.path();
+  options.stdout_path = dir.at("listing.prn");
+  LaunchResult r = launch(options);
+  EXPECT_EQ(r.err, "listing.prn: input file is output file\r\n");
+  EXPECT_EQ(r.status, 0u);
+
+  EXPECT_EQ(dir.read("listing.prn"),
+            "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
+                contents_line("a.c", 1) + header("a.c", 1) + "x\r\n\f");
+}
+
 TEST(VellixExe, MissingStandardOutputIsReported) {
   TempFolder dir;
   dir.write("a.c", "x\n");
