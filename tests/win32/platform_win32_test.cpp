@@ -36,7 +36,7 @@ TEST(Win32FileSystem, ExistsForFilesAndFoldersOnly) {
 
 TEST(Win32FileSystem, ReadsTheBytesUntranslated) {
   TempFolder dir;
-  const std::string bytes("one\r\ntwo\n\x1a three\r\0end", 20);
+  const std::string bytes("one\r\ntwo\n\x1a three\r\0end", 21);
   dir.write("a.txt", bytes);
   Win32FileSystem fs;
   std::string err;
@@ -166,7 +166,7 @@ TEST(HandleSink, WritesBytesUnchangedAndKnowsCharacterDevices) {
   EXPECT_TRUE(to_nul.is_char_device());
   EXPECT_FALSE(to_nothing.is_char_device());
 
-  const std::string bytes("a\nb\r\n\x1a\f\0z", 10);
+  const std::string bytes("a\nb\r\n\x1a\f\0z", 9);
   std::string err;
   EXPECT_TRUE(to_file.write(bytes.data(), bytes.size(), &err)) << err;
   EXPECT_TRUE(to_nul.write(bytes.data(), bytes.size(), &err)) << err;

@@ -42,6 +42,32 @@ cmake -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 cmake --build build-win -j "$(nproc)"
 echo "windows: cross build in $(since "$t")"
 
+# The Windows-only files pass the same clang-tidy checks as the rest: the
+# Linux lint has no compile commands for them. clang reads the MinGW-w64
+# headers, but its own in place of GCC's intrinsics.
+tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+if [ -n "$tidy" ]; then
+  t=$(now)
+  mapfile -t includes < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+    sed -n '/search starts here:/,/End of search list/s/^ //p' |
+    grep -v -E '/12-posix/include$|include-fixed' | sed 's/^/--extra-arg=-isystem/')
+  mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build-win/compile_commands.json |
+    grep -E "^$root/(src|tests)/.*win32" | LC_ALL=C sort -u)
+  status=0
+  printf '%s\0' "${units[@]}" |
+    xargs -0 -n 2 -P "$(nproc)" "$tidy" -p build-win --quiet \
+      --extra-arg=--target=x86_64-w64-mingw32 \
+      --extra-arg=-Wno-unknown-warning-option "${includes[@]}" \
+      >"$work/tidy.log" 2>&1 || status=$?
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' \
+    "$work/tidy.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "windows: clang-tidy found problems" >&2
+    exit 1
+  fi
+  echo "windows: clang-tidy over ${#units[@]} files in $(since "$t")"
+fi
+
 t=$(now)
 wine wineboot --init >/dev/null 2>&1
 echo "windows: wine prefix made in $(since "$t")"
