@@ -1,6 +1,6 @@
-#include "cmdline/program_file_posix.h"
-
 #include <unistd.h>
+
+#include "cmdline/program_file.h"
 
 namespace vellix {
 

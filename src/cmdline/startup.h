@@ -2,10 +2,23 @@
 // list and runs the listing.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "listing/platform.h"
+
 namespace vellix {
 
-/// Builds the argument list from `argv`, runs the command and returns its
-/// exit status.
+/// What the start-up runs over the argument list it has built.
+using MainRoutine = int (*)(const std::vector<std::string>& argv, Host& host);
+
+/// Builds the argument list from what the host hands over (`argv`, or on
+/// Windows the command-line text), runs the command and returns its exit
+/// status.
 int startup(int argc, char** argv);
+
+/// As startup, but runs `routine` in place of the command, as a test of the
+/// start-up does.
+int startup_running(int argc, char** argv, MainRoutine routine);
 
 }  // namespace vellix

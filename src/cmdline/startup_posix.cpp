@@ -4,7 +4,7 @@
 
 #include "cmdline/directory_search_posix.h"
 #include "cmdline/out_of_memory.h"
-#include "cmdline/program_file_posix.h"
+#include "cmdline/program_file.h"
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
 #include "listing/diagnostics.h"
@@ -14,6 +14,10 @@
 namespace vellix {
 
 int startup(int argc, char** argv) {
+  return startup_running(argc, argv, vellix_main);
+}
+
+int startup_running(int argc, char** argv, MainRoutine routine) {
   guard_standard_descriptors();
   std::vector<std::string> args;
   try {
@@ -22,13 +26,13 @@ int startup(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  PosixFileSystem fs;
+  PosixFileSystem fs(1);
   FdSink out(1);
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
   try {
-    return vellix_main(args, host);
+    return routine(args, host);
   } catch (const std::bad_alloc&) {
     // Past the start-up, memory runs short only for a huge file table; the
     // listing cannot be finished, so say so rather than abort.

@@ -94,11 +94,7 @@ int vellix_main(const std::vector<std::string>& argv, Host& host) {
     print_file_pages(out, listing, i, host.fs, diag);
   }
   out.print("\f");
-  if (!out.flush()) {
-    diag.program_error("error writing standard output: " + out.error());
-    return 1;
-  }
-  return 0;
+  return diag.finish_output(out);
 }
 
 }  // namespace vellix

@@ -1,5 +1,6 @@
 #include "listing/listing_output.h"
 
+#include <charconv>
 #include <memory>
 
 #include "listing/text_reader.h"
@@ -23,27 +24,50 @@ std::string printer_setup_text(std::string_view value) {
   return text;
 }
 
+namespace {
+
+void append_right_aligned(std::string* out, std::string_view text,
+                          size_t width) {
+  if (text.size() < width) out->append(width - text.size(), ' ');
+  out->append(text);
+}
+
+void append_number(std::string* out, int64_t number, size_t width) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, number);
+  append_right_aligned(
+      out, std::string_view(digits, static_cast<size_t>(result.ptr - digits)),
+      width);
+}
+
+}  // namespace
+
 std::string right_align(std::string_view text, size_t width) {
   std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
-  out.append(text);
+  append_right_aligned(&out, text, width);
   return out;
 }
 
 std::string contents_line(std::string_view name, int64_t first_page) {
-  std::string line = right_align(name, 40);
+  std::string line;
+  append_right_aligned(&line, name, 40);
   line.append(" ..... ");
-  line.append(right_align(std::to_string(first_page), 3));
+  append_number(&line, first_page, 3);
   line.push_back('\n');
   return line;
 }
 
+void set_page_header(std::string* header, std::string_view name, int64_t page) {
+  header->assign(1, '\f');
+  append_right_aligned(header, name, 50);
+  header->append("  Page - ");
+  append_number(header, page, 3);
+  header->append("\n\n");
+}
+
 std::string page_header(std::string_view name, int64_t page) {
-  std::string header(1, '\f');
-  header.append(right_align(name, 50));
-  header.append("  Page - ");
-  header.append(right_align(std::to_string(page), 3));
-  header.append("\n\n");
+  std::string header;
+  set_page_header(&header, name, page);
   return header;
 }
 
@@ -86,6 +110,7 @@ void print_file_pages(TextStream& out, const Listing& listing, size_t index,
   const bool unit_prints = out.writes_each_print();
   TextReader reader(*in);
   UnitScan scan;
+  std::string header;
   int64_t page_index = 0;
   int64_t on_page = 0;
   bool page_open = false;
@@ -95,7 +120,8 @@ void print_file_pages(TextStream& out, const Listing& listing, size_t index,
     const char* end = p + span.size();
     while (p < end && !out.failed()) {
       if (!scan.in_unit() && (!page_open || on_page == per_page)) {
-        out.print(page_header(entry.name, entry.first_page + page_index));
+        set_page_header(&header, entry.name, entry.first_page + page_index);
+        out.print(header);
         ++page_index;
         on_page = 0;
         page_open = true;

@@ -26,6 +26,8 @@ std::string contents_line(std::string_view name, int64_t first_page);
 
 /// The header that opens page `page` of the file `name`.
 std::string page_header(std::string_view name, int64_t page);
+/// Sets `*header` to page_header(name, page), reusing its storage.
+void set_page_header(std::string* header, std::string_view name, int64_t page);
 
 /// Writes the set-up string from "PRT", if it is set.
 void print_printer_setup(TextStream& out, const Environment& env);

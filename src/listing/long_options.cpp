@@ -23,11 +23,7 @@ int answer_long_option(LongOption option, Host& host, Diagnostics& diag) {
   } else {
     out.print("Vellix 1.0\n");
   }
-  if (!out.flush()) {
-    diag.program_error("error writing standard output: " + out.error());
-    return 1;
-  }
-  return 0;
+  return diag.finish_output(out);
 }
 
 }  // namespace vellix

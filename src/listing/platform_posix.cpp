@@ -99,6 +99,15 @@ int open_scratch(const char* dir) {
 
 }  // namespace
 
+PosixFileSystem::PosixFileSystem(int output_fd) {
+  struct stat st;
+  if (output_fd >= 0 && ::fstat(output_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    output_is_file_ = true;
+    output_dev_ = st.st_dev;
+    output_ino_ = st.st_ino;
+  }
+}
+
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0;
@@ -123,6 +132,12 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
   if (S_ISDIR(st.st_mode)) {
     // A directory is not a file that can be listed.
     *err = reason(EACCES);
+    ::close(fd);
+    return nullptr;
+  }
+  if (output_is_file_ && st.st_dev == output_dev_ && st.st_ino == output_ino_) {
+    // Reading the listing while writing it would never reach the end.
+    *err = "input file is output file";
     ::close(fd);
     return nullptr;
   }

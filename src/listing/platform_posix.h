@@ -12,11 +12,19 @@ namespace vellix {
 /// Files through open/read/close; existence through stat.
 class PosixFileSystem : public FileSystem {
  public:
+  /// `output_fd` is standard output: a regular file that is also named as
+  /// an input is refused, since listing it would feed the output back in.
+  explicit PosixFileSystem(int output_fd = -1);
   bool exists(const std::string& name) override;
   std::unique_ptr<InputFile> open(const std::string& name,
                                   std::string* err) override;
   /// An unlinked file in $TMPDIR (or /tmp); in memory if none can be made.
   std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+
+ private:
+  bool output_is_file_ = false;
+  unsigned long long output_dev_ = 0;
+  unsigned long long output_ino_ = 0;
 };
 
 /// Writes to a file descriptor.

@@ -19,14 +19,6 @@ void TextStream::write_out(const char* data, size_t n) {
   if (!sink_.write(data, n, &error_)) failed_ = true;
 }
 
-void TextStream::put_byte(char c) {
-  buf_[used_++] = c;
-  if (used_ == kBufferSize) {
-    write_out(buf_, used_);
-    used_ = 0;
-  }
-}
-
 void TextStream::print(std::string_view text) {
   if (failed_) return;
   if (mode_ == StreamMode::kImmediate) {
@@ -39,33 +31,52 @@ void TextStream::print(std::string_view text) {
     write_out(line.data(), line.size());
     return;
   }
+  // Sixteen bytes at a time: each step copies them whole (the buffer has
+  // slack past its end for that) and keeps those up to the first LF, or up
+  // to the end of the block. Locals, not members, so that the byte stores
+  // cannot be taken to alias them.
   const char* p = text.data();
-  const char* end = p + text.size();
+  const char* const end = p + text.size();
+  char* out = buf_ + used_;
+  char* const limit = buf_ + kBufferSize;
   while (p < end) {
-    // Sixteen bytes at a time while the buffer has room for what they
-    // become; each pass stops at the first LF among them.
-    while (end - p >= 16 && kBufferSize - used_ >= 32) {
+    if (end - p >= 16) {
       uint32_t mask = lf_mask16(p);
-      std::memcpy(buf_ + used_, p, 16);
-      if (mask == 0) {
-        used_ += 16;
-        p += 16;
-        continue;
+      std::memcpy(out, p, 16);
+      size_t room = static_cast<size_t>(limit - out);
+      size_t plain =
+          mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+      if (plain >= room || mask == 0) {
+        size_t take = plain < room ? plain : room;
+        out += take;
+        p += take;
+      } else {
+        out += plain;
+        *out++ = '\r';
+        p += plain + 1;
+        if (out == limit) {
+          write_out(buf_, kBufferSize);
+          out = buf_;
+        }
+        *out++ = '\n';
       }
-      unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
-      used_ += k;
-      buf_[used_++] = '\r';
-      buf_[used_++] = '\n';
-      p += k + 1;
-    }
-    // Near the end of the text or of a block: one byte at a time, so that
-    // every block written is exactly full.
-    if (p < end) {
+    } else {
       char c = *p++;
-      if (c == '\n') put_byte('\r');
-      put_byte(c);
+      if (c == '\n') {
+        *out++ = '\r';
+        if (out == limit) {
+          write_out(buf_, kBufferSize);
+          out = buf_;
+        }
+      }
+      *out++ = c;
+    }
+    if (out == limit) {
+      write_out(buf_, kBufferSize);
+      out = buf_;
     }
   }
+  used_ = static_cast<size_t>(out - buf_);
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 

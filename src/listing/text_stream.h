@@ -42,12 +42,12 @@ class TextStream {
   const std::string& error() const { return error_; }
 
  private:
-  void put_byte(char c);
   void write_out(const char* data, size_t n);
 
   OutputSink& sink_;
   StreamMode mode_;
-  char buf_[kBufferSize];
+  // Slack past the block lets a sixteen-byte copy run over its end.
+  char buf_[kBufferSize + 16];
   size_t used_ = 0;
   bool failed_ = false;
   std::string error_;

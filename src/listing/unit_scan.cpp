@@ -71,7 +71,8 @@ void UnitCount::add(const char* p, const char* end) {
     } else {
       uint64_t first =
           line_len_ + static_cast<unsigned>(__builtin_ctz(mask)) + 1;
-      units_ += units_of_line(first) + bits16(mask) - 1;
+      units_ += bits16(mask);
+      if (first > UnitScan::kMaxUnit) units_ += units_of_line(first) - 1;
       line_len_ = static_cast<unsigned>(__builtin_clz(mask)) - 16;
     }
     p += 16;

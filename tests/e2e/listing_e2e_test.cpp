@@ -352,6 +352,20 @@ TEST(ListingE2E, WriteErrorOnStandardOutput) {
       "Vellix: error writing standard output: No space left on device\r\n");
 }
 
+TEST(ListingE2E, OutputFileNamedAsInputIsRefused) {
+  TempDir dir;
+  dir.write("a", "x\n");
+  dir.write("out.prn", "old listing\n");
+  const std::string out = dir.path() + "/out.prn";
+  RunResult r =
+      run_vellix({"a", "out.prn"}, {.cwd = dir.path(), .stdout_path = out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "out.prn: input file is output file\r\n");
+  RunResult listing = run_program("/bin/cat", {out});
+  EXPECT_EQ(listing.out,
+            kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f");
+}
+
 TEST(ListingE2E, NoArgvAtAllGivesUsage) {
   RunResult r = run_vellix({}, {.no_argv = true});
   EXPECT_EQ(r.status, 1);

@@ -1,4 +1,4 @@
-// Where the running program's file is, on POSIX systems.
+// Where the running program's file is.
 #pragma once
 
 #include <string>

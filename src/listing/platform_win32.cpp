@@ -1,0 +1,243 @@
+#include "listing/platform_win32.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "listing/memory_spool.h"
+
+namespace vellix {
+
+namespace {
+
+struct ReasonText {
+  DWORD code;
+  const char* text;
+};
+
+// The texts are those of the C library on the other hosts, so a message
+// reads the same wherever the command runs.
+constexpr ReasonText kReasonTexts[] = {
+    {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+    {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+    {ERROR_INVALID_DRIVE, "No such file or directory"},
+    {ERROR_BAD_NETPATH, "No such file or directory"},
+    {ERROR_BAD_NET_NAME, "No such file or directory"},
+    {ERROR_INVALID_NAME, "No such file or directory"},
+    {ERROR_BAD_PATHNAME, "No such file or directory"},
+    {ERROR_FILENAME_EXCED_RANGE, "No such file or directory"},
+    {ERROR_ACCESS_DENIED, "Permission denied"},
+    {ERROR_SHARING_VIOLATION, "Permission denied"},
+    {ERROR_LOCK_VIOLATION, "Permission denied"},
+    {ERROR_NETWORK_ACCESS_DENIED, "Permission denied"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Cannot allocate memory"},
+    {ERROR_OUTOFMEMORY, "Cannot allocate memory"},
+    {ERROR_INVALID_HANDLE, "Bad file descriptor"},
+    {ERROR_BROKEN_PIPE, "Broken pipe"},
+    {ERROR_NO_DATA, "Broken pipe"},
+    {ERROR_DISK_FULL, "No space left on device"},
+    {ERROR_HANDLE_DISK_FULL, "No space left on device"},
+};
+
+std::string last_reason() { return win32_reason(GetLastError()); }
+
+bool usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+bool read_handle(HANDLE h, char* buf, size_t cap, size_t* got,
+                 std::string* err) {
+  DWORD want = cap > (1u << 30) ? (1u << 30) : static_cast<DWORD>(cap);
+  DWORD n = 0;
+  if (ReadFile(h, buf, want, &n, nullptr)) {
+    *got = n;
+    return true;
+  }
+  *got = 0;
+  DWORD code = GetLastError();
+  // The writer of a pipe has closed its end: that is the end of the input.
+  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return true;
+  *err = win32_reason(code);
+  return false;
+}
+
+bool write_handle(HANDLE h, const char* data, size_t n, std::string* err) {
+  if (!usable(h)) {
+    *err = win32_reason(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  while (n > 0) {
+    DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD written = 0;
+    if (!WriteFile(h, data, want, &written, nullptr)) {
+      *err = last_reason();
+      return false;
+    }
+    if (written == 0) {
+      *err = win32_reason(ERROR_WRITE_FAULT);
+      return false;
+    }
+    data += written;
+    n -= written;
+  }
+  return true;
+}
+
+class Win32InputFile : public InputFile {
+ public:
+  Win32InputFile(HANDLE h, bool disk) : handle_(h), disk_(disk) {}
+  ~Win32InputFile() override { CloseHandle(handle_); }
+  Win32InputFile(const Win32InputFile&) = delete;
+  Win32InputFile& operator=(const Win32InputFile&) = delete;
+
+  bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
+    return read_handle(handle_, buf, cap, got, err);
+  }
+  bool rereadable() const override { return disk_; }
+
+ private:
+  HANDLE handle_;
+  bool disk_;
+};
+
+class Win32Spool : public SpoolFile {
+ public:
+  explicit Win32Spool(HANDLE h) : handle_(h) {}
+  ~Win32Spool() override { CloseHandle(handle_); }
+  Win32Spool(const Win32Spool&) = delete;
+  Win32Spool& operator=(const Win32Spool&) = delete;
+
+  bool append(const char* data, size_t n, std::string* err) override {
+    return write_handle(handle_, data, n, err);
+  }
+  bool rewind(std::string* err) override {
+    LARGE_INTEGER zero{};
+    if (SetFilePointerEx(handle_, zero, nullptr, FILE_BEGIN)) return true;
+    *err = last_reason();
+    return false;
+  }
+  bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
+    return read_handle(handle_, buf, cap, got, err);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE open_scratch() {
+  char dir[MAX_PATH + 1];
+  DWORD len = GetTempPathA(sizeof dir, dir);
+  if (len == 0 || len > MAX_PATH) return INVALID_HANDLE_VALUE;
+  char path[MAX_PATH + 1];
+  if (GetTempFileNameA(dir, "vlx", 0, path) == 0) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileA(
+      path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (!usable(h)) DeleteFileA(path);
+  return h;
+}
+
+// The volume and file index that tell one disk file from every other.
+bool file_identity(HANDLE h, unsigned long* volume, unsigned long long* index) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(h, &info)) {
+    return false;
+  }
+  *volume = info.dwVolumeSerialNumber;
+  *index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+           info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+std::string win32_reason(unsigned long code) {
+  for (const ReasonText& r : kReasonTexts) {
+    if (r.code == code) return r.text;
+  }
+  char buf[512];
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf, sizeof buf, nullptr);
+  // System messages end in ".\r\n"; a diagnostic line has its own end.
+  while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' ||
+                   buf[n - 1] == ' ' || buf[n - 1] == '.')) {
+    --n;
+  }
+  if (n == 0) return "Windows error " + std::to_string(code);
+  return std::string(buf, n);
+}
+
+Win32FileSystem::Win32FileSystem(void* output) {
+  if (usable(output)) {
+    output_is_file_ = file_identity(output, &output_volume_, &output_index_);
+  }
+}
+
+bool Win32FileSystem::exists(const std::string& name) {
+  return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
+                                                 std::string* err) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // A directory is not a file that can be listed.
+    *err = win32_reason(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  HANDLE h =
+      CreateFileA(name.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (!usable(h)) {
+    *err = last_reason();
+    return nullptr;
+  }
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+  if (output_is_file_ && file_identity(h, &volume, &index) &&
+      volume == output_volume_ && index == output_index_) {
+    // Reading the listing while writing it would never reach the end.
+    *err = "input file is output file";
+    CloseHandle(h);
+    return nullptr;
+  }
+  return std::make_unique<Win32InputFile>(h, GetFileType(h) == FILE_TYPE_DISK);
+}
+
+std::unique_ptr<SpoolFile> Win32FileSystem::make_spool(std::string*) {
+  HANDLE h = open_scratch();
+  if (!usable(h)) return std::make_unique<MemorySpool>();
+  return std::make_unique<Win32Spool>(h);
+}
+
+HandleSink::HandleSink(StandardHandle which)
+    : handle_(GetStdHandle(which == StandardHandle::kOutput
+                               ? STD_OUTPUT_HANDLE
+                               : STD_ERROR_HANDLE)),
+      char_device_(usable(handle_) && GetFileType(handle_) == FILE_TYPE_CHAR) {}
+
+bool HandleSink::write(const char* data, size_t n, std::string* err) {
+  return write_handle(handle_, data, n, err);
+}
+
+std::optional<std::string> Win32Environment::get(
+    const std::string& name) const {
+  char* block = GetEnvironmentStringsA();
+  if (block == nullptr) return std::nullopt;
+  std::optional<std::string> value;
+  for (const char* entry = block; *entry != '\0';
+       entry += std::strlen(entry) + 1) {
+    if (std::strncmp(entry, name.c_str(), name.size()) == 0 &&
+        entry[name.size()] == '=') {
+      value = std::string(entry + name.size() + 1);
+      break;
+    }
+  }
+  FreeEnvironmentStringsA(block);
+  return value;
+}
+
+}  // namespace vellix

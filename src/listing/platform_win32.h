@@ -1,0 +1,63 @@
+// The host interface on Windows.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "listing/platform.h"
+
+namespace vellix {
+
+/// Files through CreateFileA/ReadFile, opened read-only in binary form and
+/// shared with every other reader and writer; existence through
+/// GetFileAttributesA.
+class Win32FileSystem : public FileSystem {
+ public:
+  /// `output` is the standard output handle: a disk file that is also named
+  /// as an input is refused, since listing it would feed the output back in.
+  explicit Win32FileSystem(void* output = nullptr);
+  bool exists(const std::string& name) override;
+  std::unique_ptr<InputFile> open(const std::string& name,
+                                  std::string* err) override;
+  /// A temporary file that is deleted when closed; in memory if none can
+  /// be made.
+  std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+
+ private:
+  bool output_is_file_ = false;
+  unsigned long output_volume_ = 0;
+  unsigned long long output_index_ = 0;
+};
+
+/// Which standard handle a HandleSink writes to.
+enum class StandardHandle { kOutput, kError };
+
+/// Writes raw bytes to a standard handle with WriteFile, so nothing is
+/// translated on the way; a character device is what GetFileType reports
+/// as FILE_TYPE_CHAR (the console, a printer port, NUL).
+class HandleSink : public OutputSink {
+ public:
+  explicit HandleSink(StandardHandle which);
+  bool write(const char* data, size_t n, std::string* err) override;
+  bool is_char_device() const override { return char_device_; }
+
+ private:
+  void* handle_;
+  bool char_device_;
+};
+
+/// The process environment, looked up in the environment block by exact,
+/// case-sensitive name (GetEnvironmentVariableA would ignore case).
+class Win32Environment : public Environment {
+ public:
+  std::optional<std::string> get(const std::string& name) const override;
+};
+
+/// The reason text for a Windows error code: the standard C text for the
+/// errors a user meets when opening files ("No such file or directory",
+/// "Permission denied", "Too many open files", ...), the system's own
+/// message for every other one.
+std::string win32_reason(unsigned long code);
+
+}  // namespace vellix

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Cross-builds vellix.exe and its tests for Windows in build-win/, runs them
+# under wine in a private, temporary wine prefix, and checks that vellix.exe
+# lists the -60 *.c example byte for byte as the Linux build does.
+# Installs Debian's MinGW-w64 compiler and wine first when they are missing.
+# Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY]   (default build/vellix)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+linux_vellix=${1:-build/vellix}
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+
+need=()
+for pkg in g++-mingw-w64-x86-64 wine wine64; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  t=$(now)
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${need[@]}"
+  echo "windows: installed ${need[*]} in $(since "$t")"
+fi
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/wineprefix
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and asking for them would stall.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+t=$(now)
+rm -rf build-win
+cmake -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DVELLIX_WERROR=ON >/dev/null
+cmake --build build-win -j "$(nproc)"
+echo "windows: cross build in $(since "$t")"
+
+# The Windows-only files pass the same clang-tidy checks as the rest: the
+# Linux lint has no compile commands for them. clang reads the MinGW-w64
+# headers, but its own in place of GCC's intrinsics.
+tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+if [ -n "$tidy" ]; then
+  t=$(now)
+  mapfile -t includes < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+    sed -n '/search starts here:/,/End of search list/s/^ //p' |
+    grep -v -E '/12-posix/include$|include-fixed' | sed 's/^/--extra-arg=-isystem/')
+  mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build-win/compile_commands.json |
+    grep -E "^$root/(src|tests)/.*win32" | LC_ALL=C sort -u)
+  status=0
+  printf '%s\0' "${units[@]}" |
+    xargs -0 -n 2 -P "$(nproc)" "$tidy" -p build-win --quiet \
+      --extra-arg=--target=x86_64-w64-mingw32 \
+      --extra-arg=-Wno-unknown-warning-option "${includes[@]}" \
+      >"$work/tidy.log" 2>&1 || status=$?
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' \
+    "$work/tidy.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "windows: clang-tidy found problems" >&2
+    exit 1
+  fi
+  echo "windows: clang-tidy over ${#units[@]} files in $(since "$t")"
+fi
+
+t=$(now)
+wine wineboot --init >/dev/null 2>&1
+echo "windows: wine prefix made in $(since "$t")"
+
+t=$(now)
+ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+echo "windows: tests under wine in $(since "$t")"
+
+# The overview's example on both builds, in one folder.
+if [ ! -x "$linux_vellix" ]; then
+  cmake -B build >/dev/null && cmake --build build -j "$(nproc)" --target vellix
+fi
+linux_vellix=$(cd "$(dirname "$linux_vellix")" && pwd)/$(basename "$linux_vellix")
+example=$work/example
+mkdir -p "$example"
+for i in $(seq 1 130); do echo "A.C line $i"; done >"$example/A.C"
+for i in $(seq 1 10); do echo "B.C line $i"; done >"$example/B.C"
+hex() { printf %s "$1" | od -An -v -tx1 | tr -d ' \n'; }
+cd "$example"
+linux_status=0
+"$linux_vellix" -60 '*.C' >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
+windows_status=0
+wine "$root/build-win/vellix_launch.exe" "$root/build-win/vellix.exe" \
+  "$(hex 'vellix -60 *.c')" >"$work/windows.out" 2>"$work/windows.err" ||
+  windows_status=$?
+cd "$root"
+if cmp -s "$work/linux.out" "$work/windows.out" &&
+  cmp -s "$work/linux.err" "$work/windows.err" &&
+  [ "$linux_status" = "$windows_status" ] && [ "$linux_status" = 0 ] &&
+  [ -s "$work/linux.out" ]; then
+  echo "windows: the -60 *.c listing matches the Linux build's," \
+    "$(wc -c <"$work/windows.out") bytes"
+else
+  echo "windows: the -60 *.c listing differs from the Linux build's" \
+    "(status $windows_status, Linux $linux_status)" >&2
+  cmp "$work/linux.out" "$work/windows.out" >&2 || true
+  cat "$work/windows.err" >&2
+  exit 1
+fi

@@ -1,0 +1,156 @@
+// vellix.exe end to end, started with exact command-line texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "win32/launch.h"
+#include "win32/temp_folder.h"
+
+namespace vellix {
+namespace {
+
+using win32_testing::launch;
+using win32_testing::LaunchOptions;
+using win32_testing::LaunchResult;
+using win32_testing::program_folder;
+using win32_testing::TempFolder;
+
+LaunchResult run_vellix(const std::string& arguments, const std::string& folder,
+                        std::map<std::string, std::string> set_env = {}) {
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix " + arguments;
+  options.folder = folder;
+  options.set_env = std::move(set_env);
+  LaunchResult r = launch(options);
+  EXPECT_TRUE(r.started) << r.error;
+  return r;
+}
+
+std::string lines(const char* stem, int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += stem + std::to_string(i) + "\n";
+  return s;
+}
+
+std::string crlf(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+std::string contents_line(const char* name, int page) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%40s ..... %3d\r\n", name, page);
+  return buf;
+}
+
+std::string header(const char* name, int page) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "\f%50s  Page - %3d\r\n\r\n", name, page);
+  return buf;
+}
+
+TEST(VellixExe, OverviewExample) {
+  TempFolder dir;
+  dir.write("A.C", lines("a.c line ", 1, 130));
+  dir.write("B.C", lines("b.c line ", 1, 10));
+  LaunchResult r = run_vellix("-60 *.c", dir.path());
+  const std::string expected =
+      "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
+      contents_line("A.C", 1) + contents_line("B.C", 4) + header("A.C", 1) +
+      crlf(lines("a.c line ", 1, 60)) + header("A.C", 2) +
+      crlf(lines("a.c line ", 61, 120)) + header("A.C", 3) +
+      crlf(lines("a.c line ", 121, 130)) + header("B.C", 4) +
+      crlf(lines("b.c line ", 1, 10)) + "\f";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0u);
+}
+
+TEST(VellixExe, InputInTextFormAndFailures) {
+  TempFolder dir;
+  dir.write("dos.txt",
+            "one\r\ntwo\r\n\x1a"
+            "after\r\n");
+  dir.make_folder("sub");
+  LaunchResult r = run_vellix("sub missing.txt dos.txt *.none", dir.path());
+  EXPECT_EQ(r.out, "\r\n\r\n" + std::string(23, ' ') +
+                       "Table of Contents\r\n\r\n" +
+                       contents_line("dos.txt", 1) + header("dos.txt", 1) +
+                       "one\r\ntwo\r\n\f");
+  EXPECT_EQ(r.err, "sub: Permission denied\r\n");
+  EXPECT_EQ(r.status, 0u);
+
+  LaunchResult none = run_vellix("*.none", dir.path());
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "No files found!!\r\n");
+  EXPECT_EQ(none.status, 1u);
+}
+
+TEST(VellixExe, UsageWithoutArguments) {
+  TempFolder dir;
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix";
+  options.folder = dir.path();
+  LaunchResult r = launch(options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_NE(r.err.find("Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n"),
+            std::string::npos);
+  EXPECT_EQ(r.status, 1u);
+}
+
+TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
+  TempFolder dir;
+  dir.write("a.c", "x\n");
+  const std::string listing =
+      "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
+      contents_line("a.c", 1) + header("a.c", 1) + "x\r\n\f";
+  LaunchResult upper = run_vellix("a.c", dir.path(), {{"PRT", "\"~E~&l1O\""}});
+  EXPECT_EQ(upper.out,
+            "\x1b"
+            "E\x1b&l1O" +
+                listing);
+  LaunchResult lower = run_vellix("a.c", dir.path(), {{"prt", "~E"}});
+  EXPECT_EQ(lower.out, listing);
+}
+
+TEST(VellixExe, TheOutputFileIsNotListed) {
+  TempFolder dir;
+  dir.write("a.c", "x\n");
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix *";
+  options.folder = dir.path();
+  options.stdout_path = dir.at("listing.prn");
+  LaunchResult r = launch(options);
+  EXPECT_EQ(r.err, "listing.prn: input file is output file\r\n");
+  EXPECT_EQ(r.status, 0u);
+
+  EXPECT_EQ(dir.read("listing.prn"),
+            "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
+                contents_line("a.c", 1) + header("a.c", 1) + "x\r\n\f");
+}
+
+TEST(VellixExe, MissingStandardOutputIsReported) {
+  TempFolder dir;
+  dir.write("a.c", "x\n");
+  LaunchOptions options;
+  options.application = program_folder() + "\\vellix.exe";
+  options.command_line = "vellix a.c";
+  options.folder = dir.path();
+  options.no_stdout = true;
+  LaunchResult r = launch(options);
+  EXPECT_EQ(r.err,
+            "Vellix: error writing standard output: Bad file descriptor\r\n");
+  EXPECT_EQ(r.status, 1u);
+}
+
+}  // namespace
+}  // namespace vellix
