@@ -21,4 +21,9 @@ int startup(int argc, char** argv);
 /// start-up does.
 int startup_running(int argc, char** argv, MainRoutine routine);
 
+/// Runs `routine` over `args`; a lack of memory on the way is reported on
+/// the host's standard error and gives status 1.
+int run_routine(MainRoutine routine, const std::vector<std::string>& args,
+                Host& host);
+
 }  // namespace vellix

@@ -7,7 +7,6 @@
 #include "cmdline/program_file.h"
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
-#include "listing/diagnostics.h"
 #include "listing/driver.h"
 #include "listing/platform_posix.h"
 
@@ -31,15 +30,7 @@ int startup_running(int argc, char** argv, MainRoutine routine) {
   FdSink err(2);
   PosixEnvironment env;
   Host host{fs, out, err, env};
-  try {
-    return routine(args, host);
-  } catch (const std::bad_alloc&) {
-    // Past the start-up, memory runs short only for a huge file table; the
-    // listing cannot be finished, so say so rather than abort.
-    Diagnostics diag(err);
-    diag.program_error("out of memory");
-    return 1;
-  }
+  return run_routine(routine, args, host);
 }
 
 }  // namespace vellix

@@ -9,7 +9,6 @@
 #include "cmdline/out_of_memory.h"
 #include "cmdline/program_file.h"
 #include "cmdline/startup.h"
-#include "listing/diagnostics.h"
 #include "listing/driver.h"
 #include "listing/platform_win32.h"
 
@@ -35,15 +34,7 @@ int startup_running(int, char**, MainRoutine routine) {
   HandleSink err(StandardHandle::kError);
   Win32Environment env;
   Host host{fs, out, err, env};
-  try {
-    return routine(args, host);
-  } catch (const std::bad_alloc&) {
-    // Past the start-up, memory runs short only for a huge file table; the
-    // listing cannot be finished, so say so rather than abort.
-    Diagnostics diag(err);
-    diag.program_error("out of memory");
-    return 1;
-  }
+  return run_routine(routine, args, host);
 }
 
 }  // namespace vellix
