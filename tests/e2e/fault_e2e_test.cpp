@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/reference_listing.h"
 
 namespace vellix::e2e {
 namespace {
@@ -26,38 +27,12 @@ struct Named {
   std::string bytes;
 };
 
-// The units of a file: CR LF read as LF, the first Ctrl-Z ends the text,
-// a unit ends after an LF, after 255 bytes, or at the end.
+// The units of a file, by the plainly written reading rules.
 std::vector<std::string> expected_units(const std::string& bytes) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text.push_back(c);
-  }
-  std::vector<std::string> units;
-  std::string unit;
-  for (char c : text) {
-    unit.push_back(c);
-    if (c == '\n' || unit.size() == 255) {
-      units.push_back(unit);
-      unit.clear();
-    }
-  }
-  if (!unit.empty()) units.push_back(unit);
-  return units;
+  return testing::reference_units(testing::reference_text(bytes));
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
+using testing::crlf;
 
 std::string printf_line(const char* format, const std::string& name,
                         long long number) {

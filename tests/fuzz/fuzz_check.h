@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/reference_listing.h"
+
 namespace vellix::fuzz {
 
 /// Aborts with `what` on standard error unless `ok`; libFuzzer reports the
@@ -18,41 +20,8 @@ inline void check(bool ok, const char* what) {
   std::abort();
 }
 
-/// The text of a file: everything before the first Ctrl-Z, each CR LF as LF.
-inline std::string reference_text(std::string_view bytes) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text.push_back(c);
-  }
-  return text;
-}
-
-/// The text cut into units: after each LF, after 255 bytes, at the end.
-inline std::vector<std::string> reference_units(std::string_view text) {
-  std::vector<std::string> units;
-  std::string unit;
-  for (char c : text) {
-    unit.push_back(c);
-    if (c == '\n' || unit.size() == 255) {
-      units.push_back(unit);
-      unit.clear();
-    }
-  }
-  if (!unit.empty()) units.push_back(unit);
-  return units;
-}
-
-/// `text` with every LF written as CR LF.
-inline std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
+using testing::crlf;
+using testing::reference_text;
+using testing::reference_units;
 
 }  // namespace vellix::fuzz

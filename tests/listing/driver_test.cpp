@@ -7,6 +7,7 @@
 
 #include "listing/listing_output.h"
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
 
 namespace vellix {
 namespace {
@@ -19,14 +20,7 @@ std::string lines(int n) {
   return s;
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing::crlf;
 
 std::string title() {
   return crlf("\n\n" + right_align("Table of Contents", 40) + "\n\n");

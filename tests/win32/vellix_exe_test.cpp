@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/reference_listing.h"
 #include "win32/launch.h"
 #include "win32/temp_folder.h"
 
@@ -34,14 +35,7 @@ std::string lines(const char* stem, int from, int to) {
   return s;
 }
 
-std::string crlf(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
-}
+using testing::crlf;
 
 std::string contents_line(const char* name, int page) {
   char buf[128];
