@@ -24,6 +24,8 @@ class PosixDirectorySearch : public DirectorySearch {
 
   std::optional<std::string> next_directory_entry(
       std::optional<std::string_view> pattern) override;
+  /// Asks lstat, so a symbolic link names an entry whatever it points to.
+  bool names_entry(std::string_view name) override;
 
  private:
   void close_directory();

@@ -42,4 +42,9 @@ std::optional<std::string> Win32DirectorySearch::next_directory_entry(
   }
 }
 
+bool Win32DirectorySearch::names_entry(std::string_view name) {
+  return GetFileAttributesA(std::string(name).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace vellix

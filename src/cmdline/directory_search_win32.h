@@ -22,6 +22,8 @@ class Win32DirectorySearch : public DirectorySearch {
 
   std::optional<std::string> next_directory_entry(
       std::optional<std::string_view> pattern) override;
+  /// Asks GetFileAttributesA.
+  bool names_entry(std::string_view name) override;
 
  private:
   void close_search();

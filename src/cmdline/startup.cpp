@@ -6,10 +6,9 @@
 
 namespace vellix {
 
-int run_routine(MainRoutine routine, const std::vector<std::string>& args,
-                Host& host) {
+int run_routine(MainRoutine routine, const ArgumentList& args, Host& host) {
   try {
-    return routine(args, host);
+    return routine(args.argv, host, args.from_expansion);
   } catch (const std::bad_alloc&) {
     // Past the start-up, memory runs short only for a huge file table; the
     // listing cannot be finished, so say so rather than abort.

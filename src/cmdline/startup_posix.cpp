@@ -18,7 +18,7 @@ int startup(int argc, char** argv) {
 
 int startup_running(int argc, char** argv, MainRoutine routine) {
   guard_standard_descriptors();
-  std::vector<std::string> args;
+  ArgumentList args;
   try {
     PosixDirectorySearch search;
     args = expand_received_arguments(argc, argv, program_file_path(), search);

@@ -21,7 +21,7 @@ int startup(int argc, char** argv) {
 // The C run-time's own argc and argv are not used: the command splits and
 // expands the command-line text by its own rules.
 int startup_running(int, char**, MainRoutine routine) {
-  std::vector<std::string> args;
+  ArgumentList args;
   try {
     Win32DirectorySearch search;
     args = arguments_from_command_line(GetCommandLineA(), program_file_path(),
