@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "listing/driver.h"
 #include "support/memory_directory.h"
+#include "support/memory_host.h"
 
 namespace vellix {
 namespace {
@@ -49,6 +52,26 @@ TEST(ExpandReceivedArguments, WordNamingAnEntryIsThatName) {
   // Only a word with a wildcard is looked up, and only x?z names nothing.
   EXPECT_EQ(directory.looked_up, (Strings{"x*", "-?", "x?z"}));
   EXPECT_EQ(directory.patterns, Strings{"x?z"});
+}
+
+// A file named "--help" that `*` finds is a "-" argument like any other,
+// and the run lists what else there is.
+TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
+  auto run = [](const ArgumentList& args) {
+    testing::MemoryHost h;
+    h.fs.add("--help", "help file\n");
+    h.fs.add("--version", "version file\n");
+    h.fs.add("a.c", "int a;\n");
+    int status = vellix_main(args.argv, h.host, args.from_expansion);
+    return std::make_pair(status, h.out.bytes);
+  };
+  MemoryDirectory directory({"--version", "a.c", "--help"});
+  ArgumentList found = received({"vellix", "*"}, directory);
+  ASSERT_EQ(found.argv, (Strings{"vellix", "--help", "--version", "a.c"}));
+  EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
+
+  ArgumentList typed = received({"vellix", "*", "--version"}, directory);
+  EXPECT_EQ(run(typed), std::make_pair(0, std::string("Vellix 1.0\r\n")));
 }
 
 }  // namespace

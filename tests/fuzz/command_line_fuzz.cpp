@@ -33,10 +33,16 @@ MemoryDirectory directory() {
                          Report::kMatchingNames);
 }
 
-bool is_separator(char c, const PathRules& rules) {
-  return c == '/' || (rules.backslash_separates && c == '\\') ||
-         (rules.drive_colon && c == ':');
-}
+// The two ways of naming files, written out here: which characters
+// separate, and whether a match keeps the word through its last separator
+// or through the separator met first going back from the first wildcard.
+struct Naming {
+  PathRules rules;
+  std::string separators;
+  bool through_last_separator;
+};
+const Naming kDos{kDosPathRules, "/\\:", false};
+const Naming kPosix{kPosixPathRules, "/", true};
 
 bool unsigned_less(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(
@@ -48,7 +54,7 @@ bool unsigned_less(const std::string& a, const std::string& b) {
 // The expansion steps, one word at a time. With `received` (words a shell
 // handed over), word 0 and every word that names an entry are kept.
 ArgumentList reference_expand(const std::vector<ArgWord>& words,
-                              const PathRules& rules, bool received) {
+                              const Naming& naming, bool received) {
   MemoryDirectory search = directory();
   ArgumentList out;
   auto keep = [&out](const std::string& text) {
@@ -66,10 +72,9 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
       continue;
     }
     std::optional<size_t> separator;
-    size_t from =
-        rules.prefix_through_last_separator ? text.size() - 1 : wildcard;
+    size_t from = naming.through_last_separator ? text.size() - 1 : wildcard;
     for (size_t i = from + 1; i-- > 0;) {
-      if (is_separator(text[i], rules)) {
+      if (naming.separators.find(text[i]) != std::string::npos) {
         separator = i;
         break;
       }
@@ -149,10 +154,10 @@ void fuzz_one(const uint8_t* data, size_t size) {
   if (size > 4096) return;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<ArgWord> words = split_command_line("vellix", text);
-  for (const PathRules& rules : {kDosPathRules, kPosixPathRules}) {
+  for (const Naming* naming : {&kDos, &kPosix}) {
     MemoryDirectory search = directory();
-    ArgumentList args = expand_wildcards(words, rules, search);
-    ArgumentList expected = reference_expand(words, rules, false);
+    ArgumentList args = expand_wildcards(words, naming->rules, search);
+    ArgumentList expected = reference_expand(words, *naming, false);
     check(args.argv == expected.argv &&
               args.from_expansion == expected.from_expansion,
           "the expansion differs from its steps");
@@ -163,7 +168,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   std::vector<ArgWord> shell_words;
   for (const ArgWord& word : words) shell_words.push_back({word.text, false});
   ArgumentList args = as_received(shell_words);
-  ArgumentList expected = reference_expand(shell_words, kPosixPathRules, true);
+  ArgumentList expected = reference_expand(shell_words, kPosix, true);
   check(args.argv == expected.argv &&
             args.from_expansion == expected.from_expansion,
         "the received words' expansion differs from its steps");
