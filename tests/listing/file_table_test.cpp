@@ -1,11 +1,10 @@
 #include "listing/file_table.h"
 
-#include "listing/input_policy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "listing/input_policy.h"
 #include "support/memory_host.h"
 
 namespace vellix {
