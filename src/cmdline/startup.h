@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cmdline/expand_wildcards.h"
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "listing/input_policy.h"
 #include "listing/text_reader.h"
 #include "listing/unit_scan.h"
 
@@ -17,11 +18,13 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, &err);
   if (!in) {
-    diag.file_error(name, err);
+    // Only a name that names something is reported; asking after a failed
+    // open, not before every one, saves a call per file.
+    if (fs.exists(name)) diag.file_error(name, err);
     return;
   }
   std::shared_ptr<SpoolFile> copy;
-  if (!in->rereadable()) {
+  if (!can_be_read_twice(in->facts().kind)) {
     copy = fs.make_spool(&err);
     if (!copy) diag.file_error(name, err);
   }

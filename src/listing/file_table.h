@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "listing/diagnostics.h"
-#include "listing/platform.h"
 
 namespace vellix {
 
@@ -33,7 +33,7 @@ int64_t pages_for(int64_t units, int64_t lines_per_page);
 
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
-/// diagnostic and no row.
+/// diagnostic and no row; a name that names nothing is skipped silently.
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "listing/memory_spool.h"
+#include "host/memory_spool.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
 
