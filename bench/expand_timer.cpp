@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cmdline/directory_search_posix.h"
 #include "cmdline/received_arguments.h"
+#include "host/posix_host.h"
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();

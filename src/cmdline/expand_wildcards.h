@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "cmdline/arg_word.h"
-#include "cmdline/host_rules.h"
+#include "cmdline/path_rules.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "cmdline/expand_wildcards.h"
-#include "cmdline/host_rules.h"
+#include "cmdline/path_rules.h"
+#include "host/host.h"
 
 namespace vellix {
 

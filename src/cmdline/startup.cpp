@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "cmdline/command_line_text.h"
-#include "cmdline/host_rules.h"
 #include "cmdline/out_of_memory.h"
+#include "cmdline/path_rules.h"
 #include "cmdline/received_arguments.h"
+#include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/driver.h"
 

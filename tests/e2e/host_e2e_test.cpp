@@ -188,7 +188,8 @@ TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
   // reads and must still go out whole in one write. 2000 units at 55 a
   // page: 1 + 1 + 37 + 2000 + 1 prints.
   std::string big;
-  for (int i = 0; i < 2000; ++i) big += std::string(99, 'a' + i % 26) + "\n";
+  for (int i = 0; i < 2000; ++i)
+    big += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
   std::string big_path = dir.write("big.c", big);
 
   struct Case {

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/host_rules.h"
+#include "cmdline/path_rules.h"
 #include "cmdline/wildcard_match.h"
+#include "host/host.h"
 
 namespace vellix::testing {
 

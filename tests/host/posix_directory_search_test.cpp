@@ -1,5 +1,3 @@
-#include "cmdline/directory_search_posix.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cmdline/received_arguments.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 namespace {

@@ -1,10 +1,5 @@
-// What the wildcard expansion needs from the host: how file names are put
-// together, a directory search and whether a name is taken.
+// How file names are put together, as the wildcard expansion sees them.
 #pragma once
-
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace vellix {
 
@@ -26,19 +21,5 @@ inline constexpr PathRules kDosPathRules{true, true, false};
 /// POSIX names: only `/` separates; `\` and `:` are ordinary characters; a
 /// match keeps the folder the search read.
 inline constexpr PathRules kPosixPathRules{false, false, true};
-
-/// A directory search that reports one name at a time.
-class DirectorySearch {
- public:
-  virtual ~DirectorySearch() = default;
-  /// With a pattern, starts a new search and gives its first name; without
-  /// one, gives the next name of the running search. Gives nothing when the
-  /// search fails or has no more names.
-  virtual std::optional<std::string> next_directory_entry(
-      std::optional<std::string_view> pattern) = 0;
-  /// True when `name`, taken literally, names an existing directory entry
-  /// (a dangling symbolic link included).
-  virtual bool names_entry(std::string_view name) = 0;
-};
 
 }  // namespace vellix

@@ -1,8 +1,7 @@
-#include "cmdline/directory_search_posix.h"
-
 #include <sys/stat.h>
 
 #include "cmdline/wildcard_match.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 

@@ -1,5 +1,3 @@
-#include "cmdline/directory_search_win32.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "cmdline/command_line_text.h"
+#include "host/win32_host.h"
 #include "win32/temp_folder.h"
 
 namespace vellix {

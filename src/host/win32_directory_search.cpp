@@ -1,6 +1,6 @@
-#include "cmdline/directory_search_win32.h"
-
 #include <windows.h>
+
+#include "host/win32_host.h"
 
 namespace vellix {
 
