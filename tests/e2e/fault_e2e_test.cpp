@@ -19,58 +19,23 @@
 namespace vellix::e2e {
 namespace {
 
-// The expected listings are built here from the rules of the format, not
-// with the program's own code, so that the two can disagree.
-
 struct Named {
   std::string name;
   std::string bytes;
 };
 
-// The units of a file, by the plainly written reading rules.
-std::vector<std::string> expected_units(const std::string& bytes) {
-  return testing::reference_units(testing::reference_text(bytes));
-}
-
 using testing::crlf;
+using testing::reference_format;
 
-std::string printf_line(const char* format, const std::string& name,
-                        long long number) {
-  int size = std::snprintf(nullptr, 0, format, name.c_str(), number);
-  std::string out(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, name.c_str(), number);
-  out.pop_back();
-  return out;
-}
-
-// The whole of standard output for `files` at `lines_per_page`.
+// The whole of standard output for `files`, all counted and printed at
+// `lines_per_page`.
 std::string expected_listing(const std::vector<Named>& files,
                              long long lines_per_page) {
-  std::vector<std::vector<std::string>> units;
-  std::vector<long long> first_pages;
-  long long page = 1;
+  std::vector<testing::ReferenceFile> reference;
   for (const Named& file : files) {
-    units.push_back(expected_units(file.bytes));
-    first_pages.push_back(page);
-    long long count = static_cast<long long>(units.back().size());
-    page += (count + lines_per_page - 1) / lines_per_page;
+    reference.push_back({file.name, file.bytes, lines_per_page});
   }
-  std::string text = printf_line("\n\n%40s\n\n", "Table of Contents", 0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    text += printf_line("%40s ..... %3lld\n", files[i].name, first_pages[i]);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    for (size_t u = 0; u < units[i].size(); ++u) {
-      if (u % static_cast<size_t>(lines_per_page) == 0) {
-        long long number =
-            first_pages[i] + static_cast<long long>(u) / lines_per_page;
-        text += printf_line("\f%50s  Page - %3lld\n\n", files[i].name, number);
-      }
-      text += units[i][u];
-    }
-  }
-  text += "\f";
-  return crlf(text);
+  return testing::reference_listing(reference, lines_per_page);
 }
 
 // Text lines with CR LF ends and one physical line longer than a unit.
@@ -356,10 +321,10 @@ TEST(FaultE2E, MillionLineFile) {
   // 1,000,000 units at 55 a page take 18,182 pages, so the next file
   // starts on page 18,183; the last page of big.txt holds 45 units.
   std::string contents =
-      crlf(printf_line("%40s ..... %3lld\n", "small.txt", 18183));
+      crlf(reference_format("%40s ..... %3lld\n", "small.txt", 18183));
   EXPECT_NE(out.find(contents), std::string::npos);
   std::string last_header =
-      crlf(printf_line("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
+      crlf(reference_format("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
   size_t at = out.find(last_header);
   ASSERT_NE(at, std::string::npos);
   std::string last_page;
@@ -402,8 +367,8 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   size_t pos = 0;
   for (size_t page = 1; page <= pages; ++page) {
     std::string header =
-        crlf(printf_line("\f%50s  Page - %3lld\n\n", "random.bin",
-                         static_cast<long long>(page)));
+        crlf(reference_format("\f%50s  Page - %3lld\n\n", "random.bin",
+                              static_cast<long long>(page)));
     ASSERT_EQ(rest.compare(pos, header.size(), header), 0) << "page " << page;
     pos += header.size();
     size_t take = std::min<size_t>(55 * 255, bytes.size() - joined.size());
