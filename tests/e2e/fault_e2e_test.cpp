@@ -124,13 +124,37 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
   dir.write("a.txt", a);
   dir.write("b.txt", b);
   std::filesystem::create_directory(dir.path() + "/subdir");
-  RunOptions options;
-  options.cwd = dir.path();
-  options.close_stderr = true;
-  // The directory's diagnostic cannot be written; the run goes on.
-  RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
-  EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
-  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+  {
+    SCOPED_TRACE("files");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.close_stderr = true;
+    // The directory's diagnostic cannot be written; the run goes on.
+    RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
+    EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.status, 0);
+  }
+  {
+    // With standard input closed too, the FIFO would take descriptor 0 and
+    // its copy descriptor 2, where the directory's diagnostic would land,
+    // and be listed with the FIFO's text.
+    SCOPED_TRACE("FIFO, standard input closed too");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.close_stdin = true;
+    options.close_stderr = true;
+    Child child = start_program(VELLIX_BINARY,
+                                {"-60", "fifo", "subdir", "b.txt"}, options);
+    int writer = open_fifo_writer(dir.path() + "/fifo", 30);
+    ASSERT_GE(writer, 0) << "vellix never opened the FIFO";
+    EXPECT_EQ(write(writer, a.data(), a.size()),
+              static_cast<ssize_t>(a.size()));
+    close(writer);
+    RunResult r = finish(child);
+    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {
@@ -377,6 +401,85 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   }
   EXPECT_EQ(rest.substr(pos), "\f");
   EXPECT_TRUE(joined == bytes);
+}
+
+#ifdef VELLIX_FAIL_MALLOC_SHIM
+TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
+  // Every malloc above 300,000 bytes fails. The program's name and 8,191
+  // arguments, 8,192 short strings, fit in 262,144 bytes and the start-up
+  // stores them; a file table of 8,191 rows, each more than a string,
+  // does not fit, and the counting pass runs out of memory.
+  TempDir dir;
+  dir.write("a", "x\n");
+  std::vector<std::string> args(8191, "a");
+  RunOptions options;
+  options.cwd = dir.path();
+  options.preload = {VELLIX_FAIL_MALLOC_SHIM};
+  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}};
+  RunResult r = run_vellix(args, options);
+  EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 1);
+  // With fewer rows the same run lists them all.
+  args.resize(1000);
+  RunResult fewer = run_vellix(args, options);
+  EXPECT_EQ(fewer.err, "");
+  EXPECT_EQ(fewer.status, 0);
+  EXPECT_EQ(fewer.out,
+            expected_listing(std::vector<Named>(1000, {"a", "x\n"}), 55));
+}
+#endif
+
+TEST(FaultE2E, PatternsBeyondTheLimitOfOpenFiles) {
+  // Each pattern reads the folder once; 1,100 of them under a limit of
+  // 1,024 open files must not run out.
+  TempDir dir;
+  dir.write("f1", "one\n");
+  const std::vector<std::string> patterns = {"f*", "?1", "*"};
+  std::vector<std::string> args;
+  for (int i = 0; i < 1100; ++i) args.push_back(patterns[i % 3]);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.open_files_limit = 1024;
+  RunResult r = run_vellix(args, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out ==
+              expected_listing(std::vector<Named>(1100, {"f1", "one\n"}), 55));
+}
+
+TEST(FaultE2E, ProgramInADeepFolder) {
+  // The program finds its own path at start-up; paths of 256 bytes and
+  // more do not fit a first guess.
+  TempDir dir;
+  dir.write("a.c", "x\n");
+  for (size_t length : {255, 256, 257, 511, 512, 1000, 3000}) {
+    SCOPED_TRACE(length);
+    // Folders of 100 bytes, then a file name that makes up the length.
+    std::string folder = dir.path() + "/" + std::to_string(length);
+    while (folder.size() + 1 + 100 + 1 + 10 < length) {
+      folder += "/" + std::string(100, 'd');
+    }
+    std::filesystem::create_directories(folder);
+    ASSERT_LT(folder.size() + 2, length);
+    std::string binary =
+        folder + "/" + std::string(length - folder.size() - 1, 'v');
+    ASSERT_EQ(binary.size(), length);
+    std::filesystem::copy_file(VELLIX_BINARY, binary);
+    std::filesystem::permissions(binary, std::filesystem::perms(0755));
+    for (const char* argv0 : {"", "vellix"}) {
+      RunOptions options;
+      options.cwd = dir.path();
+      options.argv0 = argv0;
+      options.timeout_seconds = 20;
+      RunResult r = run_program(binary, {"a.c"}, options);
+      EXPECT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
+      EXPECT_EQ(r.out, expected_listing({{"a.c", "x\n"}}, 55));
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+    }
+    std::filesystem::remove(binary);
+  }
 }
 
 }  // namespace
