@@ -471,9 +471,10 @@ TEST(FaultE2E, ProgramInADeepFolder) {
       RunOptions options;
       options.cwd = dir.path();
       options.argv0 = argv0;
-      options.timeout_seconds = 20;
+      options.timeout_seconds = 10;
       RunResult r = run_program(binary, {"a.c"}, options);
-      EXPECT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
+      // One hang is enough to know; the rest would only wait as long.
+      ASSERT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
       EXPECT_EQ(r.out, expected_listing({{"a.c", "x\n"}}, 55));
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.status, 0);

@@ -176,6 +176,8 @@ Child start_program(const std::string& binary,
   }
   argv.push_back(nullptr);
 
+  // A run that ends before taking all its input must not kill the tests.
+  signal(SIGPIPE, SIG_IGN);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {

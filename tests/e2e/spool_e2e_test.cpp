@@ -2,6 +2,7 @@
 // file is counted and listed: in a hidden temporary file in TMPDIR, else in
 // /tmp, never in memory and never left behind.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,12 +38,15 @@ std::vector<std::string> deleted_files_held(pid_t pid) {
   return held;
 }
 
-// Waits until the FIFO's reader has taken everything written to it.
+// Waits until the FIFO's reader has taken everything written to it; false
+// when the reader went away first.
 bool wait_until_read(int fifo_writer) {
   for (int i = 0; i < 20000; ++i) {
     int unread = 0;
     if (ioctl(fifo_writer, FIONREAD, &unread) != 0) return false;
     if (unread == 0) return true;
+    pollfd gone = {fifo_writer, 0, 0};
+    if (poll(&gone, 1, 0) == 1 && (gone.revents & POLLERR) != 0) return false;
     usleep(500);
   }
   return false;
