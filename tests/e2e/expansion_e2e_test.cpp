@@ -22,25 +22,6 @@ RunOptions in_dir(const std::string& cwd) {
   return options;
 }
 
-std::string right_aligned(const std::string& text, size_t width) {
-  return std::string(width - text.size(), ' ') + text;
-}
-
-// The listing of `files`, each a name and text of a few lines, one page
-// each, numbered from 1 in order.
-std::string one_page_each(const Files& files) {
-  std::string text = "\n\n" + right_aligned("Table of Contents", 40) + "\n\n";
-  for (size_t i = 0; i < files.size(); ++i) {
-    text += right_aligned(files[i].first, 40) + " ..... " +
-            right_aligned(std::to_string(i + 1), 3) + "\n";
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    text += "\f" + right_aligned(files[i].first, 50) + "  Page - " +
-            right_aligned(std::to_string(i + 1), 3) + "\n\n" + files[i].second;
-  }
-  return testing::crlf(text + "\f");
-}
-
 // In a folder holding `x*` and `xyz`, the shell turns `vellix *` into
 // `vellix 'x*' xyz`: both are names, each listed once.
 TEST(ExpansionE2E, NamesTheShellExpandedAreNotExpandedAgain) {
@@ -70,7 +51,7 @@ TEST(ExpansionE2E, NamesTheShellExpandedAreNotExpandedAgain) {
   };
   for (const auto& c : cases) {
     RunResult r = run_vellix(c.args, in_dir(dir.path()));
-    EXPECT_EQ(r.out, one_page_each(c.listed)) << c.args[0];
+    EXPECT_EQ(r.out, testing::reference_listing_at(c.listed, 55)) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];
   }
@@ -95,7 +76,7 @@ TEST(ExpansionE2E, MatchesNameTheFileTheSearchFound) {
   };
   for (const auto& c : cases) {
     RunResult r = run_vellix(c.args, in_dir(dir.path()));
-    EXPECT_EQ(r.out, one_page_each(c.listed)) << c.args[0];
+    EXPECT_EQ(r.out, testing::reference_listing_at(c.listed, 55)) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];
   }
@@ -117,7 +98,7 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
 
   // The names `*` finds are "-" arguments like any other, and ignored.
   RunResult r = run_vellix({"*"}, in_dir(dir.path()));
-  EXPECT_EQ(r.out, one_page_each({{"a.c", "int a;\n"}}));
+  EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 
