@@ -7,7 +7,7 @@
 # Exits 77 (skipped) where CUPS or poppler-utils are not installed, or 1
 # instead when VELLIX_PRINT_TESTS=required.
 set -euo pipefail
-vellix=$1
+vellix=$(realpath "$1")
 case_name=$2
 # shellcheck source=tests/print/scheduler.sh
 source "$(dirname "$0")/scheduler.sh"
@@ -40,7 +40,8 @@ print_listing() {
   shift
   rm -f "$work/q.out"
   # shellcheck disable=SC2086 # the options are words on purpose
-  id=$(list $vellix_args | submit q "$@")
+  id=$(list $vellix_args | submit q "$@") ||
+    fail "vellix $vellix_args | lp -d q $* failed"
   wait_job "$id"
 }
 
@@ -90,8 +91,8 @@ case_a4() {
 
 # Four listing pages to a sheet, the contents page counting as one.
 case_four_up() {
-  print_listing -57 -o number-up=4
-  expect_sheets $((($(listing_pages 57) + 3) / 4)) "$letter" "4-up at -57"
+  print_listing "" -o number-up=4
+  expect_sheets $((($(listing_pages 55) + 3) / 4)) "$letter" "4-up at the default -55"
 }
 
 # -o raw sends the listing unchanged, the set-up string in PRT with it, from
