@@ -92,6 +92,9 @@ CONF
   cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" &
   cupsd_pid=$!
   export CUPS_SERVER=$cups/cups.sock
+  # Nor do lp and lpadmin read the system's or the user's client settings
+  # and default options.
+  export CUPS_SERVERROOT=$cups HOME=$work
   local _
   for _ in $(seq 1 100); do
     [ -S "$CUPS_SERVER" ] && return 0
