@@ -99,6 +99,8 @@ case_four_up() {
 # a pipe and from a file saved earlier.
 case_raw() {
   PRT='~E~(s16.66H' list -55 >"$work/listing.prn"
+  [ "$(head -c 2 "$work/listing.prn" | od -An -tx1 | tr -d ' ')" = 1b45 ] ||
+    fail "the listing does not start with the set-up string"
   PRT='~E~(s16.66H' print_listing -55 -o raw
   expect_bytes "$work/listing.prn" "PRT='~E~(s16.66H' piped to lp -o raw"
   list -57 >"$work/listing.prn"
