@@ -134,6 +134,11 @@ wait_job() {
     sleep 0.05
   done
   grep "\[Job $1\]" "$log" | tail -n 30 >&2
+  if [ -e /sys/kernel/security/apparmor/profiles ] &&
+    grep -q cupsd /sys/kernel/security/apparmor/profiles 2>/dev/null; then
+    echo "AppArmor confines cupsd here; its profile may keep the filters" \
+      "from the test's folder" >&2
+  fi
   fail "job $1 did not complete"
 }
 
