@@ -72,7 +72,7 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
   }
 
   Listing listing;
-  ListingInputs inputs(host.fs, host.out.facts());
+  ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
   count_arguments(listing, argv, inputs, diag);
   if (listing.file_table.empty()) {
     diag.write("No files found!!\n");

@@ -37,7 +37,7 @@ std::unique_ptr<InputFile> ListingInputs::open(const std::string& name,
     *err = "Permission denied";
     return nullptr;
   }
-  if (is_output_itself(facts, output_)) {
+  if (is_output_itself(facts, output_) || is_output_itself(facts, errors_)) {
     // Reading the listing while writing it would never reach the end.
     *err = "input file is output file";
     return nullptr;

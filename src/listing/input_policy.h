@@ -28,12 +28,14 @@ bool writes_each_print(FileKind kind);
 bool is_output_itself(const FileFacts& input, const FileFacts& output);
 
 /// The host's files as the listing reads them: a directory cannot be
-/// opened ("Permission denied"), nor standard output's own file ("input
-/// file is output file").
+/// opened ("Permission denied"), nor the file, pipe or socket that standard
+/// output or standard error goes to ("input file is output file"): reading
+/// a pipe the run itself holds open for writing would never end.
 class ListingInputs : public FileSystem {
  public:
-  ListingInputs(FileSystem& fs, const FileFacts& output)
-      : fs_(fs), output_(output) {}
+  ListingInputs(FileSystem& fs, const FileFacts& output,
+                const FileFacts& errors = {})
+      : fs_(fs), output_(output), errors_(errors) {}
   bool exists(const std::string& name) override { return fs_.exists(name); }
   std::unique_ptr<InputFile> open(const std::string& name,
                                   std::string* err) override;
@@ -44,6 +46,7 @@ class ListingInputs : public FileSystem {
  private:
   FileSystem& fs_;
   FileFacts output_;
+  FileFacts errors_;
 };
 
 }  // namespace vellix

@@ -289,11 +289,12 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
 }
 
 TEST(HostE2E, StandardOutputsOwnPipeIsRefusedAsInput) {
-  // Reading its own output pipe would never end.
-  RunResult r = run_vellix({"/dev/stdout", "/dev/fd/1"});
+  // Reading its own output or error pipe would never end.
+  RunResult r = run_vellix({"/dev/stdout", "/dev/fd/1", "/dev/stderr"});
   EXPECT_EQ(r.err,
             "/dev/stdout: input file is output file\r\n"
             "/dev/fd/1: input file is output file\r\n"
+            "/dev/stderr: input file is output file\r\n"
             "No files found!!\r\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 1);

@@ -69,10 +69,15 @@ TEST(InputPolicyTest, ListingInputsRefuseDirectoriesAndTheOutputFile) {
   h.fs.add("tty", "typed");
   h.fs.files["tty"].kind = FileKind::kTerminal;
   h.fs.files["tty"].identity = out_id;
+  const FileIdentity err_id{true, 9, 5};
+  h.fs.add("stderr", "");
+  h.fs.files["stderr"].kind = FileKind::kPipe;
+  h.fs.files["stderr"].identity = err_id;
   h.fs.add("a.c", "text");
   h.fs.files["a.c"].identity = FileIdentity{true, 3, 43};
 
-  ListingInputs inputs(h.fs, {FileKind::kRegular, out_id});
+  ListingInputs inputs(h.fs, {FileKind::kRegular, out_id},
+                       {FileKind::kPipe, err_id});
   struct Case {
     std::string name;
     std::string error;  // empty: opens
@@ -81,6 +86,7 @@ TEST(InputPolicyTest, ListingInputsRefuseDirectoriesAndTheOutputFile) {
       {"dir", "Permission denied"},
       {"out.prn", "input file is output file"},
       {"fifo", "input file is output file"},
+      {"stderr", "input file is output file"},
       {"tty", ""},
       {"a.c", ""},
       {"missing", "No such file or directory"},
