@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

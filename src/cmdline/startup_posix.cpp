@@ -8,7 +8,7 @@
 #include "cmdline/received_arguments.h"
 #include "cmdline/startup.h"
 #include "listing/driver.h"
-#include "listing/platform_posix.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 
@@ -25,7 +25,7 @@ int startup_running(int argc, char** argv, MainRoutine routine) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  PosixFileSystem fs(1);
+  PosixFileSystem fs;
   FdSink out(1);
   FdSink err(2);
   PosixEnvironment env;

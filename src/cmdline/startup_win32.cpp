@@ -10,7 +10,7 @@
 #include "cmdline/program_file.h"
 #include "cmdline/startup.h"
 #include "listing/driver.h"
-#include "listing/platform_win32.h"
+#include "host/win32_host.h"
 
 namespace vellix {
 
@@ -29,7 +29,7 @@ int startup_running(int, char**, MainRoutine routine) {
   } catch (const std::bad_alloc&) {
     exit_for_lack_of_memory();
   }
-  Win32FileSystem fs(GetStdHandle(STD_OUTPUT_HANDLE));
+  Win32FileSystem fs;
   HandleSink out(StandardHandle::kOutput);
   HandleSink err(StandardHandle::kError);
   Win32Environment env;

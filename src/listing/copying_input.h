@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 
@@ -19,8 +19,8 @@ class CopyingInput : public InputFile {
 
   /// Reads from the input as it would, and appends what came to the copy.
   bool read(char* buf, size_t cap, size_t* got, std::string* err) override;
-  /// As the input is.
-  bool rereadable() const override { return in_.rereadable(); }
+  /// The input's facts.
+  FileFacts facts() const override { return in_.facts(); }
 
   /// True when appending to the copy failed; `copy_error()` gives the reason.
   bool copy_failed() const { return copy_failed_; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "listing/platform.h"
+#include "host/host.h"
 #include "listing/text_stream.h"
 
 namespace vellix {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "listing/input_policy.h"
 #include "listing/listing_output.h"
 #include "listing/long_options.h"
 #include "listing/text_stream.h"
@@ -38,13 +39,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks the arguments, counting every file that exists.
 void count_arguments(Listing& listing, const std::vector<std::string>& argv,
-                     Host& host, Diagnostics& diag) {
+                     FileSystem& fs, Diagnostics& diag) {
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (!arg.empty() && arg[0] == '-') {
       apply_page_option(listing, arg, diag);
-    } else if (host.fs.exists(arg)) {
-      count_file_pages(listing, arg, host.fs, diag);
+    } else {
+      count_file_pages(listing, arg, fs, diag);
     }
   }
 }
@@ -81,7 +82,8 @@ int vellix_main(const std::vector<std::string>& argv, Host& host) {
   }
 
   Listing listing;
-  count_arguments(listing, argv, host, diag);
+  ListingInputs inputs(host.fs, host.out.facts());
+  count_arguments(listing, argv, inputs, diag);
   if (listing.file_table.empty()) {
     diag.write("No files found!!\n");
     return 1;
@@ -91,7 +93,7 @@ int vellix_main(const std::vector<std::string>& argv, Host& host) {
   TextStream out(host.out, TextStream::mode_for(host.out));
   print_contents(out, listing, host.env);
   for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
-    print_file_pages(out, listing, i, host.fs, diag);
+    print_file_pages(out, listing, i, inputs, diag);
   }
   out.print("\f");
   return diag.finish_output(out);

@@ -7,7 +7,7 @@
 
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -4,17 +4,10 @@
 #include <optional>
 
 #include "listing/copying_input.h"
+#include "listing/input_policy.h"
 #include "listing/text_reader.h"
 
 namespace vellix {
-
-namespace {
-
-// Whether the counting pass keeps a copy of the input for the listing pass:
-// only an input that cannot be opened and read a second time needs one.
-bool must_copy(const InputFile& in) { return !in.rereadable(); }
-
-}  // namespace
 
 int64_t pages_for(int64_t units, int64_t lines_per_page) {
   return (units + lines_per_page - 1) / lines_per_page;
@@ -25,11 +18,13 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, &err);
   if (!in) {
-    diag.file_error(name, err);
+    // Only a name that names something is reported; asking after a failed
+    // open, not before every one, saves a call per file.
+    if (fs.exists(name)) diag.file_error(name, err);
     return;
   }
   std::unique_ptr<SpoolFile> copy;
-  if (must_copy(*in)) {
+  if (!can_be_read_twice(in->facts().kind)) {
     copy = fs.make_spool(&err);
     if (!copy) diag.file_error(name, err);
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "listing/diagnostics.h"
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 
@@ -37,7 +37,7 @@ int64_t pages_for(int64_t units, int64_t lines_per_page);
 
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
-/// diagnostic and no row.
+/// diagnostic and no row; a name that names nothing is skipped silently.
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag);
 

@@ -9,7 +9,7 @@
 
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
-#include "listing/platform.h"
+#include "host/host.h"
 #include "listing/text_stream.h"
 
 namespace vellix {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "listing/diagnostics.h"
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

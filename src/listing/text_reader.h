@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "listing/line_scan.h"
-#include "listing/platform.h"
 
 namespace vellix {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "listing/input_policy.h"
 #include "listing/line_scan.h"
 
 namespace vellix {
@@ -11,7 +12,8 @@ TextStream::TextStream(OutputSink& sink, StreamMode mode)
     : sink_(sink), mode_(mode) {}
 
 StreamMode TextStream::mode_for(const OutputSink& sink) {
-  return sink.is_char_device() ? StreamMode::kEachPrint : StreamMode::kBlocks;
+  return vellix::writes_each_print(sink.facts().kind) ? StreamMode::kEachPrint
+                                                      : StreamMode::kBlocks;
 }
 
 void TextStream::write_out(const char* data, size_t n) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -121,8 +121,8 @@ void run_listing(const ArgumentList& args) {
   run.fs.add("B.C", std::string(300, 'b') + "\n\x1a" + "gone");
   run.fs.add("a.c", "");
   run.fs.add("_A.C", "once only\n");
-  run.fs.files["_A.C"].regular = false;
-  run.fs.files["sub"].directory = true;
+  run.fs.files["_A.C"].kind = FileKind::kPipe;
+  run.fs.files["sub"].kind = FileKind::kDirectory;
   int status = vellix_main(args, run.host);
   check(status == 0 || status == 1, "exit status other than 0 or 1");
   check(status == 0 || run.out.bytes.empty(),

@@ -47,7 +47,8 @@ void add_files(testing::MemoryFileSystem& fs,
                const std::vector<std::string>& bytes, unsigned once_only) {
   for (size_t i = 0; i < names.size(); ++i) {
     fs.add(names[i], bytes[i]);
-    fs.files[names[i]].regular = (once_only & (1u << i)) == 0;
+    fs.files[names[i]].kind =
+        (once_only & (1u << i)) == 0 ? FileKind::kRegular : FileKind::kPipe;
     fs.files[names[i]].chunk = 100 + 37 * i;
   }
 }
@@ -89,7 +90,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   for (int device = 0; device < 2; ++device) {
     testing::MemoryHost run;
     add_files(run.fs, names, bytes, once_only);
-    run.out.char_device = device == 1;
+    run.out.kind = device == 1 ? FileKind::kTerminal : FileKind::kRegular;
     check(vellix_main(argv, run.host) == 0, "the run failed");
     check(run.err.bytes.empty(), "the run wrote to standard error");
     outputs[device] = run.out.bytes;

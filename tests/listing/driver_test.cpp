@@ -138,7 +138,7 @@ TEST(DriverTest, GapWhenLaterOptionShortensPages) {
 
 TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
   MemoryHost h;
-  h.fs.files["src"].directory = true;
+  h.fs.files["src"].kind = FileKind::kDirectory;
   h.fs.add("a", "x\n");
   EXPECT_EQ(run(h, {"src", "a"}), 0);
   EXPECT_EQ(h.err.bytes, "src: Permission denied\r\n");
@@ -148,7 +148,7 @@ TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
 
 TEST(DriverTest, OnlyUnopenableFilesSayNoFilesFound) {
   MemoryHost h;
-  h.fs.files["src"].directory = true;
+  h.fs.files["src"].kind = FileKind::kDirectory;
   EXPECT_EQ(run(h, {"src"}), 1);
   EXPECT_EQ(h.err.bytes, "src: Permission denied\r\nNo files found!!\r\n");
   EXPECT_EQ(h.out.bytes, "");
@@ -157,7 +157,7 @@ TEST(DriverTest, OnlyUnopenableFilesSayNoFilesFound) {
 TEST(DriverTest, OnceOnlyInputIsListedFromItsCopy) {
   MemoryHost h;
   h.fs.add("fifo", lines(3));
-  h.fs.files["fifo"].regular = false;
+  h.fs.files["fifo"].kind = FileKind::kPipe;
   EXPECT_EQ(run(h, {"-2", "fifo"}), 0);
   EXPECT_EQ(h.out.bytes, title() + crlf(contents_line("fifo", 1)) +
                              crlf(page_header("fifo", 1) + "l1\nl2\n") +

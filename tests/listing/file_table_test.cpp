@@ -1,5 +1,7 @@
 #include "listing/file_table.h"
 
+#include "listing/input_policy.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,11 +90,12 @@ TEST(FileTableTest, TableGrowsPast250Rows) {
 TEST(FileTableTest, OpenFailureIsReportedAndAddsNoRow) {
   MemoryHost h;
   Diagnostics diag(h.err);
-  h.fs.files["dir"].directory = true;
+  h.fs.files["dir"].kind = FileKind::kDirectory;
   h.fs.files["locked"].open_error = "Permission denied";
+  ListingInputs inputs(h.fs, {});
   Listing listing;
-  count_file_pages(listing, "dir", h.fs, diag);
-  count_file_pages(listing, "locked", h.fs, diag);
+  count_file_pages(listing, "dir", inputs, diag);
+  count_file_pages(listing, "locked", inputs, diag);
   EXPECT_TRUE(listing.file_table.empty());
   EXPECT_EQ(h.err.bytes,
             "dir: Permission denied\r\nlocked: Permission denied\r\n");
@@ -115,7 +118,7 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   MemoryHost h;
   Diagnostics diag(h.err);
   h.fs.add("fifo", lines(3));
-  h.fs.files["fifo"].regular = false;
+  h.fs.files["fifo"].kind = FileKind::kPipe;
   h.fs.add("plain", lines(3));
   Listing listing;
   count_file_pages(listing, "fifo", h.fs, diag);

@@ -67,9 +67,9 @@ TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
   for (const auto& c : cases) {
     for (bool terminal : {false, true}) {
       MemoryHost h;
-      h.out.char_device = terminal;
+      h.out.kind = terminal ? FileKind::kTerminal : FileKind::kRegular;
       h.fs.add("a.c", "x\n");
-      h.fs.files["src"].directory = true;
+      h.fs.files["src"].kind = FileKind::kDirectory;
       h.env.vars["PRT"] = "~E";
       EXPECT_EQ(run(h, c.args), 0);
       EXPECT_EQ(h.out.bytes, c.out);
@@ -96,7 +96,7 @@ TEST(LongOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
   for (const auto& c : cases) {
     MemoryHost h;
     h.out.capacity = c.capacity;
-    h.out.char_device = c.terminal;
+    h.out.kind = c.terminal ? FileKind::kTerminal : FileKind::kRegular;
     EXPECT_EQ(run(h, {c.arg}), 1) << c.arg;
     EXPECT_EQ(h.err.bytes,
               "Vellix: error writing standard output: No space left on "

@@ -43,7 +43,7 @@ TEST(TextStreamTest, CrLfPairMayStraddleBlocks) {
 
 TEST(TextStreamTest, CharacterDeviceWrittenAfterEveryPrint) {
   StringSink sink;
-  sink.char_device = true;
+  sink.kind = FileKind::kTerminal;
   TextStream out(sink, TextStream::mode_for(sink));
   out.print("ab");
   EXPECT_EQ(sink.bytes, "ab");

@@ -9,18 +9,19 @@
 #include <optional>
 #include <string>
 
-#include "listing/memory_spool.h"
-#include "listing/platform.h"
+#include "host/host.h"
+#include "host/memory_spool.h"
 
 namespace vellix::testing {
 
-/// A file held in memory. `chunk` limits how much one read returns, to
+/// A file held in memory, of any kind (a pipe reads empty after its first
+/// open, as a drained one would). `chunk` limits how much one read returns, to
 /// exercise units and CR LF pairs that straddle reads; `fail_after` makes a
 /// read fail once that many bytes have been read.
 struct MemoryFile {
   std::string bytes;
-  bool regular = true;
-  bool directory = false;
+  FileKind kind = FileKind::kRegular;
+  FileIdentity identity;
   size_t chunk = 0;
   std::optional<size_t> fail_after;
   std::string open_error;  // when set, opening fails with it
@@ -43,15 +44,14 @@ class MemoryInput : public InputFile {
     *got = n;
     return true;
   }
-  bool rereadable() const override { return file_.regular; }
+  FileFacts facts() const override { return {file_.kind, file_.identity}; }
 
  private:
   MemoryFile file_;
   size_t pos_ = 0;
 };
 
-/// A file system of named MemoryFiles. A file that is not regular reads as
-/// empty after its first open, as a drained pipe would.
+/// A file system of named MemoryFiles.
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, MemoryFile> files;
@@ -73,16 +73,12 @@ class MemoryFileSystem : public FileSystem {
       return nullptr;
     }
     MemoryFile& file = it->second;
-    if (file.directory) {
-      *err = "Permission denied";
-      return nullptr;
-    }
     if (!file.open_error.empty()) {
       *err = file.open_error;
       return nullptr;
     }
     auto in = std::make_unique<MemoryInput>(file);
-    if (!file.regular) file.bytes.clear();
+    if (file.kind == FileKind::kPipe) file.bytes.clear();
     return in;
   }
   std::unique_ptr<SpoolFile> make_spool(std::string*) override {
@@ -96,7 +92,8 @@ class StringSink : public OutputSink {
  public:
   std::string bytes;
   int writes = 0;
-  bool char_device = false;
+  FileKind kind = FileKind::kRegular;
+  FileIdentity identity;
   std::optional<size_t> capacity;  // writes past this fail
 
   bool write(const char* data, size_t n, std::string* err) override {
@@ -108,7 +105,7 @@ class StringSink : public OutputSink {
     bytes.append(data, n);
     return true;
   }
-  bool is_char_device() const override { return char_device; }
+  FileFacts facts() const override { return {kind, identity}; }
 };
 
 class MapEnvironment : public Environment {

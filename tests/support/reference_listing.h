@@ -2,6 +2,7 @@
 // build expected output without the program's own code.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,39 @@ inline std::string crlf(std::string_view text) {
   for (char c : text) {
     if (c == '\n') out.push_back('\r');
     out.push_back(c);
+  }
+  return out;
+}
+
+
+/// The header of page `page` of the file `name`, as printf writes
+/// "\f%50s  Page - %3d\n\n", in text form.
+inline std::string reference_page_header(const std::string& name,
+                                         long long page) {
+  std::string header(name.size() + 80, '\0');
+  int size = std::snprintf(header.data(), header.size(),
+                           "\f%50s  Page - %3lld\n\n", name.c_str(), page);
+  header.resize(static_cast<size_t>(size));
+  return crlf(header);
+}
+
+/// The pages of one file whose bytes are `bytes`, as the listing writes
+/// them: a header before the first unit and after every `lines_per_page`
+/// units, numbered from `first_page`, then the units, in text form.
+inline std::string reference_file_pages(const std::string& name,
+                                        std::string_view bytes,
+                                        long long lines_per_page,
+                                        long long first_page) {
+  std::string out;
+  long long on_page = lines_per_page;
+  long long page = first_page;
+  for (const std::string& unit : reference_units(reference_text(bytes))) {
+    if (on_page == lines_per_page) {
+      out += reference_page_header(name, page++);
+      on_page = 0;
+    }
+    out += crlf(unit);
+    ++on_page;
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -1,6 +1,5 @@
-#include "listing/platform_posix.h"
-
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +7,34 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "listing/memory_spool.h"
+#include "host/memory_spool.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 
 namespace {
 
 std::string reason(int err) { return std::strerror(err); }
+
+FileKind kind_of(const struct stat& st, int fd) {
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
+  if (S_ISFIFO(st.st_mode)) return FileKind::kPipe;
+  if (S_ISSOCK(st.st_mode)) return FileKind::kSocket;
+  if (S_ISCHR(st.st_mode)) {
+    return ::isatty(fd) == 1 ? FileKind::kTerminal : FileKind::kCharDevice;
+  }
+  return FileKind::kOther;
+}
+
+FileFacts facts_of(const struct stat& st, int fd) {
+  FileFacts facts;
+  facts.kind = kind_of(st, fd);
+  facts.identity.known = true;
+  facts.identity.volume = static_cast<uint64_t>(st.st_dev);
+  facts.identity.index = static_cast<uint64_t>(st.st_ino);
+  return facts;
+}
 
 bool read_fd(int fd, char* buf, size_t cap, size_t* got, std::string* err) {
   while (true) {
@@ -30,11 +50,30 @@ bool read_fd(int fd, char* buf, size_t cap, size_t* got, std::string* err) {
   }
 }
 
+// Waits until `fd` can take more bytes; false with the reason when it
+// cannot be waited for.
+bool wait_writable(int fd, std::string* err) {
+  struct pollfd p = {fd, POLLOUT, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) {
+      *err = reason(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool write_fd(int fd, const char* data, size_t n, std::string* err) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      // The reader set the stream non-blocking and it is full: wait for
+      // room rather than lose the rest.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!wait_writable(fd, err)) return false;
+        continue;
+      }
       *err = reason(errno);
       return false;
     }
@@ -50,19 +89,35 @@ bool write_fd(int fd, const char* data, size_t n, std::string* err) {
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
+  PosixInputFile(int fd, const struct stat& st)
+      : fd_(fd),
+        facts_(facts_of(st, fd)),
+        size_(facts_.kind == FileKind::kRegular ? st.st_size : -1) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
-    return read_fd(fd_, buf, cap, got, err);
+    if (at_size_) {
+      *got = 0;
+      return true;
+    }
+    if (!read_fd(fd_, buf, cap, got, err)) return false;
+    offset_ += static_cast<off_t>(*got);
+    // A short read that reaches the size the file had when it was opened
+    // has read it all: asking again would only confirm the end. Files
+    // whose size says nothing (those under /proc say 0) never stop here.
+    if (*got<cap&& * got> 0 && offset_ == size_) at_size_ = true;
+    return true;
   }
-  bool rereadable() const override { return regular_; }
+  FileFacts facts() const override { return facts_; }
 
  private:
   int fd_;
-  bool regular_;
+  FileFacts facts_;
+  off_t size_;
+  off_t offset_ = 0;
+  bool at_size_ = false;
 };
 
 class PosixSpool : public SpoolFile {
@@ -88,29 +143,38 @@ class PosixSpool : public SpoolFile {
   int fd_;
 };
 
+// An unnamed file in `dir`. O_TMPFILE is Linux's: the file never has a
+// name. Where it is missing or the file system refuses it, the file is
+// made with a name and unlinked at once.
 int open_scratch(const char* dir) {
+#ifdef O_TMPFILE
   int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
+#endif
   std::string path = std::string(dir) + "/vellix-XXXXXX";
-  fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(path.c_str());
-  return fd;
+  int named = ::mkstemp(path.data());
+  if (named >= 0) {
+    ::unlink(path.c_str());
+    ::fcntl(named, F_SETFD, FD_CLOEXEC);
+  }
+  return named;
 }
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(int output_fd) {
+FileFacts descriptor_facts(int fd) {
   struct stat st;
-  if (output_fd >= 0 && ::fstat(output_fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    output_is_file_ = true;
-    output_dev_ = st.st_dev;
-    output_ino_ = st.st_ino;
-  }
+  if (::fstat(fd, &st) != 0) return {};
+  return facts_of(st, fd);
 }
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;
-  return ::stat(name.c_str(), &st) == 0;
+  if (::stat(name.c_str(), &st) == 0) return true;
+  // Only these say that nothing of the name is there; any other failure
+  // (a folder that may not be searched, a loop of links, a name too long)
+  // is for the open to report.
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
@@ -129,19 +193,7 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
     ::close(fd);
     return nullptr;
   }
-  if (S_ISDIR(st.st_mode)) {
-    // A directory is not a file that can be listed.
-    *err = reason(EACCES);
-    ::close(fd);
-    return nullptr;
-  }
-  if (output_is_file_ && st.st_dev == output_dev_ && st.st_ino == output_ino_) {
-    // Reading the listing while writing it would never reach the end.
-    *err = "input file is output file";
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixInputFile>(fd, S_ISREG(st.st_mode));
+  return std::make_unique<PosixInputFile>(fd, st);
 }
 
 std::unique_ptr<SpoolFile> PosixFileSystem::make_spool(std::string*) {
@@ -153,7 +205,7 @@ std::unique_ptr<SpoolFile> PosixFileSystem::make_spool(std::string*) {
   return std::make_unique<PosixSpool>(fd);
 }
 
-FdSink::FdSink(int fd) : fd_(fd), char_device_(::isatty(fd) == 1) {}
+FdSink::FdSink(int fd) : fd_(fd), facts_(descriptor_facts(fd)) {}
 
 bool FdSink::write(const char* data, size_t n, std::string* err) {
   return write_fd(fd_, data, n, err);

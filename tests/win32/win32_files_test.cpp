@@ -1,4 +1,4 @@
-#include "listing/platform_win32.h"
+#include "host/win32_host.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "listing/platform.h"
+#include "host/host.h"
 
 namespace vellix {
 
@@ -14,38 +14,34 @@ namespace vellix {
 /// GetFileAttributesA.
 class Win32FileSystem : public FileSystem {
  public:
-  /// `output` is the standard output handle: a disk file that is also named
-  /// as an input is refused, since listing it would feed the output back in.
-  explicit Win32FileSystem(void* output = nullptr);
   bool exists(const std::string& name) override;
   std::unique_ptr<InputFile> open(const std::string& name,
                                   std::string* err) override;
   /// A temporary file that is deleted when closed; in memory if none can
   /// be made.
   std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
-
- private:
-  bool output_is_file_ = false;
-  unsigned long output_volume_ = 0;
-  unsigned long long output_index_ = 0;
 };
 
 /// Which standard handle a HandleSink writes to.
 enum class StandardHandle { kOutput, kError };
 
 /// Writes raw bytes to a standard handle with WriteFile, so nothing is
-/// translated on the way; a character device is what GetFileType reports
-/// as FILE_TYPE_CHAR (the console, a printer port, NUL).
+/// translated on the way.
 class HandleSink : public OutputSink {
  public:
   explicit HandleSink(StandardHandle which);
   bool write(const char* data, size_t n, std::string* err) override;
-  bool is_char_device() const override { return char_device_; }
+  FileFacts facts() const override { return facts_; }
 
  private:
   void* handle_;
-  bool char_device_;
+  FileFacts facts_;
 };
+
+/// The facts about an open handle: GetFileType's answer, a character
+/// device being a terminal when it is a console; the identity where the
+/// system gives one (disk files, and pipes where it can).
+FileFacts handle_facts(void* handle);
 
 /// The process environment, looked up in the environment block by exact,
 /// case-sensitive name (GetEnvironmentVariableA would ignore case).

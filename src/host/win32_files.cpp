@@ -1,10 +1,9 @@
-#include "listing/platform_win32.h"
-
 #include <windows.h>
 
 #include <cstring>
 
-#include "listing/memory_spool.h"
+#include "host/memory_spool.h"
+#include "host/win32_host.h"
 
 namespace vellix {
 
@@ -84,7 +83,7 @@ bool write_handle(HANDLE h, const char* data, size_t n, std::string* err) {
 
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE h, bool disk) : handle_(h), disk_(disk) {}
+  explicit Win32InputFile(HANDLE h) : handle_(h), facts_(handle_facts(h)) {}
   ~Win32InputFile() override { CloseHandle(handle_); }
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
@@ -92,11 +91,11 @@ class Win32InputFile : public InputFile {
   bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
     return read_handle(handle_, buf, cap, got, err);
   }
-  bool rereadable() const override { return disk_; }
+  FileFacts facts() const override { return facts_; }
 
  private:
   HANDLE handle_;
-  bool disk_;
+  FileFacts facts_;
 };
 
 class Win32Spool : public SpoolFile {
@@ -136,19 +135,6 @@ HANDLE open_scratch() {
   return h;
 }
 
-// The volume and file index that tell one disk file from every other.
-bool file_identity(HANDLE h, unsigned long* volume, unsigned long long* index) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(h) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(h, &info)) {
-    return false;
-  }
-  *volume = info.dwVolumeSerialNumber;
-  *index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-           info.nFileIndexLow;
-  return true;
-}
-
 }  // namespace
 
 std::string win32_reason(unsigned long code) {
@@ -168,10 +154,39 @@ std::string win32_reason(unsigned long code) {
   return std::string(buf, n);
 }
 
-Win32FileSystem::Win32FileSystem(void* output) {
-  if (usable(output)) {
-    output_is_file_ = file_identity(output, &output_volume_, &output_index_);
+FileFacts handle_facts(void* handle) {
+  FileFacts facts;
+  if (!usable(handle)) return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool have_info = GetFileInformationByHandle(handle, &info) != 0;
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      facts.kind =
+          have_info && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+              ? FileKind::kDirectory
+              : FileKind::kRegular;
+      break;
+    case FILE_TYPE_PIPE:
+      // Sockets are pipes to GetFileType as well; both are read once.
+      facts.kind = FileKind::kPipe;
+      break;
+    case FILE_TYPE_CHAR: {
+      DWORD mode = 0;
+      facts.kind = GetConsoleMode(handle, &mode) ? FileKind::kTerminal
+                                                 : FileKind::kCharDevice;
+      break;
+    }
+    default:
+      facts.kind = FileKind::kOther;
+      break;
   }
+  if (have_info) {
+    facts.identity.known = true;
+    facts.identity.volume = info.dwVolumeSerialNumber;
+    facts.identity.index =
+        (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  return facts;
 }
 
 bool Win32FileSystem::exists(const std::string& name) {
@@ -180,31 +195,18 @@ bool Win32FileSystem::exists(const std::string& name) {
 
 std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
                                                  std::string* err) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    // A directory is not a file that can be listed.
-    *err = win32_reason(ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-  HANDLE h =
-      CreateFileA(name.c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // Backup semantics let a folder be opened too, so that the listing can
+  // tell it by its kind like any other.
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
   if (!usable(h)) {
     *err = last_reason();
     return nullptr;
   }
-  unsigned long volume = 0;
-  unsigned long long index = 0;
-  if (output_is_file_ && file_identity(h, &volume, &index) &&
-      volume == output_volume_ && index == output_index_) {
-    // Reading the listing while writing it would never reach the end.
-    *err = "input file is output file";
-    CloseHandle(h);
-    return nullptr;
-  }
-  return std::make_unique<Win32InputFile>(h, GetFileType(h) == FILE_TYPE_DISK);
+  return std::make_unique<Win32InputFile>(h);
 }
 
 std::unique_ptr<SpoolFile> Win32FileSystem::make_spool(std::string*) {
@@ -217,7 +219,7 @@ HandleSink::HandleSink(StandardHandle which)
     : handle_(GetStdHandle(which == StandardHandle::kOutput
                                ? STD_OUTPUT_HANDLE
                                : STD_ERROR_HANDLE)),
-      char_device_(usable(handle_) && GetFileType(handle_) == FILE_TYPE_CHAR) {}
+      facts_(handle_facts(handle_)) {}
 
 bool HandleSink::write(const char* data, size_t n, std::string* err) {
   return write_handle(handle_, data, n, err);

@@ -1,0 +1,111 @@
+// The narrow interface between the program's logic and the system: files
+// and the facts about them, output streams and the environment. The host
+// reports facts; what to do with them is decided above it, in portable
+// code. POSIX code lives in posix_*.cpp, Windows code in win32_*.cpp; tests
+// use the in-memory versions in tests/support.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vellix {
+
+/// What sort of file an open file is.
+enum class FileKind {
+  kRegular,     ///< a file on disk
+  kDirectory,   ///< a directory or folder
+  kPipe,        ///< a pipe or FIFO
+  kSocket,      ///< a socket
+  kTerminal,    ///< a terminal or console
+  kCharDevice,  ///< any other character device: a printer port, /dev/null
+  kOther,       ///< a block device or anything else
+};
+
+/// What tells one open file from every other: two known identities are the
+/// same file exactly when they are equal.
+struct FileIdentity {
+  bool known = false;
+  uint64_t volume = 0;  ///< the device or volume the file lives on
+  uint64_t index = 0;   ///< the file's number on it
+  /// True when both are known and name the same file.
+  bool same_file(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume &&
+           index == other.index;
+  }
+};
+
+/// The facts the host reports about an open file.
+struct FileFacts {
+  FileKind kind = FileKind::kOther;
+  FileIdentity identity;
+};
+
+/// A byte source opened for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  /// Reads up to `cap` bytes into `buf` and sets `*got` (0 at the end).
+  /// Returns false and sets `*err` to the reason when the read fails.
+  virtual bool read(char* buf, size_t cap, size_t* got, std::string* err) = 0;
+  /// What kind of file this is and which one.
+  virtual FileFacts facts() const = 0;
+};
+
+/// An anonymous scratch file that keeps a copy of a once-only input:
+/// appended to while counting, then read back from its start.
+class SpoolFile : public InputFile {
+ public:
+  /// Appends `n` bytes; false with `*err` when the copy cannot be kept.
+  virtual bool append(const char* data, size_t n, std::string* err) = 0;
+  /// Positions reading at the first byte; false with `*err` on failure.
+  virtual bool rewind(std::string* err) = 0;
+  FileFacts facts() const override { return {FileKind::kRegular, {}}; }
+};
+
+/// File-system operations the listing needs.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// False only when nothing of that name exists; true for a file, a
+  /// directory, a FIFO, and for a name the system cannot answer for (one
+  /// behind a folder that may not be searched), whose open then says why.
+  virtual bool exists(const std::string& name) = 0;
+  /// Opens an existing file or directory read-only; null with `*err` set
+  /// to the reason.
+  virtual std::unique_ptr<InputFile> open(const std::string& name,
+                                          std::string* err) = 0;
+  /// Makes an empty spool; null with `*err` when none can be made.
+  virtual std::unique_ptr<SpoolFile> make_spool(std::string* err) = 0;
+};
+
+/// Where an output stream's bytes go (a file descriptor on POSIX).
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  /// Writes all `n` bytes, waiting while the stream cannot take more; false
+  /// with `*err` set to the reason on failure.
+  virtual bool write(const char* data, size_t n, std::string* err) = 0;
+  /// What kind of file the stream goes to and which one.
+  virtual FileFacts facts() const = 0;
+};
+
+/// Looks up environment variables.
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  /// The value of the variable named exactly `name`, if it is set.
+  virtual std::optional<std::string> get(const std::string& name) const = 0;
+};
+
+/// Everything of the host that one run of the listing uses.
+struct Host {
+  FileSystem& fs;
+  OutputSink& out;
+  OutputSink& err;
+  const Environment& env;
+};
+
+}  // namespace vellix

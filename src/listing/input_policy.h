@@ -1,0 +1,49 @@
+// What the listing does with each kind of file: which inputs it reads
+// twice and which it copies, which it refuses, and how standard output is
+// written. The host only reports the facts; the decisions are made here,
+// the same on every system.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace vellix {
+
+/// True when opening the file again gives the same bytes, so the listing
+/// pass reads it afresh: a file, or a device such as /dev/zero, which must
+/// never be copied. Pipes, FIFOs, sockets and terminals can be read once
+/// only and are copied while they are counted.
+bool can_be_read_twice(FileKind kind);
+
+/// True when standard output of this kind is written out after every
+/// print (a terminal, a printer port, any character device) rather than
+/// in blocks.
+bool writes_each_print(FileKind kind);
+
+/// True when reading `input` would read back the listing being written to
+/// `output`: the same regular file, pipe or socket. A terminal that is both
+/// is not: what the user types there is legitimate input.
+bool is_output_itself(const FileFacts& input, const FileFacts& output);
+
+/// The host's files as the listing reads them: a directory cannot be
+/// opened ("Permission denied"), nor standard output's own file ("input
+/// file is output file").
+class ListingInputs : public FileSystem {
+ public:
+  ListingInputs(FileSystem& fs, const FileFacts& output)
+      : fs_(fs), output_(output) {}
+  bool exists(const std::string& name) override { return fs_.exists(name); }
+  std::unique_ptr<InputFile> open(const std::string& name,
+                                  std::string* err) override;
+  std::unique_ptr<SpoolFile> make_spool(std::string* err) override {
+    return fs_.make_spool(err);
+  }
+
+ private:
+  FileSystem& fs_;
+  FileFacts output_;
+};
+
+}  // namespace vellix
