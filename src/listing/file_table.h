@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/diagnostics.h"
 #include "host/host.h"
+#include "listing/diagnostics.h"
 
 namespace vellix {
 

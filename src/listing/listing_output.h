@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
-#include "host/host.h"
 #include "listing/text_stream.h"
 
 namespace vellix {

@@ -1,11 +1,10 @@
 #include "listing/file_table.h"
 
-#include "listing/input_policy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "listing/input_policy.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
@@ -82,8 +81,8 @@ TEST(FileTableTest, SourceLinesCountedAsTheRulesSay) {
         ASSERT_EQ(listing.file_table.size(), 1u);
         EXPECT_EQ(listing.file_table[0].page_count,
                   (units + per_page - 1) / per_page)
-            << "ends " << static_cast<int>(ends) << " chunk " << chunk
-            << " at " << per_page;
+            << "ends " << static_cast<int>(ends) << " chunk " << chunk << " at "
+            << per_page;
       }
     }
   }

@@ -134,8 +134,8 @@ TEST(ListingOutputTest, SourceLinesPagedAsTheRulesSay) {
         MemoryHost h;
         EXPECT_EQ(listed(h, bytes, per_page, 3, chunk),
                   reference_file_pages("f", bytes, per_page, 3))
-            << "ends " << static_cast<int>(ends) << " chunk " << chunk
-            << " at " << per_page;
+            << "ends " << static_cast<int>(ends) << " chunk " << chunk << " at "
+            << per_page;
       }
     }
   }
@@ -290,7 +290,8 @@ TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {
   print_file_pages(out, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
-  EXPECT_EQ(h.out.bytes, reference_file_pages("f", bytes.substr(0, 1000), 10, 1));
+  EXPECT_EQ(h.out.bytes,
+            reference_file_pages("f", bytes.substr(0, 1000), 10, 1));
 }
 
 // A read error that the counting pass reported is not reported again when

@@ -47,7 +47,6 @@ inline std::string crlf(std::string_view text) {
   return out;
 }
 
-
 /// The header of page `page` of the file `name`, as printf writes
 /// "\f%50s  Page - %3d\n\n", in text form.
 inline std::string reference_page_header(const std::string& name,

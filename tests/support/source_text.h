@@ -22,10 +22,10 @@ inline std::string source_text(uint32_t seed, int count,
     return (state >> 8) % below;
   };
   static const char kWords[][12] = {
-      "int",   "total", "+=",     "table[i]", "return", "for", "(",
-      ")",     "{",     "}",      ";",        "count",  "if",  "static",
-      "const", "/*",    "*/",     "==",       "0",      "1",   "char*",
-      "\"%s\"", "size_t", "while", "->",      "&&",     "x",   "42"};
+      "int",    "total",  "+=",    "table[i]", "return", "for", "(",
+      ")",      "{",      "}",     ";",        "count",  "if",  "static",
+      "const",  "/*",     "*/",    "==",       "0",      "1",   "char*",
+      "\"%s\"", "size_t", "while", "->",       "&&",     "x",   "42"};
   std::string text;
   for (int line = 0; line < count; ++line) {
     size_t length = 0;
