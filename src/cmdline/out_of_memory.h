@@ -1,7 +1,10 @@
 // How the start-up ends when the arguments cannot be stored.
 #pragma once
 
+#include <iterator>
 #include <string_view>
+
+#include "host/host.h"
 
 namespace vellix {
 
@@ -18,6 +21,9 @@ inline constexpr int kOutOfMemoryStatus = 255;
 
 /// Writes the message to standard error as it stands and ends the process
 /// at once with kOutOfMemoryStatus, writing out nothing else.
-[[noreturn]] void exit_for_lack_of_memory();
+[[noreturn]] inline void exit_for_lack_of_memory() {
+  write_and_exit_at_once(kOutOfMemoryWrites, std::size(kOutOfMemoryWrites),
+                         kOutOfMemoryStatus);
+}
 
 }  // namespace vellix

@@ -1,10 +1,40 @@
 #include "cmdline/startup.h"
 
 #include <new>
+#include <optional>
 
+#include "cmdline/command_line_text.h"
+#include "cmdline/host_rules.h"
+#include "cmdline/out_of_memory.h"
+#include "cmdline/received_arguments.h"
 #include "listing/diagnostics.h"
+#include "listing/driver.h"
 
 namespace vellix {
+
+int startup(int argc, char** argv) {
+  return startup_running(argc, argv, vellix_main);
+}
+
+int startup_running(int argc, char** argv, MainRoutine routine) {
+  prepare_standard_streams();
+  std::vector<std::string> args;
+  try {
+    std::unique_ptr<DirectorySearch> search = make_directory_search();
+    // Where the system hands over one text, the command splits it by its
+    // own rules; elsewhere the shell has split it into argv already.
+    if (std::optional<std::string> text = command_line_text()) {
+      args = arguments_from_command_line(*text, program_file_path(), *search);
+    } else {
+      args =
+          expand_received_arguments(argc, argv, program_file_path(), *search);
+    }
+  } catch (const std::bad_alloc&) {
+    exit_for_lack_of_memory();
+  }
+  ProcessHost process;
+  return run_routine(routine, args, process.host());
+}
 
 int run_routine(MainRoutine routine, const std::vector<std::string>& args,
                 Host& host) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellix {
 
@@ -107,5 +108,44 @@ struct Host {
   OutputSink& err;
   const Environment& env;
 };
+
+/// The running process's own host: its files, its standard output and
+/// error, and its environment.
+class ProcessHost {
+ public:
+  ProcessHost();
+  ~ProcessHost();
+  ProcessHost(const ProcessHost&) = delete;
+  ProcessHost& operator=(const ProcessHost&) = delete;
+  Host& host() { return host_; }
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  Host host_;
+};
+
+class DirectorySearch;
+
+/// The system's directory search, for wildcard expansion.
+std::unique_ptr<DirectorySearch> make_directory_search();
+
+/// Makes sure standard input, output and error are open, so that no file
+/// the run opens takes their place.
+void prepare_standard_streams();
+
+/// The command line as one text where the system hands it over so
+/// (Windows); nothing where the shell has split it into words already.
+std::optional<std::string> command_line_text();
+
+/// The full path of the running program's file, or an empty string when
+/// the system does not tell.
+std::string program_file_path();
+
+/// Writes each of `pieces` to standard error as it stands, in a write of
+/// its own, then ends the process at once with `status`: nothing else is
+/// written out and nothing is allocated, so it serves when memory is gone.
+[[noreturn]] void write_and_exit_at_once(const std::string_view* pieces,
+                                         size_t count, int status);
 
 }  // namespace vellix

@@ -218,15 +218,4 @@ std::optional<std::string> PosixEnvironment::get(
   return std::string(value);
 }
 
-void guard_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      ::dup2(null_fd, fd);
-      ::close(null_fd);
-    }
-  }
-}
-
 }  // namespace vellix

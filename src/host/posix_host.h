@@ -44,9 +44,4 @@ class PosixEnvironment : public Environment {
 /// The facts about the open descriptor `fd`.
 FileFacts descriptor_facts(int fd);
 
-/// Opens /dev/null read-only on any of descriptors 0, 1 and 2 that is
-/// closed, so that no input file lands there. Writes to such a stream
-/// still fail, as they would on the closed descriptor.
-void guard_standard_descriptors();
-
 }  // namespace vellix

@@ -15,10 +15,4 @@ void Diagnostics::program_error(std::string_view message) {
   stream_.print(line);
 }
 
-int Diagnostics::finish_output(TextStream& out) {
-  if (out.flush()) return 0;
-  program_error("error writing standard output: " + out.error());
-  return 1;
-}
-
 }  // namespace vellix

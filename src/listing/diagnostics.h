@@ -22,9 +22,6 @@ class Diagnostics {
   void file_error(std::string_view name, std::string_view reason);
   /// Writes "Vellix: message" and a line end.
   void program_error(std::string_view message);
-  /// Writes out what `out` still holds and returns the exit status: 0, or 1
-  /// after reporting the write error that stopped it.
-  int finish_output(TextStream& out);
 
  private:
   TextStream stream_;

@@ -6,30 +6,9 @@
 #include "listing/listing_output.h"
 #include "listing/long_options.h"
 #include "listing/text_stream.h"
+#include "listing/usage_text.h"
 
 namespace vellix {
-
-const char* const usage_lines[] = {
-    "\n\n\n\n\nVellix 1.0\n\n",
-    "Copyright (c) 2026 the Vellix developers.\n",
-    "                  Free to use, copy, change and share.\n",
-    "                  Comes with no warranty of any kind.\n\n",
-    "Usage: Vellix [-n] fn1 fn2 fn3 ...\n\n",
-    "   where: n = lines per page (default is 55)\n\n",
-    // One piece of two lines, as the usage text has always had it.
-    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-    "This program will print a list of files to stdout with:\n"
-    "  - a Table of Contents\n",
-    "  - page breaks\n",
-    "  - page headers with file name and page numbers\n\n",
-    "Example:\n\n",
-    "VELLIX *.h *.c >lp1t:\n\n",
-    "I use this for listing program source files.\n",
-    " Also, try using the output of this program as input to\n",
-    " a utility that prints 4-up pages on a LaserJet. The one I like\n",
-    " to use is Quadly.\n",
-    nullptr,
-};
 
 namespace {
 
@@ -48,6 +27,14 @@ void count_arguments(Listing& listing, const std::vector<std::string>& argv,
       count_file_pages(listing, arg, fs, diag);
     }
   }
+}
+
+// Writes out what `out` still holds and gives the exit status: 0, or 1
+// after reporting the write error that stopped it.
+int finish_output(TextStream& out, Diagnostics& diag) {
+  if (out.flush()) return 0;
+  diag.program_error("error writing standard output: " + out.error());
+  return 1;
 }
 
 }  // namespace
@@ -71,8 +58,10 @@ void apply_page_option(Listing& listing, std::string_view arg,
 
 int vellix_main(const std::vector<std::string>& argv, Host& host) {
   Diagnostics diag(host.err);
+  TextStream out(host.out, TextStream::mode_for(host.out));
   if (auto option = find_long_option(argv)) {
-    return answer_long_option(*option, host, diag);
+    answer_long_option(*option, out);
+    return finish_output(out, diag);
   }
   if (argv.size() <= 1) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
@@ -90,13 +79,12 @@ int vellix_main(const std::vector<std::string>& argv, Host& host) {
   }
   assign_first_pages(listing);
 
-  TextStream out(host.out, TextStream::mode_for(host.out));
   print_contents(out, listing, host.env);
   for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
     print_file_pages(out, listing, i, inputs, diag);
   }
   out.print("\f");
-  return diag.finish_output(out);
+  return finish_output(out, diag);
 }
 
 }  // namespace vellix

@@ -5,14 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
-#include "host/host.h"
 
 namespace vellix {
-
-/// The usage text, piece by piece, as written when there are no arguments.
-extern const char* const usage_lines[];
 
 /// Handles one argument that begins with "-": a page length from 1 to 32767
 /// sets `lines_per_page`; other digits are refused with a message; anything

@@ -1,7 +1,6 @@
 #include "listing/long_options.h"
 
-#include "listing/driver.h"
-#include "listing/text_stream.h"
+#include "listing/usage_text.h"
 
 namespace vellix {
 
@@ -14,8 +13,7 @@ std::optional<LongOption> find_long_option(
   return std::nullopt;
 }
 
-int answer_long_option(LongOption option, Host& host, Diagnostics& diag) {
-  TextStream out(host.out, TextStream::mode_for(host.out));
+void answer_long_option(LongOption option, TextStream& out) {
   if (option == LongOption::kHelp) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
       out.print(*piece);
@@ -23,7 +21,6 @@ int answer_long_option(LongOption option, Host& host, Diagnostics& diag) {
   } else {
     out.print("Vellix 1.0\n");
   }
-  return diag.finish_output(out);
 }
 
 }  // namespace vellix

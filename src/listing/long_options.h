@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/diagnostics.h"
-#include "host/host.h"
+#include "listing/text_stream.h"
 
 namespace vellix {
 
@@ -19,8 +18,7 @@ enum class LongOption { kHelp, kVersion };
 std::optional<LongOption> find_long_option(
     const std::vector<std::string>& argv);
 
-/// Writes the answer to `option` to standard output and returns the exit
-/// status: 0, or 1 after reporting a write error.
-int answer_long_option(LongOption option, Host& host, Diagnostics& diag);
+/// Writes the answer to `option` (the usage text, or the version) to `out`.
+void answer_long_option(LongOption option, TextStream& out);
 
 }  // namespace vellix

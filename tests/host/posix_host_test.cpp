@@ -1,0 +1,240 @@
+// The POSIX host on the real system: files, folders, FIFOs, devices,
+// pipes, sockets and pseudo-terminals.
+#include "host/posix_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace vellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "vellix-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string read_all(InputFile& in, size_t cap) {
+    std::string bytes(cap, '\0');
+    std::string out;
+    size_t got = 0;
+    std::string err;
+    while (in.read(bytes.data(), cap, &got, &err) && got > 0) {
+      out.append(bytes, 0, got);
+    }
+    EXPECT_EQ(err, "");
+    return out;
+  }
+
+  std::string dir_;
+  PosixFileSystem fs_;
+};
+
+TEST_F(PosixHostTest, ExistsIsFalseOnlyWhenNothingIsThere) {
+  std::string file = write("a.c", "x");
+  fs::create_directory(dir_ + "/sub");
+  fs::create_symlink("loop", dir_ + "/loop");
+  struct Case {
+    std::string name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {file, true},
+      {dir_ + "/sub", true},
+      {dir_ + "/missing", false},
+      {file + "/below", false},  // not a directory
+      // The system cannot say: the open is left to report why.
+      {dir_ + "/loop", true},
+      {dir_ + "/" + std::string(5000, 'n'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 80));
+    EXPECT_EQ(fs_.exists(c.name), c.exists);
+  }
+  std::string err;
+  EXPECT_EQ(fs_.open(dir_ + "/loop", &err), nullptr);
+  EXPECT_EQ(err, "Too many levels of symbolic links");
+  EXPECT_EQ(fs_.open(dir_ + "/missing", &err), nullptr);
+  EXPECT_EQ(err, "No such file or directory");
+}
+
+TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
+  std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A writer, so that opening the FIFO for reading does not wait.
+  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fs::create_directory(dir_ + "/sub");
+
+  struct Case {
+    std::string name;
+    FileKind kind;
+  };
+  const Case cases[] = {
+      {write("a.c", "x"), FileKind::kRegular},
+      {dir_ + "/sub", FileKind::kDirectory},
+      {fifo, FileKind::kPipe},
+      {"/dev/null", FileKind::kCharDevice},
+      {"/dev/zero", FileKind::kCharDevice},
+      {"/proc/self/fd/" + std::to_string(slave), FileKind::kTerminal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    auto in = fs_.open(c.name, &err);
+    ASSERT_NE(in, nullptr) << err;
+    FileFacts facts = in->facts();
+    EXPECT_EQ(facts.kind, c.kind);
+    struct stat st;
+    ASSERT_EQ(::stat(c.name.c_str(), &st), 0);
+    EXPECT_TRUE(
+        facts.identity.same_file({true, static_cast<uint64_t>(st.st_dev),
+                                  static_cast<uint64_t>(st.st_ino)}));
+  }
+  ::close(writer);
+  ::close(master);
+  ::close(slave);
+}
+
+TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int null_fd = ::open("/dev/null", O_WRONLY);
+  int file_fd = ::open(write("out.prn", "").c_str(), O_WRONLY);
+
+  struct Case {
+    int fd;
+    FileKind kind;
+  };
+  const Case cases[] = {
+      {pipe_fds[1], FileKind::kPipe}, {sockets[0], FileKind::kSocket},
+      {slave, FileKind::kTerminal},   {null_fd, FileKind::kCharDevice},
+      {file_fd, FileKind::kRegular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    FdSink sink(c.fd);
+    EXPECT_EQ(sink.facts().kind, c.kind);
+    if (c.kind == FileKind::kSocket) continue;  // sockets have no name
+    // Opening the stream again by name gives the same file.
+    std::string err;
+    auto again = fs_.open("/proc/self/fd/" + std::to_string(c.fd), &err);
+    ASSERT_NE(again, nullptr) << err;
+    EXPECT_TRUE(again->facts().identity.same_file(sink.facts().identity));
+  }
+  for (int fd : {pipe_fds[0], pipe_fds[1], sockets[0], sockets[1], master,
+                 slave, null_fd, file_fd}) {
+    ::close(fd);
+  }
+}
+
+TEST_F(PosixHostTest, ReadsEveryByteInSmallReads) {
+  std::string bytes("one\r\ntwo\n\x1a three\r\0end", 21);
+  std::string err;
+  auto in = fs_.open(write("a.c", bytes), &err);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(read_all(*in, 4), bytes);
+  // A file whose size says nothing (0 under /proc) is read to its end.
+  auto maps = fs_.open("/proc/self/maps", &err);
+  ASSERT_NE(maps, nullptr) << err;
+  EXPECT_GT(read_all(*maps, 64).size(), 256u);
+}
+
+TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
+  const std::string bytes(1 << 20, 'x');  // far more than a pipe holds
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) {
+      received.append(buf, static_cast<size_t>(n));
+    }
+  });
+  FdSink sink(pipe_fds[1]);
+  std::string err;
+  EXPECT_TRUE(sink.write(bytes.data(), bytes.size(), &err)) << err;
+  ::close(pipe_fds[1]);
+  reader.join();
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(received.size(), bytes.size());
+}
+
+TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
+  const char* saved = std::getenv("TMPDIR");
+  std::string saved_value = saved != nullptr ? saved : "";
+  struct Case {
+    const char* tmpdir;  // null: unset
+    std::string folder;
+  };
+  const Case cases[] = {
+      {dir_.c_str(), dir_},
+      {"/nonexistent-folder", "/tmp"},
+      {"", "/tmp"},
+      {nullptr, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmpdir != nullptr ? c.tmpdir : "(unset)");
+    if (c.tmpdir != nullptr) {
+      ::setenv("TMPDIR", c.tmpdir, 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::string err;
+    auto spool = fs_.make_spool(&err);
+    ASSERT_NE(spool, nullptr) << err;
+    ASSERT_TRUE(spool->append("abc\n", 4, &err)) << err;
+    ASSERT_TRUE(spool->rewind(&err)) << err;
+    EXPECT_EQ(read_all(*spool, 2), "abc\n");
+    // The scratch file is open in the folder but has no name there.
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      std::string link = fs::read_symlink(entry.path(), ec).string();
+      if (link.rfind(c.folder + "/", 0) == 0 &&
+          link.find("(deleted)") != std::string::npos) {
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(fs::is_empty(dir_) || c.folder != dir_);
+  }
+  if (saved != nullptr) {
+    ::setenv("TMPDIR", saved_value.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+}  // namespace
+}  // namespace vellix

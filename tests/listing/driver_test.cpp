@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "listing/listing_output.h"
+#include "listing/usage_text.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 

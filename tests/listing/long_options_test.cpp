@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/driver.h"
+#include "listing/usage_text.h"
 #include "support/memory_host.h"
 
 namespace vellix {

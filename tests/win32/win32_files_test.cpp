@@ -1,10 +1,10 @@
-#include "host/win32_host.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
+#include "host/win32_host.h"
+#include "listing/input_policy.h"
 #include "win32/temp_folder.h"
 
 namespace vellix {
@@ -42,7 +42,7 @@ TEST(Win32FileSystem, ReadsTheBytesUntranslated) {
   std::string err;
   auto in = fs.open(dir.at("a.txt"), &err);
   ASSERT_TRUE(in) << err;
-  EXPECT_TRUE(in->rereadable());
+  EXPECT_EQ(in->facts().kind, FileKind::kRegular);
   EXPECT_EQ(read_all(*in), bytes);
 }
 
@@ -61,7 +61,6 @@ TEST(Win32FileSystem, OpenFailuresGiveTheStandardReasons) {
   const Case cases[] = {
       {dir.at("missing.txt"), "No such file or directory"},
       {dir.at("missing\\a.txt"), "No such file or directory"},
-      {dir.at("sub"), "Permission denied"},
       {locked, "Permission denied"},
   };
   Win32FileSystem fs;
@@ -88,28 +87,54 @@ TEST(Win32FileSystem, OpensAFileThatAnotherProgramIsWriting) {
   CloseHandle(writer);
 }
 
-TEST(Win32FileSystem, RefusesTheFileThatIsStandardOutput) {
+TEST(Win32FileSystem, ReportsKindsAndWhichFileAHandleIs) {
   TempFolder dir;
+  dir.make_folder("sub");
   std::string out_name = dir.write("out.prn", "");
   std::string other = dir.write("a.c", "x\n");
   HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
-  Win32FileSystem fs(out);
+  FileFacts out_facts = handle_facts(out);
+  EXPECT_EQ(out_facts.kind, FileKind::kRegular);
+
+  struct Case {
+    std::string name;
+    FileKind kind;
+    bool is_output;
+  };
+  const Case cases[] = {
+      {out_name, FileKind::kRegular, true},
+      {other, FileKind::kRegular, false},
+      {dir.at("sub"), FileKind::kDirectory, false},
+      {"NUL", FileKind::kCharDevice, false},
+  };
+  Win32FileSystem fs;
+  for (const Case& c : cases) {
+    std::string err;
+    auto in = fs.open(c.name, &err);
+    ASSERT_TRUE(in) << c.name << ": " << err;
+    EXPECT_EQ(in->facts().kind, c.kind) << c.name;
+    EXPECT_EQ(in->facts().identity.same_file(out_facts.identity), c.is_output)
+        << c.name;
+  }
+  // The listing refuses the folder and standard output's own file.
+  ListingInputs inputs(fs, out_facts);
   std::string err;
-  EXPECT_FALSE(fs.open(out_name, &err));
+  EXPECT_FALSE(inputs.open(out_name, &err));
   EXPECT_EQ(err, "input file is output file");
-  EXPECT_TRUE(fs.open(other, &err)) << err;
+  EXPECT_FALSE(inputs.open(dir.at("sub"), &err));
+  EXPECT_EQ(err, "Permission denied");
+  EXPECT_TRUE(inputs.open(other, &err)) << err;
   CloseHandle(out);
 }
 
-TEST(Win32FileSystem, TheNulDeviceIsReadOnce) {
+TEST(Win32FileSystem, TheNulDeviceReadsEmpty) {
   Win32FileSystem fs;
   std::string err;
   auto in = fs.open("NUL", &err);
   ASSERT_TRUE(in) << err;
-  EXPECT_FALSE(in->rereadable());
   EXPECT_EQ(read_all(*in), "");
 }
 
@@ -143,7 +168,7 @@ TEST(Win32Environment, MatchesTheExactName) {
   EXPECT_EQ(env.get("VELLIX_TEST_UNSET"), std::nullopt);
 }
 
-TEST(HandleSink, WritesBytesUnchangedAndKnowsCharacterDevices) {
+TEST(HandleSink, WritesBytesUnchangedAndKnowsWhereTheyGo) {
   TempFolder dir;
   std::string name = dir.at("out.bin");
   HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -162,9 +187,9 @@ TEST(HandleSink, WritesBytesUnchangedAndKnowsCharacterDevices) {
   HandleSink to_nothing(StandardHandle::kOutput);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
 
-  EXPECT_FALSE(to_file.is_char_device());
-  EXPECT_TRUE(to_nul.is_char_device());
-  EXPECT_FALSE(to_nothing.is_char_device());
+  EXPECT_EQ(to_file.facts().kind, FileKind::kRegular);
+  EXPECT_EQ(to_nul.facts().kind, FileKind::kCharDevice);
+  EXPECT_EQ(to_nothing.facts().kind, FileKind::kOther);
 
   const std::string bytes("a\nb\r\n\x1a\f\0z", 9);
   std::string err;

@@ -1,0 +1,75 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cmdline/directory_search_posix.h"
+#include "host/posix_host.h"
+
+namespace vellix {
+
+struct ProcessHost::Parts {
+  PosixFileSystem fs;
+  FdSink out{1};
+  FdSink err{2};
+  PosixEnvironment env;
+};
+
+ProcessHost::ProcessHost()
+    : parts_(std::make_unique<Parts>()),
+      host_{parts_->fs, parts_->out, parts_->err, parts_->env} {}
+
+ProcessHost::~ProcessHost() = default;
+
+std::unique_ptr<DirectorySearch> make_directory_search() {
+  return std::make_unique<PosixDirectorySearch>();
+}
+
+// A closed descriptor among 0, 1 and 2 is opened read-only on /dev/null:
+// then no input or spool can land there, and writes to such a stream still
+// fail, as they would on the closed descriptor.
+void prepare_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null_fd = ::open("/dev/null", O_RDONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+}
+
+std::optional<std::string> command_line_text() { return std::nullopt; }
+
+// /proc/self/exe is Linux's; where it is missing the path is not known and
+// the start-up goes on without it.
+std::string program_file_path() {
+  std::string path(256, '\0');
+  while (true) {
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return std::string();
+    // A result that fills the buffer may have been cut short.
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+void write_and_exit_at_once(const std::string_view* pieces, size_t count,
+                            int status) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* data = pieces[i].data();
+    size_t left = pieces[i].size();
+    while (left > 0) {
+      ssize_t n = ::write(2, data, left);
+      if (n <= 0) break;
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  ::_exit(status);
+}
+
+}  // namespace vellix

@@ -1,0 +1,68 @@
+#include <windows.h>
+
+#include "cmdline/directory_search_win32.h"
+#include "host/win32_host.h"
+
+namespace vellix {
+
+struct ProcessHost::Parts {
+  Win32FileSystem fs;
+  HandleSink out{StandardHandle::kOutput};
+  HandleSink err{StandardHandle::kError};
+  Win32Environment env;
+};
+
+ProcessHost::ProcessHost()
+    : parts_(std::make_unique<Parts>()),
+      host_{parts_->fs, parts_->out, parts_->err, parts_->env} {}
+
+ProcessHost::~ProcessHost() = default;
+
+std::unique_ptr<DirectorySearch> make_directory_search() {
+  return std::make_unique<Win32DirectorySearch>();
+}
+
+// Files are opened as handles of their own, never in place of a standard
+// one, so nothing needs doing.
+void prepare_standard_streams() {}
+
+// The command splits and expands the command-line text by its own rules;
+// the C run-time's argc and argv are not used.
+std::optional<std::string> command_line_text() {
+  return std::string(GetCommandLineA());
+}
+
+std::string program_file_path() {
+  std::string path(MAX_PATH, '\0');
+  while (true) {
+    DWORD n = GetModuleFileNameA(nullptr, path.data(),
+                                 static_cast<DWORD>(path.size()));
+    if (n == 0) return std::string();
+    // A result that fills the buffer has been cut short.
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+void write_and_exit_at_once(const std::string_view* pieces, size_t count,
+                            int status) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  for (size_t i = 0; i < count; ++i) {
+    const char* data = pieces[i].data();
+    DWORD left = static_cast<DWORD>(pieces[i].size());
+    while (left > 0) {
+      DWORD written = 0;
+      if (!WriteFile(err, data, left, &written, nullptr) || written == 0) {
+        break;
+      }
+      data += written;
+      left -= written;
+    }
+  }
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace vellix
