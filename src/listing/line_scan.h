@@ -3,7 +3,6 @@
 // would cost more than the search itself.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -23,26 +22,6 @@ inline uint32_t lf_mask16(const char* p) {
   for (int i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(p[i] == '\n') << i;
   return mask;
 #endif
-}
-
-/// The first LF in [p, p + n), or null. Reads up to sixteen bytes past
-/// p + n when they lie before `limit`, the end of the readable text.
-inline const char* find_lf(const char* p, size_t n, const char* limit) {
-  while (n > 0) {
-    if (limit - p < 16) {
-      for (; n > 0; --n, ++p) {
-        if (*p == '\n') return p;
-      }
-      return nullptr;
-    }
-    uint32_t mask = lf_mask16(p);
-    if (n < 16) mask &= (1u << n) - 1;
-    if (mask != 0) return p + __builtin_ctz(mask);
-    if (n <= 16) return nullptr;
-    p += 16;
-    n -= 16;
-  }
-  return nullptr;
 }
 
 }  // namespace vellix
