@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cmdline/directory_search_posix.h"
 #include "cmdline/received_arguments.h"
+#include "host/posix_host.h"
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   vellix::ArgumentList list =
       vellix::expand_received_arguments(argc, argv, "", search);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%zu %.3f\n", list.size() - 1,
+  std::printf("%zu %.3f\n", list.argv.size() - 1,
               std::chrono::duration<double, std::milli>(elapsed).count());
   return 0;
 }

@@ -1,12 +1,24 @@
-# What `cmake --install` puts in place, and the Debian package made from it
-# with `cpack -G DEB`. Only the command and its manual page are installed:
-# the tests and the benchmark helper stay in the build folder.
+# What `cmake --install` puts in place, and the packages made from it: on
+# Linux the command, its manual page and the licence, as the Debian package
+# of `cpack -G DEB`; in the Windows cross build the command, the README and
+# the licence in one folder, zipped by `cpack -G ZIP`. The tests and the
+# benchmark helpers stay in the build folder.
 include(GNUInstallDirs)
 
-install(TARGETS vellix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/vellix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WIN32)
+  install(TARGETS vellix RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME vellix-${PROJECT_VERSION}-win64)
+else()
+  install(TARGETS vellix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/vellix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Where Debian keeps a package's licence.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vellix developers")
@@ -19,7 +31,6 @@ table of contents giving each file's first page, then every file in pages,
 each opened by a form feed and a header with the file name and the page
 number. Lines end in CR LF and a printer set-up string can be sent first,
 so the output can go straight to a printer that takes plain text.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

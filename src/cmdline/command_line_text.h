@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "cmdline/expand_wildcards.h"
-#include "cmdline/host_rules.h"
+#include "cmdline/path_rules.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -1,6 +1,7 @@
 #include "cmdline/expand_wildcards.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vellix {
 
@@ -11,43 +12,62 @@ bool is_separator(char c, const PathRules& rules) {
          (rules.drive_colon && c == ':');
 }
 
+// How much of `word` every match keeps in front of the name found, or
+// nothing when no search is to be made.
+std::optional<size_t> prefix_length(const std::string& word,
+                                    size_t first_wildcard,
+                                    const PathRules& rules) {
+  // The search reads the folder through the last separator, wildcards and
+  // all; keeping exactly that folder names the file the search found.
+  size_t from =
+      rules.prefix_through_last_separator ? word.size() - 1 : first_wildcard;
+  for (size_t i = from + 1; i-- > 0;) {
+    if (!is_separator(word[i], rules)) continue;
+    if (word[i] == ':' && i != 1) return std::nullopt;
+    return i + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void append_argument(ArgumentList& list, std::string text) {
-  list.push_back(std::move(text));
+  list.argv.push_back(std::move(text));
+  list.from_expansion.push_back(false);
+}
+
+void append_match(ArgumentList& list, std::string text) {
+  list.argv.push_back(std::move(text));
+  list.from_expansion.push_back(true);
 }
 
 void sort_matches(ArgumentList& list, size_t first_entry) {
   // std::string compares through char_traits<char>, which orders bytes as
-  // unsigned values, and a leading part sorts first.
-  std::sort(list.begin() + static_cast<std::ptrdiff_t>(first_entry),
-            list.end());
+  // unsigned values, and a leading part sorts first. Every entry sorted is a
+  // match, so the marks stay as they are.
+  std::sort(list.argv.begin() + static_cast<std::ptrdiff_t>(first_entry),
+            list.argv.end());
 }
 
 void expand_pattern(ArgumentList& list, const std::string& word,
                     size_t first_wildcard, const PathRules& rules,
                     DirectorySearch& search) {
-  size_t prefix_length = 0;
-  for (size_t i = first_wildcard + 1; i-- > 0;) {
-    if (!is_separator(word[i], rules)) continue;
-    if (word[i] == ':' && i != 1) {
-      append_argument(list, word);
-      return;
-    }
-    prefix_length = i + 1;
-    break;
+  std::optional<size_t> prefix = prefix_length(word, first_wildcard, rules);
+  if (!prefix) {
+    append_argument(list, word);
+    return;
   }
 
   std::optional<std::string> name = search.next_directory_entry(word);
-  const size_t first_match = list.size();
+  const size_t first_match = list.argv.size();
   for (; name; name = search.next_directory_entry(std::nullopt)) {
     if (*name == "." || *name == "..") continue;
     std::string match;
-    match.reserve(prefix_length + name->size());
-    match.append(word, 0, prefix_length).append(*name);
-    append_argument(list, std::move(match));
+    match.reserve(*prefix + name->size());
+    match.append(word, 0, *prefix).append(*name);
+    append_match(list, std::move(match));
   }
-  if (list.size() == first_match) {
+  if (list.argv.size() == first_match) {
     append_argument(list, word);
     return;
   }

@@ -6,18 +6,27 @@
 #include <vector>
 
 #include "cmdline/arg_word.h"
-#include "cmdline/host_rules.h"
+#include "cmdline/path_rules.h"
+#include "host/host.h"
 
 namespace vellix {
 
-/// The argument list being built, in order.
-using ArgumentList = std::vector<std::string>;
+/// The argument list being built, in order, with where each entry came from.
+struct ArgumentList {
+  std::vector<std::string> argv;  ///< the entries, word 0 first
+  /// Per entry of argv: set for a name a directory search reported for a
+  /// pattern, clear for a word as the user gave it.
+  std::vector<bool> from_expansion;
+};
 
-/// Appends one entry at the tail of `list`.
+/// Appends `text`, a word as the user gave it, at the tail of `list`.
 void append_argument(ArgumentList& list, std::string text);
 
-/// Sorts the entries from `first_entry` to the tail by unsigned byte values,
-/// a string sorting before any longer string it begins.
+/// Appends `text`, a name found for a pattern, at the tail of `list`.
+void append_match(ArgumentList& list, std::string text);
+
+/// Sorts the entries from `first_entry` to the tail, all of them matches, by
+/// unsigned byte values, a string sorting before any longer string it begins.
 void sort_matches(ArgumentList& list, size_t first_entry);
 
 /// Appends the matches of the pattern `word`, whose first wildcard is at

@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "cmdline/command_line_text.h"
-#include "cmdline/host_rules.h"
 #include "cmdline/out_of_memory.h"
+#include "cmdline/path_rules.h"
 #include "cmdline/received_arguments.h"
+#include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/driver.h"
 
@@ -18,7 +19,7 @@ int startup(int argc, char** argv) {
 
 int startup_running(int argc, char** argv, MainRoutine routine) {
   prepare_standard_streams();
-  std::vector<std::string> args;
+  ArgumentList args;
   try {
     std::unique_ptr<DirectorySearch> search = make_directory_search();
     // Where the system hands over one text, the command splits it by its
@@ -36,10 +37,9 @@ int startup_running(int argc, char** argv, MainRoutine routine) {
   return run_routine(routine, args, process.host());
 }
 
-int run_routine(MainRoutine routine, const std::vector<std::string>& args,
-                Host& host) {
+int run_routine(MainRoutine routine, const ArgumentList& args, Host& host) {
   try {
-    return routine(args, host);
+    return routine(args.argv, host, args.from_expansion);
   } catch (const std::bad_alloc&) {
     // Past the start-up, memory runs short only for a huge file table; the
     // listing cannot be finished, so say so rather than abort.

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/expand_wildcards.h"
 #include "host/host.h"
 
 namespace vellix {
 
 /// What the start-up runs over the argument list it has built.
-using MainRoutine = int (*)(const std::vector<std::string>& argv, Host& host);
+using MainRoutine = int (*)(const std::vector<std::string>& argv, Host& host,
+                            const std::vector<bool>& from_expansion);
 
 /// Builds the argument list from what the host hands over (`argv`, or on
 /// Windows the command-line text), runs the command and returns its exit
@@ -23,7 +25,6 @@ int startup_running(int argc, char** argv, MainRoutine routine);
 
 /// Runs `routine` over `args`; a lack of memory on the way is reported on
 /// the host's standard error and gives status 1.
-int run_routine(MainRoutine routine, const std::vector<std::string>& args,
-                Host& host);
+int run_routine(MainRoutine routine, const ArgumentList& args, Host& host);
 
 }  // namespace vellix

@@ -125,7 +125,19 @@ class ProcessHost {
   Host host_;
 };
 
-class DirectorySearch;
+/// A directory search that reports one name at a time.
+class DirectorySearch {
+ public:
+  virtual ~DirectorySearch() = default;
+  /// With a pattern, starts a new search and gives its first name; without
+  /// one, gives the next name of the running search. Gives nothing when the
+  /// search fails or has no more names.
+  virtual std::optional<std::string> next_directory_entry(
+      std::optional<std::string_view> pattern) = 0;
+  /// True when `name`, taken literally, names an existing directory entry
+  /// (a dangling symbolic link included).
+  virtual bool names_entry(std::string_view name) = 0;
+};
 
 /// The system's directory search, for wildcard expansion.
 std::unique_ptr<DirectorySearch> make_directory_search();

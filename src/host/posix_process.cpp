@@ -3,7 +3,6 @@
 
 #include <cerrno>
 
-#include "cmdline/directory_search_posix.h"
 #include "host/posix_host.h"
 
 namespace vellix {

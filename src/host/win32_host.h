@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 
@@ -42,6 +43,28 @@ class HandleSink : public OutputSink {
 /// device being a terminal when it is a console; the identity where the
 /// system gives one (disk files, and pipes where it can).
 FileFacts handle_facts(void* handle);
+
+/// Hands the whole pattern to FindFirstFileA and goes on with FindNextFileA,
+/// so matching is the system's own (case-insensitive). Entries with the
+/// hidden or system attribute are not reported; names are given exactly as
+/// the system reports them.
+class Win32DirectorySearch : public DirectorySearch {
+ public:
+  Win32DirectorySearch() = default;
+  ~Win32DirectorySearch() override;
+  Win32DirectorySearch(const Win32DirectorySearch&) = delete;
+  Win32DirectorySearch& operator=(const Win32DirectorySearch&) = delete;
+
+  std::optional<std::string> next_directory_entry(
+      std::optional<std::string_view> pattern) override;
+  /// Asks GetFileAttributesA.
+  bool names_entry(std::string_view name) override;
+
+ private:
+  void close_search();
+
+  void* handle_ = nullptr;
+};
 
 /// The process environment, looked up in the environment block by exact,
 /// case-sensitive name (GetEnvironmentVariableA would ignore case).

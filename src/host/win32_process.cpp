@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "cmdline/directory_search_win32.h"
 #include "host/win32_host.h"
 
 namespace vellix {

@@ -56,10 +56,11 @@ void apply_page_option(Listing& listing, std::string_view arg,
   listing.lines_per_page = value;
 }
 
-int vellix_main(const std::vector<std::string>& argv, Host& host) {
+int vellix_main(const std::vector<std::string>& argv, Host& host,
+                const std::vector<bool>& from_expansion) {
   Diagnostics diag(host.err);
   TextStream out(host.out, TextStream::mode_for(host.out));
-  if (auto option = find_long_option(argv)) {
+  if (auto option = find_long_option(argv, from_expansion)) {
     answer_long_option(*option, out);
     return finish_output(out, diag);
   }

@@ -5,8 +5,10 @@
 namespace vellix {
 
 std::optional<LongOption> find_long_option(
-    const std::vector<std::string>& argv) {
+    const std::vector<std::string>& argv,
+    const std::vector<bool>& from_expansion) {
   for (size_t i = 1; i < argv.size(); ++i) {
+    if (i < from_expansion.size() && from_expansion[i]) continue;
     if (argv[i] == "--help") return LongOption::kHelp;
     if (argv[i] == "--version") return LongOption::kVersion;
   }

@@ -14,9 +14,12 @@ namespace vellix {
 enum class LongOption { kHelp, kVersion };
 
 /// The first of "--help" and "--version" among argv[1] onward, matched as
-/// whole words; nothing when neither is there.
+/// whole words the user typed: an entry marked in `from_expansion` (a name
+/// found for a pattern) is never one; entries past its end are typed.
+/// Nothing when neither is there.
 std::optional<LongOption> find_long_option(
-    const std::vector<std::string>& argv);
+    const std::vector<std::string>& argv,
+    const std::vector<bool>& from_expansion = {});
 
 /// Writes the answer to `option` (the usage text, or the version) to `out`.
 void answer_long_option(LongOption option, TextStream& out);

@@ -5,22 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_directory.h"
+
 namespace vellix {
 namespace {
 
-// Reports B.C, then A.C, for every pattern.
-class FixedSearch : public DirectorySearch {
- public:
-  std::optional<std::string> next_directory_entry(
-      std::optional<std::string_view> pattern) override {
-    if (pattern) next_ = 0;
-    if (next_ >= 2) return std::nullopt;
-    return next_++ == 0 ? "B.C" : "A.C";
-  }
-
- private:
-  int next_ = 0;
-};
+using testing::MemoryDirectory;
 
 TEST(SplitInvocationName, CutsWhereTheSystemDelimitsTheProgramName) {
   const struct {
@@ -70,11 +60,14 @@ TEST(ArgumentsFromCommandLine, SplitsAndExpandsWithDosRules) {
       {" -60 *.c", {R"(C:\bin\vellix.exe)"}},
   };
   for (const auto& c : cases) {
-    FixedSearch search;
+    MemoryDirectory search({"B.C", "A.C"});
     EXPECT_EQ(
-        arguments_from_command_line(c.line, R"(C:\bin\vellix.exe)", search),
+        arguments_from_command_line(c.line, R"(C:\bin\vellix.exe)", search)
+            .argv,
         c.args)
         << c.line;
+    // Here no name can hold a wildcard, so no word is looked up.
+    EXPECT_TRUE(search.looked_up.empty()) << c.line;
   }
 }
 

@@ -6,34 +6,12 @@
 #include <vector>
 
 #include "cmdline/split_command_line.h"
+#include "support/memory_directory.h"
 
 namespace vellix {
 namespace {
 
-// Reports the same names, in the same order, for every pattern, and
-// remembers the patterns it was asked for.
-class FixedSearch : public DirectorySearch {
- public:
-  explicit FixedSearch(std::vector<std::string> names)
-      : names_(std::move(names)) {}
-
-  std::optional<std::string> next_directory_entry(
-      std::optional<std::string_view> pattern) override {
-    if (pattern) {
-      patterns.emplace_back(*pattern);
-      next_ = 0;
-    }
-    if (next_ >= names_.size()) return std::nullopt;
-    return names_[next_++];
-  }
-
-  std::vector<std::string> patterns;
-
- private:
-  std::vector<std::string> names_;
-  size_t next_ = 0;
-};
-
+using testing::MemoryDirectory;
 using Strings = std::vector<std::string>;
 
 // The arguments after word 0 for a command line typed as `text`.
@@ -41,9 +19,10 @@ Strings expand_typed(const std::string& text, DirectorySearch& search,
                      const PathRules& rules = kDosPathRules) {
   ArgumentList list =
       expand_wildcards(split_command_line("vellix", text), rules, search);
-  EXPECT_FALSE(list.empty());
-  EXPECT_EQ(list[0], "vellix");
-  return Strings(list.begin() + 1, list.end());
+  EXPECT_EQ(list.argv.size(), list.from_expansion.size());
+  EXPECT_FALSE(list.argv.empty());
+  EXPECT_EQ(list.argv[0], "vellix");
+  return Strings(list.argv.begin() + 1, list.argv.end());
 }
 
 TEST(ExpandWildcards, DosRules) {
@@ -72,74 +51,106 @@ TEST(ExpandWildcards, DosRules) {
       // for, and the prefix is what stands before the wildcard (none).
       {R"(s*\a.c)", {"A.C", "B.C"}, {R"(s*\a.c)"}},
       {R"(d\s*\a.c)", {R"(d\A.C)", R"(d\B.C)"}, {R"(d\s*\a.c)"}},
+      {"d*/*.c", {"A.C", "B.C"}, {"d*/*.c"}},
       // The separator met first decides, even after a colon.
       {R"(ab:x\*.c)", {R"(ab:x\A.C)", R"(ab:x\B.C)"}, {R"(ab:x\*.c)"}},
       {"*.c *.h", {"A.C", "B.C", "A.C", "B.C"}, {"*.c", "*.h"}},
   };
   for (const auto& c : cases) {
-    FixedSearch search({"B.C", "A.C"});
+    MemoryDirectory search({"B.C", "A.C"});
     EXPECT_EQ(expand_typed(c.typed, search), c.args) << c.typed;
     EXPECT_EQ(search.patterns, c.patterns) << c.typed;
   }
 }
 
-TEST(ExpandWildcards, PosixRulesSeparateOnlyAtSlash) {
+TEST(ExpandWildcards, PosixRulesKeepTheFolderTheSearchReads) {
   const struct {
     std::string word;
     Strings args;
   } cases[] = {
-      {"src/*.c", {"src/A.C", "src/B.C"}}, {"/*.c", {"/A.C", "/B.C"}},
-      {R"(src\*.c)", {"A.C", "B.C"}},      {"a:*.c", {"A.C", "B.C"}},
+      {"src/*.c", {"src/A.C", "src/B.C"}},
+      {"/*.c", {"/A.C", "/B.C"}},
+      {R"(src\*.c)", {"A.C", "B.C"}},
+      {"a:*.c", {"A.C", "B.C"}},
       {"ab:*.c", {"A.C", "B.C"}},
+      // Every match keeps the word through its last slash, wildcards and
+      // all: the search read that folder, so the name found lies in it.
+      {"d*/*.c", {"d*/A.C", "d*/B.C"}},
+      {"d*/x.c", {"d*/A.C", "d*/B.C"}},
+      {"a/?/b*/*", {"a/?/b*/A.C", "a/?/b*/B.C"}},
   };
   for (const auto& c : cases) {
-    FixedSearch search({"B.C", "A.C"});
+    MemoryDirectory search({"B.C", "A.C"});
     ArgumentList list;
     expand_word(list, ArgWord{c.word, false}, kPosixPathRules, search);
-    EXPECT_EQ(list, c.args) << c.word;
+    EXPECT_EQ(list.argv, c.args) << c.word;
+    EXPECT_EQ(search.patterns, Strings{c.word}) << c.word;
   }
+}
+
+TEST(ExpandWildcards, MarksOnlyTheNamesFound) {
+  MemoryDirectory search({"B.C", "A.C"});
+  ArgumentList list = expand_wildcards(
+      split_command_line("vellix", R"(-60 *.c "*.h" ab:*.c --help)"),
+      kDosPathRules, search);
+  EXPECT_EQ(list.argv, (Strings{"vellix", "-60", "A.C", "B.C", "*.h", "ab:*.c",
+                                "--help"}));
+  EXPECT_EQ(list.from_expansion,
+            (std::vector<bool>{false, false, true, true, false, false, false}));
+
+  MemoryDirectory empty({".", ".."});
+  list = expand_wildcards(split_command_line("vellix", "*.c"), kDosPathRules,
+                          empty);
+  EXPECT_EQ(list.argv, (Strings{"vellix", "*.c"}));
+  EXPECT_EQ(list.from_expansion, (std::vector<bool>{false, false}));
 }
 
 TEST(ExpandWildcards, PatternWithoutMatchesStaysAsTyped) {
   const std::vector<Strings> reports = {{}, {".", ".."}};
   for (const Strings& names : reports) {
-    FixedSearch search(names);
+    MemoryDirectory search(names);
     EXPECT_EQ(expand_typed("x *.c y", search), (Strings{"x", "*.c", "y"}));
   }
 }
 
 TEST(ExpandWildcards, SkipsDotEntriesAmongMatches) {
-  FixedSearch search({".", "B.C", "..", "A.C"});
+  MemoryDirectory search({".", "B.C", "..", "A.C"});
   EXPECT_EQ(expand_typed(".*", search), (Strings{"A.C", "B.C"}));
 }
 
 TEST(ExpandWildcards, SortsMatchesByUnsignedBytes) {
-  FixedSearch search({"a.c", "\xe9.c", "_A.C", "Z.C", "a.c1", "a"});
+  MemoryDirectory search({"a.c", "\xe9.c", "_A.C", "Z.C", "a.c1", "a"});
   EXPECT_EQ(expand_typed("*", search),
             (Strings{"Z.C", "_A.C", "a", "a.c", "a.c1", "\xe9.c"}));
 }
 
 TEST(ExpandWildcards, ExpandsWordZeroLikeAnyWord) {
-  FixedSearch search({"B.C", "A.C"});
-  EXPECT_EQ(expand_wildcards(split_command_line("v*.exe", "x"), kDosPathRules,
-                             search),
-            (ArgumentList{"A.C", "B.C", "x"}));
+  MemoryDirectory search({"B.C", "A.C"});
+  EXPECT_EQ(
+      expand_wildcards(split_command_line("v*.exe", "x"), kDosPathRules, search)
+          .argv,
+      (Strings{"A.C", "B.C", "x"}));
   EXPECT_EQ(expand_wildcards(split_command_line("\"v*.exe\"", "x"),
-                             kDosPathRules, search),
-            (ArgumentList{"\"v*.exe\"", "x"}));
+                             kDosPathRules, search)
+                .argv,
+            (Strings{"\"v*.exe\"", "x"}));
 }
 
 TEST(ExpandWildcards, NoArgumentTextGivesWordZeroAlone) {
-  FixedSearch search({"B.C", "A.C"});
+  MemoryDirectory search({"B.C", "A.C"});
   EXPECT_EQ(
-      expand_wildcards(split_command_line("vellix", ""), kDosPathRules, search),
-      (ArgumentList{"vellix"}));
+      expand_wildcards(split_command_line("vellix", ""), kDosPathRules, search)
+          .argv,
+      Strings{"vellix"});
 }
 
 TEST(SortMatches, SortsOnlyFromTheFirstEntry) {
-  ArgumentList list{"z", "y", "c", "a", "b"};
+  ArgumentList list{{"z", "y", "c", "a", "b"},
+                    {false, false, true, true, true}};
   sort_matches(list, 2);
-  EXPECT_EQ(list, (ArgumentList{"z", "y", "a", "b", "c"}));
+  EXPECT_EQ(list.argv, (Strings{"z", "y", "a", "b", "c"}));
+  EXPECT_EQ(list.from_expansion,
+            (std::vector<bool>{false, false, true, true, true}));
 }
 
 }  // namespace

@@ -3,47 +3,75 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "listing/driver.h"
+#include "support/memory_directory.h"
+#include "support/memory_host.h"
 
 namespace vellix {
 namespace {
 
-class OneNameSearch : public DirectorySearch {
- public:
-  std::optional<std::string> next_directory_entry(
-      std::optional<std::string_view> pattern) override {
-    if (pattern) {
-      patterns.emplace_back(*pattern);
-      given_ = false;
-    }
-    if (given_) return std::nullopt;
-    given_ = true;
-    return "A.C";
-  }
-  std::vector<std::string> patterns;
+using Strings = std::vector<std::string>;
+using testing::MemoryDirectory;
 
- private:
-  bool given_ = true;
-};
+ArgumentList received(std::vector<const char*> argv,
+                      MemoryDirectory& directory) {
+  int argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+  return expand_received_arguments(argc, argv.data(), "/usr/bin/vellix",
+                                   directory);
+}
 
 TEST(ExpandReceivedArguments, WordZeroIsNeverAPattern) {
-  const char* argv[] = {"/bin/v*", "src/*.c", "-60", "a\\*", nullptr};
-  OneNameSearch search;
-  EXPECT_EQ(expand_received_arguments(4, argv, "/usr/bin/vellix", search),
-            (ArgumentList{"/bin/v*", "src/A.C", "-60", "A.C"}));
-  EXPECT_EQ(search.patterns, (std::vector<std::string>{"src/*.c", "a\\*"}));
+  MemoryDirectory directory({"A.C"});
+  ArgumentList list =
+      received({"/bin/v*", "src/*.c", "-60", "a\\*"}, directory);
+  EXPECT_EQ(list.argv, (Strings{"/bin/v*", "src/A.C", "-60", "A.C"}));
+  EXPECT_EQ(list.from_expansion, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(directory.patterns, (Strings{"src/*.c", "a\\*"}));
 }
 
 TEST(ExpandReceivedArguments, MissingNameIsTheProgramFile) {
-  const char* no_words[] = {nullptr};
-  OneNameSearch search;
-  EXPECT_EQ(expand_received_arguments(0, no_words, "/usr/bin/vellix", search),
-            (ArgumentList{"/usr/bin/vellix"}));
+  MemoryDirectory directory({"A.C"});
+  EXPECT_EQ(received({}, directory).argv, Strings{"/usr/bin/vellix"});
+  EXPECT_EQ(received({"", "a.c"}, directory).argv,
+            (Strings{"/usr/bin/vellix", "a.c"}));
+  EXPECT_TRUE(directory.patterns.empty());
+}
 
-  const char* empty_name[] = {"", "a.c", nullptr};
-  EXPECT_EQ(expand_received_arguments(2, empty_name, "/usr/bin/vellix", search),
-            (ArgumentList{"/usr/bin/vellix", "a.c"}));
-  EXPECT_TRUE(search.patterns.empty());
+// The shell has expanded `*` to `x*` and `xyz` already: both are names.
+TEST(ExpandReceivedArguments, WordNamingAnEntryIsThatName) {
+  MemoryDirectory directory({"xyz", "x*", "-?"});
+  ArgumentList list = received({"vellix", "x*", "xyz", "-?", "x?z"}, directory);
+  EXPECT_EQ(list.argv,
+            (Strings{"vellix", "x*", "xyz", "-?", "-?", "x*", "xyz"}));
+  EXPECT_EQ(list.from_expansion,
+            (std::vector<bool>{false, false, false, false, true, true, true}));
+  // Only a word with a wildcard is looked up, and only x?z names nothing.
+  EXPECT_EQ(directory.looked_up, (Strings{"x*", "-?", "x?z"}));
+  EXPECT_EQ(directory.patterns, Strings{"x?z"});
+}
+
+// A file named "--help" that `*` finds is a "-" argument like any other,
+// and the run lists what else there is.
+TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
+  auto run = [](const ArgumentList& args) {
+    testing::MemoryHost h;
+    h.fs.add("--help", "help file\n");
+    h.fs.add("--version", "version file\n");
+    h.fs.add("a.c", "int a;\n");
+    int status = vellix_main(args.argv, h.host, args.from_expansion);
+    return std::make_pair(status, h.out.bytes);
+  };
+  MemoryDirectory directory({"--version", "a.c", "--help"});
+  ArgumentList found = received({"vellix", "*"}, directory);
+  ASSERT_EQ(found.argv, (Strings{"vellix", "--help", "--version", "a.c"}));
+  EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
+
+  ArgumentList typed = received({"vellix", "*", "--version"}, directory);
+  EXPECT_EQ(run(typed), std::make_pair(0, std::string("Vellix 1.0\r\n")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "e2e/run_binary.h"
+#include "support/reference_listing.h"
 
 namespace vellix::e2e {
 namespace {
@@ -14,28 +15,14 @@ RunOptions in_dir(const std::string& cwd) {
   return options;
 }
 
-// "line from" to "line to" as printed: each with CR LF.
-std::string printed_lines(int from, int to) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
-  return s;
-}
-
 TEST(CmdlineE2E, ListsThePatternsMatchesInOrder) {
   TempDir dir;
   dir.write("B.C", numbered_lines(10));
   dir.write("A.C", numbered_lines(130));
   RunResult r = run_vellix({"-60", "*.C"}, in_dir(dir.path()));
 
-  const std::string header_pad(47, ' ');
-  const std::string expected =
-      "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
-      std::string(37, ' ') + "A.C .....   1\r\n" + std::string(37, ' ') +
-      "B.C .....   4\r\n" + "\f" + header_pad + "A.C  Page -   1\r\n\r\n" +
-      printed_lines(1, 60) + "\f" + header_pad + "A.C  Page -   2\r\n\r\n" +
-      printed_lines(61, 120) + "\f" + header_pad + "A.C  Page -   3\r\n\r\n" +
-      printed_lines(121, 130) + "\f" + header_pad + "B.C  Page -   4\r\n\r\n" +
-      printed_lines(1, 10) + "\f";
+  const std::string expected = testing::reference_listing_at(
+      {{"A.C", numbered_lines(130)}, {"B.C", numbered_lines(10)}}, 60);
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

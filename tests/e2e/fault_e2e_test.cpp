@@ -19,58 +19,23 @@
 namespace vellix::e2e {
 namespace {
 
-// The expected listings are built here from the rules of the format, not
-// with the program's own code, so that the two can disagree.
-
 struct Named {
   std::string name;
   std::string bytes;
 };
 
-// The units of a file, by the plainly written reading rules.
-std::vector<std::string> expected_units(const std::string& bytes) {
-  return testing::reference_units(testing::reference_text(bytes));
-}
-
 using testing::crlf;
+using testing::reference_format;
 
-std::string printf_line(const char* format, const std::string& name,
-                        long long number) {
-  int size = std::snprintf(nullptr, 0, format, name.c_str(), number);
-  std::string out(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, name.c_str(), number);
-  out.pop_back();
-  return out;
-}
-
-// The whole of standard output for `files` at `lines_per_page`.
+// The whole of standard output for `files`, all counted and printed at
+// `lines_per_page`.
 std::string expected_listing(const std::vector<Named>& files,
                              long long lines_per_page) {
-  std::vector<std::vector<std::string>> units;
-  std::vector<long long> first_pages;
-  long long page = 1;
+  std::vector<testing::ReferenceFile> reference;
   for (const Named& file : files) {
-    units.push_back(expected_units(file.bytes));
-    first_pages.push_back(page);
-    long long count = static_cast<long long>(units.back().size());
-    page += (count + lines_per_page - 1) / lines_per_page;
+    reference.push_back({file.name, file.bytes, lines_per_page});
   }
-  std::string text = printf_line("\n\n%40s\n\n", "Table of Contents", 0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    text += printf_line("%40s ..... %3lld\n", files[i].name, first_pages[i]);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    for (size_t u = 0; u < units[i].size(); ++u) {
-      if (u % static_cast<size_t>(lines_per_page) == 0) {
-        long long number =
-            first_pages[i] + static_cast<long long>(u) / lines_per_page;
-        text += printf_line("\f%50s  Page - %3lld\n\n", files[i].name, number);
-      }
-      text += units[i][u];
-    }
-  }
-  text += "\f";
-  return crlf(text);
+  return testing::reference_listing(reference, lines_per_page);
 }
 
 // Text lines with CR LF ends and one physical line longer than a unit.
@@ -159,13 +124,37 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
   dir.write("a.txt", a);
   dir.write("b.txt", b);
   std::filesystem::create_directory(dir.path() + "/subdir");
-  RunOptions options;
-  options.cwd = dir.path();
-  options.close_stderr = true;
-  // The directory's diagnostic cannot be written; the run goes on.
-  RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
-  EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
-  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+  {
+    SCOPED_TRACE("files");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.close_stderr = true;
+    // The directory's diagnostic cannot be written; the run goes on.
+    RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
+    EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.status, 0);
+  }
+  {
+    // With standard input closed too, the FIFO would take descriptor 0 and
+    // its copy descriptor 2, where the directory's diagnostic would land,
+    // and be listed with the FIFO's text.
+    SCOPED_TRACE("FIFO, standard input closed too");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.close_stdin = true;
+    options.close_stderr = true;
+    Child child = start_program(VELLIX_BINARY,
+                                {"-60", "fifo", "subdir", "b.txt"}, options);
+    int writer = open_fifo_writer(dir.path() + "/fifo", 30);
+    ASSERT_GE(writer, 0) << "vellix never opened the FIFO";
+    EXPECT_EQ(write(writer, a.data(), a.size()),
+              static_cast<ssize_t>(a.size()));
+    close(writer);
+    RunResult r = finish(child);
+    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {
@@ -356,10 +345,10 @@ TEST(FaultE2E, MillionLineFile) {
   // 1,000,000 units at 55 a page take 18,182 pages, so the next file
   // starts on page 18,183; the last page of big.txt holds 45 units.
   std::string contents =
-      crlf(printf_line("%40s ..... %3lld\n", "small.txt", 18183));
+      crlf(reference_format("%40s ..... %3lld\n", "small.txt", 18183));
   EXPECT_NE(out.find(contents), std::string::npos);
   std::string last_header =
-      crlf(printf_line("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
+      crlf(reference_format("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
   size_t at = out.find(last_header);
   ASSERT_NE(at, std::string::npos);
   std::string last_page;
@@ -402,8 +391,8 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   size_t pos = 0;
   for (size_t page = 1; page <= pages; ++page) {
     std::string header =
-        crlf(printf_line("\f%50s  Page - %3lld\n\n", "random.bin",
-                         static_cast<long long>(page)));
+        crlf(reference_format("\f%50s  Page - %3lld\n\n", "random.bin",
+                              static_cast<long long>(page)));
     ASSERT_EQ(rest.compare(pos, header.size(), header), 0) << "page " << page;
     pos += header.size();
     size_t take = std::min<size_t>(55 * 255, bytes.size() - joined.size());
@@ -412,6 +401,86 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   }
   EXPECT_EQ(rest.substr(pos), "\f");
   EXPECT_TRUE(joined == bytes);
+}
+
+#ifdef VELLIX_FAIL_MALLOC_SHIM
+TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
+  // Every malloc above 300,000 bytes fails. The program's name and 8,191
+  // arguments, 8,192 short strings, fit in 262,144 bytes and the start-up
+  // stores them; a file table of 8,191 rows, each more than a string,
+  // does not fit, and the counting pass runs out of memory.
+  TempDir dir;
+  dir.write("a", "x\n");
+  std::vector<std::string> args(8191, "a");
+  RunOptions options;
+  options.cwd = dir.path();
+  options.preload = {VELLIX_FAIL_MALLOC_SHIM};
+  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}};
+  RunResult r = run_vellix(args, options);
+  EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 1);
+  // With fewer rows the same run lists them all.
+  args.resize(1000);
+  RunResult fewer = run_vellix(args, options);
+  EXPECT_EQ(fewer.err, "");
+  EXPECT_EQ(fewer.status, 0);
+  EXPECT_EQ(fewer.out,
+            expected_listing(std::vector<Named>(1000, {"a", "x\n"}), 55));
+}
+#endif
+
+TEST(FaultE2E, PatternsBeyondTheLimitOfOpenFiles) {
+  // Each pattern reads the folder once; 1,100 of them under a limit of
+  // 1,024 open files must not run out.
+  TempDir dir;
+  dir.write("f1", "one\n");
+  const std::vector<std::string> patterns = {"f*", "?1", "*"};
+  std::vector<std::string> args;
+  for (int i = 0; i < 1100; ++i) args.push_back(patterns[i % 3]);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.open_files_limit = 1024;
+  RunResult r = run_vellix(args, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out ==
+              expected_listing(std::vector<Named>(1100, {"f1", "one\n"}), 55));
+}
+
+TEST(FaultE2E, ProgramInADeepFolder) {
+  // The program finds its own path at start-up; paths of 256 bytes and
+  // more do not fit a first guess.
+  TempDir dir;
+  dir.write("a.c", "x\n");
+  for (size_t length : {255, 256, 257, 511, 512, 1000, 3000}) {
+    SCOPED_TRACE(length);
+    // Folders of 100 bytes, then a file name that makes up the length.
+    std::string folder = dir.path() + "/" + std::to_string(length);
+    while (folder.size() + 1 + 100 + 1 + 10 < length) {
+      folder += "/" + std::string(100, 'd');
+    }
+    std::filesystem::create_directories(folder);
+    ASSERT_LT(folder.size() + 2, length);
+    std::string binary =
+        folder + "/" + std::string(length - folder.size() - 1, 'v');
+    ASSERT_EQ(binary.size(), length);
+    std::filesystem::copy_file(VELLIX_BINARY, binary);
+    std::filesystem::permissions(binary, std::filesystem::perms(0755));
+    for (const char* argv0 : {"", "vellix"}) {
+      RunOptions options;
+      options.cwd = dir.path();
+      options.argv0 = argv0;
+      options.timeout_seconds = 10;
+      RunResult r = run_program(binary, {"a.c"}, options);
+      // One hang is enough to know; the rest would only wait as long.
+      ASSERT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
+      EXPECT_EQ(r.out, expected_listing({{"a.c", "x\n"}}, 55));
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+    }
+    std::filesystem::remove(binary);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/reference_listing.h"
 
 namespace vellix::e2e {
 namespace {
@@ -152,12 +153,9 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
     close(err_pipe[0]);
     EXPECT_EQ(wait_status(pid), c.status);
     EXPECT_EQ(err, c.err);
-    EXPECT_EQ(out.find("f.c"), std::string::npos);
-    if (c.status == 0) {
-      EXPECT_NE(out.find("ok.c  Page -   1\r\n\r\nok\r\n"), std::string::npos);
-    } else {
-      EXPECT_EQ(out, "");
-    }
+    EXPECT_EQ(out, c.status == 0
+                       ? testing::reference_listing_at({{"ok.c", "ok\n"}}, 55)
+                       : "");
   }
   fs::permissions(dir.path() + "/closed", fs::perms::owner_all);
 }
@@ -188,7 +186,8 @@ TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
   // reads and must still go out whole in one write. 2000 units at 55 a
   // page: 1 + 1 + 37 + 2000 + 1 prints.
   std::string big;
-  for (int i = 0; i < 2000; ++i) big += std::string(99, 'a' + i % 26) + "\n";
+  for (int i = 0; i < 2000; ++i)
+    big += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
   std::string big_path = dir.write("big.c", big);
 
   struct Case {
@@ -286,7 +285,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   close(out_pipe[0]);
   EXPECT_EQ(wait_status(reader), 0);
   EXPECT_TRUE(spooled);
-  EXPECT_NE(out.find("fifo  Page -   1\r\n\r\npiped\r\n"), std::string::npos);
+  EXPECT_EQ(out, testing::reference_listing_at({{fifo, "piped\n"}}, 55));
 }
 
 TEST(HostE2E, StandardOutputsOwnPipeIsRefusedAsInput) {

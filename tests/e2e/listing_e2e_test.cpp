@@ -2,44 +2,19 @@
 // exact bytes of standard output and standard error, and the exit status.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/reference_listing.h"
 
 namespace vellix::e2e {
 namespace {
 
-std::string pad(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-const std::string kTitle =
-    "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n";
-
-std::string contents(const std::string& name, long page) {
-  return pad(name, 40) + " ..... " + pad(std::to_string(page), 3) + "\r\n";
-}
-
-std::string header(const std::string& name, long page) {
-  return "\f" + pad(name, 50) + "  Page - " + pad(std::to_string(page), 3) +
-         "\r\n\r\n";
-}
-
-// Lines from..to of numbered_lines, CR LF ended.
-std::string lines(int from, int to) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
-  return s;
-}
-
-int count_of(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t p = hay.find(needle); p != std::string::npos;
-       p = hay.find(needle, p + 1))
-    ++n;
-  return n;
-}
+using testing::reference_listing;
+using testing::reference_listing_at;
+using testing::source_like_lines;
 
 TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
   RunResult r = run_vellix({});
@@ -103,10 +78,15 @@ TEST(ListingE2E, TwoFilesAtSixtyLines) {
   RunResult r = run_vellix({"-60", "a.c", "b.c"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kTitle + contents("a.c", 1) + contents("b.c", 4) +
-                       header("a.c", 1) + lines(1, 60) + header("a.c", 2) +
-                       lines(61, 120) + header("a.c", 3) + lines(121, 130) +
-                       header("b.c", 4) + lines(1, 10) + "\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"a.c", numbered_lines(130)},
+                                         {"b.c", numbered_lines(10)}},
+                                        60));
+  // The first contents line and header, as the format's own example gives
+  // them.
+  EXPECT_NE(r.out.find(std::string(37, ' ') + "a.c .....   1\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\f" + std::string(47, ' ') + "a.c  Page -   2\r\n\r\n"),
+            std::string::npos);
 }
 
 TEST(ListingE2E, PageCountsAtTheBoundaries) {
@@ -121,18 +101,23 @@ TEST(ListingE2E, PageCountsAtTheBoundaries) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dir.write("f", numbered_lines(c.lines));
+    // Lines of source-like lengths, so that a unit is never a short line.
+    const std::string f = source_like_lines(c.lines, c.lines);
+    dir.write("f", f);
     dir.write("g", "end\n");
     std::vector<std::string> args = c.args;
     args.push_back("f");
     args.push_back("g");
     RunResult r = run_vellix(args, {.cwd = dir.path()});
+    const long long per_page =
+        c.args.empty() ? 55 : std::stoll(c.args[0].substr(1));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count_of(r.out, "\f"), c.pages + 2) << c.lines;
-    EXPECT_NE(r.out.find(contents("g", c.pages + 1)), std::string::npos)
+    EXPECT_EQ(r.out, reference_listing_at({{"f", f}, {"g", "end\n"}}, per_page))
         << c.lines;
-    EXPECT_NE(r.out.find(header("f", c.pages)), std::string::npos) << c.lines;
-    EXPECT_NE(r.out.find(header("g", c.pages + 1)), std::string::npos)
+    // The reference agrees with the page counts the format gives.
+    EXPECT_NE(r.out.find(testing::reference_format("%40s ..... %3lld\r\n", "g",
+                                                   c.pages + 1)),
+              std::string::npos)
         << c.lines;
   }
 }
@@ -144,10 +129,10 @@ TEST(ListingE2E, LongLinesSplitInto255ByteUnits) {
   dir.write("f", a + "\n" + b + "\n");
   RunResult r = run_vellix({"-1", "f"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("f", 1) + header("f", 1) +
-                       a.substr(0, 255) + header("f", 2) + a.substr(0, 255) +
-                       header("f", 3) + a.substr(0, 90) + "\r\n" +
-                       header("f", 4) + b + header("f", 5) + "\r\n" + "\f");
+  // 600 bytes and the LF make units of 255, 255 and 91; 255 bytes and the
+  // LF make 255 and the LF alone.
+  EXPECT_EQ(r.out, reference_listing_at({{"f", a + "\n" + b + "\n"}}, 1));
+  EXPECT_NE(r.out.find("Page -   5\r\n\r\n\r\n\f"), std::string::npos);
 }
 
 TEST(ListingE2E, CrLfAndCtrlZ) {
@@ -157,11 +142,11 @@ TEST(ListingE2E, CrLfAndCtrlZ) {
   dir.write("cr", "a\rb\r");
   RunResult r = run_vellix({"-2", "dos", "unix", "cr"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("dos", 1) + contents("unix", 3) +
-                       contents("cr", 5) + header("dos", 1) + "one\r\ntwo\r\n" +
-                       header("dos", 2) + "three\r\n" + header("unix", 3) +
-                       "one\r\ntwo\r\n" + header("unix", 4) + "three\r\n" +
-                       header("cr", 5) + "a\rb\r" + "\f");
+  // The DOS file reads as the Unix one; a lone CR is an ordinary byte.
+  EXPECT_EQ(r.out, reference_listing_at({{"dos", "one\ntwo\nthree\n"},
+                                         {"unix", "one\ntwo\nthree\n"},
+                                         {"cr", "a\rb\r"}},
+                                        2));
 }
 
 TEST(ListingE2E, EmptyFileSharesTheNextFirstPageAndPrintsNothing) {
@@ -170,8 +155,8 @@ TEST(ListingE2E, EmptyFileSharesTheNextFirstPageAndPrintsNothing) {
   dir.write("b", "x");
   RunResult r = run_vellix({"empty", "b"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("empty", 1) + contents("b", 1) +
-                       header("b", 1) + "x\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"empty", ""}, {"b", "x"}}, 55));
+  EXPECT_NE(r.out.find("b .....   1\r\n\f"), std::string::npos);
 }
 
 TEST(ListingE2E, LongNamesAndLargePageNumbers) {
@@ -182,11 +167,11 @@ TEST(ListingE2E, LongNamesAndLargePageNumbers) {
   dir.write("big", big);
   RunResult r = run_vellix({"-1", "big", name}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(contents("big", 1)), std::string::npos);
+  EXPECT_TRUE(r.out == reference_listing_at({{"big", big}, {name, "x\n"}}, 1));
   EXPECT_NE(r.out.find(name + " ..... 1201\r\n"), std::string::npos);
-  EXPECT_NE(r.out.find(header("big", 999)), std::string::npos);
-  EXPECT_NE(r.out.find("\f" + pad("big", 50) + "  Page - 1000\r\n\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("\f" + std::string(47, ' ') + "big  Page - 1000\r\n\r\n"),
+      std::string::npos);
   EXPECT_NE(r.out.find("\f" + name + "  Page - 1201\r\n\r\nx\r\n\f"),
             std::string::npos);
 }
@@ -217,9 +202,8 @@ TEST(ListingE2E, PrinterSetupString) {
     if (c.prt) options.set_env["PRT"] = *c.prt;
     RunResult r = run_vellix({"a"}, options);
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.out,
-              c.sent + kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f")
-        << c.what;
+    EXPECT_EQ(r.out, reference_listing_at({{"a", "x\n"}}, 55, c.prt)) << c.what;
+    EXPECT_EQ(r.out.substr(0, c.sent.size() + 2), c.sent + "\r\n") << c.what;
   }
 }
 
@@ -228,7 +212,7 @@ TEST(ListingE2E, PrtNameIsExactAndCaseSensitive) {
   dir.write("a", "x\n");
   RunResult r = run_vellix(
       {"a"}, {.cwd = dir.path(), .set_env = {{"prt", "~E"}, {"PRTX", "~E"}}});
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"a", "x\n"}}, 55));
 }
 
 TEST(ListingE2E, DirectoryGetsPermissionDeniedAndRunGoesOn) {
@@ -239,7 +223,7 @@ TEST(ListingE2E, DirectoryGetsPermissionDeniedAndRunGoesOn) {
   RunResult r = run_vellix({"sub", "a", "missing"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "sub: Permission denied\r\n");
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"a", "x\n"}}, 55));
 }
 
 TEST(ListingE2E, DanglingSymlinkDoesNotExist) {
@@ -251,23 +235,48 @@ TEST(ListingE2E, DanglingSymlinkDoesNotExist) {
   RunResult r = run_vellix({"dangling", "a"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, reference_listing_at({{"a", "x\n"}}, 55));
 }
 
-TEST(ListingE2E, OptionsInAnyOrder) {
+TEST(ListingE2E, EachFileIsCountedAtThePageLengthBeforeIt) {
   TempDir dir;
-  dir.write("a", numbered_lines(80));
-  dir.write("b", numbered_lines(3));
-  // a is counted at 40 lines a page (2 pages), b at 60; both print at 60.
-  RunResult r = run_vellix({"-40", "a", "-60", "b"}, {.cwd = dir.path()});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("b", 3) +
-                       header("a", 1) + lines(1, 60) + header("a", 2) +
-                       lines(61, 80) + header("b", 3) + lines(1, 3) + "\f");
-  // An option after the last file still sets the page length of the listing.
-  RunResult late = run_vellix({"b", "-1"}, {.cwd = dir.path()});
-  EXPECT_EQ(late.out, kTitle + contents("b", 1) + header("b", 1) +
-                          "line 1\r\n" + header("b", 2) + "line 2\r\n" +
-                          header("b", 3) + "line 3\r\n\f");
+  const std::string a80 = source_like_lines(80, 3);
+  const std::string a100 = source_like_lines(100, 4);
+  const std::string b = source_like_lines(3, 5);
+  dir.write("a80", a80);
+  dir.write("a100", a100);
+  dir.write("b", b);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<testing::ReferenceFile> files;
+    long long printed_at;
+  };
+  const std::vector<Case> cases = {
+      // 2 pages at 40 and at 60: the numbers run on without a gap.
+      {{"-40", "a80", "-60", "b"}, {{"a80", a80, 40}, {"b", b, 60}}, 60},
+      // 3 pages at 40 but 2 at 60: b starts on page 4 by the contents, a
+      // prints pages 1 and 2, and page 3 is never printed.
+      {{"-40", "a100", "-60", "b"}, {{"a100", a100, 40}, {"b", b, 60}}, 60},
+      // 2 pages at 55 but 10 at 10: a's pages 3 to 10 share numbers with b.
+      {{"a100", "-10", "b"}, {{"a100", a100, 55}, {"b", b, 10}}, 10},
+      // An option after the last file still sets the listing's page length.
+      {{"b", "-1"}, {{"b", b, 55}}, 1},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vellix(c.args, {.cwd = dir.path()});
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.err, "") << what;
+    EXPECT_EQ(r.out, reference_listing(c.files, c.printed_at)) << what;
+  }
+  // The gap, spelt out: b on page 4 in the contents and its header, no
+  // page 3 anywhere.
+  RunResult gap = run_vellix({"-40", "a100", "-60", "b"}, {.cwd = dir.path()});
+  EXPECT_NE(gap.out.find(std::string(39, ' ') + "b .....   4\r\n"),
+            std::string::npos);
+  EXPECT_NE(gap.out.find(std::string(49, ' ') + "b  Page -   4\r\n"),
+            std::string::npos);
+  EXPECT_EQ(gap.out.find("Page -   3"), std::string::npos);
 }
 
 TEST(ListingE2E, PageLengthOutOfRangeIsRefusedAndIgnored) {
@@ -279,8 +288,7 @@ TEST(ListingE2E, PageLengthOutOfRangeIsRefusedAndIgnored) {
     EXPECT_EQ(r.status, 0) << bad;
     EXPECT_EQ(r.err,
               "Vellix: page length out of range (1 to 32767): " + bad + "\r\n");
-    EXPECT_EQ(r.out, kTitle + contents("a", 1) + header("a", 1) + lines(1, 2) +
-                         header("a", 2) + lines(3, 3) + "\f")
+    EXPECT_EQ(r.out, reference_listing_at({{"a", numbered_lines(3)}}, 2))
         << bad;
   }
 }
@@ -291,10 +299,10 @@ TEST(ListingE2E, FortyThousandLinesMake728Pages) {
   dir.write("next", "x\n");
   RunResult r = run_vellix({"big", "next"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(contents("next", 729)), std::string::npos);
-  EXPECT_NE(r.out.find(header("big", 728) + lines(39986, 40000) +
-                       header("next", 729)),
-            std::string::npos);
+  EXPECT_TRUE(r.out ==
+              reference_listing_at(
+                  {{"big", numbered_lines(40000)}, {"next", "x\n"}}, 55));
+  EXPECT_NE(r.out.find("next ..... 729\r\n"), std::string::npos);
 }
 
 TEST(ListingE2E, MoreThan250Files) {
@@ -307,8 +315,9 @@ TEST(ListingE2E, MoreThan250Files) {
   }
   RunResult r = run_vellix(args, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(contents("f299", 300)), std::string::npos);
-  EXPECT_NE(r.out.find(header("f299", 300) + "f299\r\n\f"), std::string::npos);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : args) files.emplace_back(name, name + "\n");
+  EXPECT_EQ(r.out, reference_listing_at(files, 55));
 }
 
 TEST(ListingE2E, NulBytesAreWrittenWhole) {
@@ -316,16 +325,16 @@ TEST(ListingE2E, NulBytesAreWrittenWhole) {
   dir.write("bin", std::string("a\0b\nc\0", 6));
   RunResult r = run_vellix({"bin"}, {.cwd = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kTitle + contents("bin", 1) + header("bin", 1) +
-                       std::string("a\0b\r\nc\0", 7) + "\f");
+  EXPECT_EQ(r.out,
+            reference_listing_at({{"bin", std::string("a\0b\nc\0", 6)}}, 55));
+  EXPECT_NE(r.out.find(std::string("a\0b\r\nc\0\f", 8)), std::string::npos);
 }
 
 TEST(ListingE2E, FileNamedTwiceIsListedTwice) {
   TempDir dir;
   dir.write("a", "x\n");
   RunResult r = run_vellix({"a", "a"}, {.cwd = dir.path()});
-  EXPECT_EQ(r.out, kTitle + contents("a", 1) + contents("a", 2) +
-                       header("a", 1) + "x\r\n" + header("a", 2) + "x\r\n\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"a", "x\n"}, {"a", "x\n"}}, 55));
 }
 
 TEST(ListingE2E, PipeOnStandardInputIsListedWhole) {
@@ -335,10 +344,8 @@ TEST(ListingE2E, PipeOnStandardInputIsListedWhole) {
                  {.cwd = dir.path(), .stdin_bytes = numbered_lines(5)});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, kTitle + contents("/dev/stdin", 1) +
-                       header("/dev/stdin", 1) + lines(1, 2) +
-                       header("/dev/stdin", 2) + lines(3, 4) +
-                       header("/dev/stdin", 3) + lines(5, 5) + "\f");
+  EXPECT_EQ(r.out,
+            reference_listing_at({{"/dev/stdin", numbered_lines(5)}}, 2));
 }
 
 TEST(ListingE2E, WriteErrorOnStandardOutput) {
@@ -362,8 +369,7 @@ TEST(ListingE2E, OutputFileNamedAsInputIsRefused) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "out.prn: input file is output file\r\n");
   RunResult listing = run_program("/bin/cat", {out});
-  EXPECT_EQ(listing.out,
-            kTitle + contents("a", 1) + header("a", 1) + "x\r\n\f");
+  EXPECT_EQ(listing.out, reference_listing_at({{"a", "x\n"}}, 55));
 }
 
 TEST(ListingE2E, NoArgvAtAllGivesUsage) {

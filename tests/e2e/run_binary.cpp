@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,90 +20,155 @@ namespace vellix::e2e {
 
 namespace {
 
-void drain(int out_fd, int err_fd, int in_fd, const std::string& input,
-           RunResult* result) {
-  size_t in_pos = 0;
-  bool out_open = out_fd >= 0, err_open = err_fd >= 0, in_open = in_fd >= 0;
-  if (in_open && input.empty()) {
-    close(in_fd);
-    in_open = false;
-  }
+using Clock = std::chrono::steady_clock;
+
+// Reads what is ready on `*fd` into `*into` (or only counts it when `into`
+// is null); closes it at the end or on an error (a terminal's far end
+// reads EIO once the run has closed it).
+void read_ready(int* fd, std::string* into, size_t* count) {
   char buf[65536];
-  while (out_open || err_open || in_open) {
+  ssize_t r = read(*fd, buf, sizeof buf);
+  if (r > 0) {
+    *count += static_cast<size_t>(r);
+    if (into != nullptr) into->append(buf, static_cast<size_t>(r));
+    return;
+  }
+  if (r < 0 && errno == EINTR) return;
+  close(*fd);
+  *fd = -1;
+}
+
+void drain(Child& child, RunResult* result) {
+  size_t in_pos = 0;
+  long long in_rounds = 0;
+  size_t err_size = 0;
+  if (child.in_fd >= 0 && (child.input.empty() || child.input_repeat < 1)) {
+    close(child.in_fd);
+    child.in_fd = -1;
+  }
+  const Clock::time_point deadline = child.deadline;
+  while (child.out_fd >= 0 || child.err_fd >= 0 || child.in_fd >= 0) {
     pollfd fds[3];
-    int n = 0;
+    nfds_t n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) {
-      fds[n] = {out_fd, POLLIN, 0};
-      out_i = n++;
+    if (child.out_fd >= 0) {
+      fds[n] = {child.out_fd, POLLIN, 0};
+      out_i = static_cast<int>(n++);
     }
-    if (err_open) {
-      fds[n] = {err_fd, POLLIN, 0};
-      err_i = n++;
+    if (child.err_fd >= 0) {
+      fds[n] = {child.err_fd, POLLIN, 0};
+      err_i = static_cast<int>(n++);
     }
-    if (in_open) {
-      fds[n] = {in_fd, POLLOUT, 0};
-      in_i = n++;
+    if (child.in_fd >= 0) {
+      fds[n] = {child.in_fd, POLLOUT, 0};
+      in_i = static_cast<int>(n++);
     }
-    if (poll(fds, static_cast<nfds_t>(n), -1) < 0) continue;
-    if (out_i >= 0 && fds[out_i].revents) {
-      ssize_t r = read(out_fd, buf, sizeof buf);
-      if (r > 0)
-        result->out.append(buf, static_cast<size_t>(r));
-      else {
-        close(out_fd);
-        out_open = false;
-      }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    if (!result->timed_out && left.count() <= 0) {
+      // Killed, the run closes its ends; what it wrote is still read.
+      kill(child.pid, SIGKILL);
+      result->timed_out = true;
     }
-    if (err_i >= 0 && fds[err_i].revents) {
-      ssize_t r = read(err_fd, buf, sizeof buf);
-      if (r > 0)
-        result->err.append(buf, static_cast<size_t>(r));
-      else {
-        close(err_fd);
-        err_open = false;
-      }
+    int wait_ms = result->timed_out ? 1000 : static_cast<int>(left.count());
+    int ready = poll(fds, n, wait_ms);
+    if (ready < 0 || (ready == 0 && !result->timed_out)) continue;
+    if (ready == 0) break;  // something outside the run holds a pipe open
+    if (out_i >= 0 && fds[out_i].revents != 0) {
+      read_ready(&child.out_fd, child.discard_out ? nullptr : &result->out,
+                 &result->out_size);
     }
-    if (in_i >= 0 && fds[in_i].revents) {
-      ssize_t w = write(in_fd, input.data() + in_pos, input.size() - in_pos);
+    if (err_i >= 0 && fds[err_i].revents != 0) {
+      read_ready(&child.err_fd, &result->err, &err_size);
+    }
+    if (in_i >= 0 && fds[in_i].revents != 0) {
+      ssize_t w = write(child.in_fd, child.input.data() + in_pos,
+                        child.input.size() - in_pos);
       if (w > 0) in_pos += static_cast<size_t>(w);
-      if (w <= 0 || in_pos == input.size()) {
-        close(in_fd);
-        in_open = false;
+      if (in_pos == child.input.size()) {
+        in_pos = 0;
+        ++in_rounds;
+      }
+      if ((w < 0 && errno != EINTR && errno != EAGAIN) ||
+          in_rounds == child.input_repeat) {
+        close(child.in_fd);
+        child.in_fd = -1;
       }
     }
+  }
+  for (int* fd : {&child.out_fd, &child.err_fd, &child.in_fd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void set_limit(int resource, long long value) {
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(value);
+  if (setrlimit(resource, &limit) != 0) _exit(126);
+}
+
+// Points `fd` at `target`, or at /dev/null when `target` is negative and
+// `keep_open`, or closes it.
+void place(int fd, int target, bool keep_open, int null_flags) {
+  if (target >= 0) {
+    dup2(target, fd);
+    return;
+  }
+  if (!keep_open) {
+    close(fd);
+    return;
+  }
+  int null_fd = open("/dev/null", null_flags);
+  if (null_fd != fd) {
+    dup2(null_fd, fd);
+    close(null_fd);
   }
 }
 
 }  // namespace
 
-RunResult run_program(const std::string& binary,
-                      const std::vector<std::string>& args,
-                      const RunOptions& options) {
+Child start_program(const std::string& binary,
+                    const std::vector<std::string>& args,
+                    const RunOptions& options) {
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, in_pipe[2] = {-1, -1};
+  int file_fd = -1;
   bool capture_out = options.stdout_path.empty() && !options.close_stdout;
-  if (capture_out && pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  if (options.stdout_terminal) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&out_pipe[0], &out_pipe[1], nullptr, &raw, nullptr) != 0)
+      throw std::runtime_error("openpty");
+  } else if (capture_out && pipe(out_pipe) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  if (!options.stdout_path.empty()) {
+    file_fd = open(options.stdout_path.c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file_fd < 0) throw std::runtime_error("open " + options.stdout_path);
+  }
   if (!options.close_stderr && pipe(err_pipe) != 0)
     throw std::runtime_error("pipe");
   if (options.stdin_bytes && pipe(in_pipe) != 0)
     throw std::runtime_error("pipe");
 
-  std::vector<std::string> env_strings;
-  env_strings.push_back("PATH=/usr/bin:/bin");
-  if (const char* tmp = std::getenv("TMPDIR"))
-    env_strings.push_back(std::string("TMPDIR=") + tmp);
+  std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}};
+  if (const char* tmp = std::getenv("TMPDIR")) env["TMPDIR"] = tmp;
   if (!options.preload.empty()) {
     std::string list;
     for (const auto& lib : options.preload)
       list += (list.empty() ? "" : ":") + lib;
-    env_strings.push_back("LD_PRELOAD=" + list);
+    env["LD_PRELOAD"] = list;
   }
-  for (const auto& [k, v] : options.set_env) env_strings.push_back(k + "=" + v);
+  for (const auto& [k, v] : options.set_env) env[k] = v;
+  for (const auto& k : options.unset_env) env.erase(k);
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_strings{binary};
+  std::vector<std::string> argv_strings{options.argv0.value_or(binary)};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   if (!options.no_argv) {
@@ -107,70 +176,98 @@ RunResult run_program(const std::string& binary,
   }
   argv.push_back(nullptr);
 
+  // A run that ends before taking all its input must not kill the tests.
+  signal(SIGPIPE, SIG_IGN);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     if (options.file_size_limit) {
       signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{};
-      limit.rlim_cur = limit.rlim_max =
-          static_cast<rlim_t>(*options.file_size_limit);
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      set_limit(RLIMIT_FSIZE, *options.file_size_limit);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    if (options.stdin_bytes) {
-      dup2(in_pipe[0], 0);
-      close(in_pipe[0]);
-      close(in_pipe[1]);
-    } else {
-      int null_fd = open("/dev/null", O_RDONLY);
-      dup2(null_fd, 0);
-      close(null_fd);
+    place(0, in_pipe[0], !options.close_stdin, O_RDONLY);
+    place(1, file_fd >= 0 ? file_fd : out_pipe[1], false, O_WRONLY);
+    place(2, err_pipe[1], false, O_WRONLY);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
+                   err_pipe[0], err_pipe[1], file_fd}) {
+      if (fd > 2) close(fd);
     }
-    if (capture_out) {
-      dup2(out_pipe[1], 1);
-      close(out_pipe[0]);
-      close(out_pipe[1]);
-    } else if (!options.stdout_path.empty()) {
-      int fd =
-          open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) _exit(126);
-      dup2(fd, 1);
-      close(fd);
-    } else {
-      close(1);
-    }
-    if (!options.close_stderr) {
-      dup2(err_pipe[1], 2);
-      close(err_pipe[0]);
-      close(err_pipe[1]);
-    } else {
-      close(2);
+    // Last, so that nothing above runs short of descriptors.
+    if (options.open_files_limit) {
+      set_limit(RLIMIT_NOFILE, *options.open_files_limit);
     }
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  if (capture_out) close(out_pipe[1]);
-  if (!options.close_stderr) close(err_pipe[1]);
-  if (options.stdin_bytes) close(in_pipe[0]);
+  for (int fd : {out_pipe[1], err_pipe[1], in_pipe[0], file_fd}) {
+    if (fd >= 0) close(fd);
+  }
+  Child child;
+  child.pid = pid;
+  child.out_fd = out_pipe[0];
+  child.err_fd = err_pipe[0];
+  child.in_fd = in_pipe[1];
+  child.input = options.stdin_bytes.value_or("");
+  child.input_repeat = options.stdin_repeat;
+  child.discard_out = options.discard_stdout;
+  child.deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
+  return child;
+}
 
+RunResult finish(Child& child) {
   RunResult result;
-  drain(out_pipe[0], err_pipe[0], in_pipe[1], options.stdin_bytes.value_or(""),
-        &result);
+  drain(child, &result);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (true) {
+    pid_t done = wait4(child.pid, &status, WNOHANG, &usage);
+    if (done == child.pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("wait4");
+    // Its output is closed but the run goes on: it too has its timeout.
+    if (!result.timed_out && Clock::now() >= child.deadline) {
+      kill(child.pid, SIGKILL);
+      result.timed_out = true;
+    }
+    usleep(5000);
   }
   if (WIFEXITED(status))
     result.status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     result.status = 128 + WTERMSIG(status);
+  result.max_rss_kb = usage.ru_maxrss;
+  child.pid = -1;
   return result;
+}
+
+RunResult run_program(const std::string& binary,
+                      const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  Child child = start_program(binary, args, options);
+  return finish(child);
 }
 
 RunResult run_vellix(const std::vector<std::string>& args,
                      const RunOptions& options) {
   return run_program(VELLIX_BINARY, args, options);
+}
+
+int open_fifo_writer(const std::string& path, int seconds) {
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    // Without a reader a non-blocking open fails with ENXIO; with one it
+    // succeeds, and the descriptor is made blocking for the writes.
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO && errno != EINTR) return -1;
+    usleep(2000);
+  }
+  return -1;
 }
 
 TempDir::TempDir() {

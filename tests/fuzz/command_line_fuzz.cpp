@@ -1,7 +1,9 @@
 // Any command-line text through the whole command: split, expanded over an
 // in-memory directory, then run on in-memory files. The expansion must agree
-// with the expansion steps done here by hand, and the run must end with
-// status 0 or 1 and well-formed text streams.
+// with the expansion steps done here by hand, both as the text is split here
+// and as a shell would hand the same words over, and the run must end with
+// status 0 or 1, well-formed text streams, and a long option's answer only
+// where the user typed one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,77 +13,74 @@
 #include <vector>
 
 #include "cmdline/expand_wildcards.h"
+#include "cmdline/received_arguments.h"
 #include "cmdline/split_command_line.h"
-#include "cmdline/wildcard_match.h"
 #include "fuzz/fuzz_check.h"
 #include "listing/driver.h"
+#include "support/memory_directory.h"
 #include "support/memory_host.h"
 
 namespace vellix::fuzz {
 namespace {
 
+using testing::MemoryDirectory;
+using testing::Report;
+
 // The directory every search looks at, in the order the search reports it.
-const char* const kDirectory[] = {"B.C", ".",    "A.C", "..",  "sub",
-                                  "a.c", "_A.C", "Z.C", "-60", "%s"};
+MemoryDirectory directory() {
+  return MemoryDirectory({"B.C", ".", "A.C", "..", "sub", "a.c", "_A.C", "Z.C",
+                          "-60", "%s", "--help", "--version", "x*"},
+                         Report::kMatchingNames);
+}
 
-// Reports the names that match the pattern's part after its last separator,
-// whatever the directory part says.
-class FakeSearch : public DirectorySearch {
- public:
-  explicit FakeSearch(const PathRules& rules) : rules_(rules) {}
-
-  std::optional<std::string> next_directory_entry(
-      std::optional<std::string_view> pattern) override {
-    if (pattern) {
-      last_ = std::string(pattern->substr(last_part(*pattern)));
-      next_ = 0;
-    }
-    while (next_ < std::size(kDirectory)) {
-      std::string_view name = kDirectory[next_++];
-      if (wildcard_match(last_, name)) return std::string(name);
-    }
-    return std::nullopt;
-  }
-
-  size_t last_part(std::string_view pattern) const {
-    for (size_t i = pattern.size(); i-- > 0;) {
-      if (is_separator(pattern[i])) return i + 1;
-    }
-    return 0;
-  }
-
-  bool is_separator(char c) const {
-    return c == '/' || (rules_.backslash_separates && c == '\\') ||
-           (rules_.drive_colon && c == ':');
-  }
-
- private:
-  PathRules rules_;
-  std::string last_;
-  size_t next_ = 0;
+// The two ways of naming files, written out here: which characters
+// separate, and whether a match keeps the word through its last separator
+// or through the separator met first going back from the first wildcard.
+struct Naming {
+  PathRules rules;
+  std::string separators;
+  bool through_last_separator;
 };
+const Naming kDos{kDosPathRules, "/\\:", false};
+const Naming kPosix{kPosixPathRules, "/", true};
 
-// The expansion steps, one word at a time.
+bool unsigned_less(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+      });
+}
+
+// The expansion steps, one word at a time. With `received` (words a shell
+// handed over), word 0 and every word that names an entry are kept.
 ArgumentList reference_expand(const std::vector<ArgWord>& words,
-                              const PathRules& rules) {
-  FakeSearch search(rules);
+                              const Naming& naming, bool received) {
+  MemoryDirectory search = directory();
   ArgumentList out;
-  for (const ArgWord& word : words) {
-    const std::string& text = word.text;
+  auto keep = [&out](const std::string& text) {
+    out.argv.push_back(text);
+    out.from_expansion.push_back(false);
+  };
+  for (size_t w = 0; w < words.size(); ++w) {
+    const std::string& text = words[w].text;
     size_t wildcard = text.find_first_of("*?");
-    if (word.quoted || wildcard == std::string::npos) {
-      out.push_back(text);
+    bool names_entry = std::find(search.names.begin(), search.names.end(),
+                                 text) != search.names.end();
+    if (words[w].quoted || wildcard == std::string::npos ||
+        (received && (w == 0 || names_entry))) {
+      keep(text);
       continue;
     }
     std::optional<size_t> separator;
-    for (size_t i = wildcard + 1; i-- > 0;) {
-      if (search.is_separator(text[i])) {
+    size_t from = naming.through_last_separator ? text.size() - 1 : wildcard;
+    for (size_t i = from + 1; i-- > 0;) {
+      if (naming.separators.find(text[i]) != std::string::npos) {
         separator = i;
         break;
       }
     }
     if (separator && text[*separator] == ':' && *separator != 1) {
-      out.push_back(text);
+      keep(text);
       continue;
     }
     std::string prefix = separator ? text.substr(0, *separator + 1) : "";
@@ -91,18 +90,12 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
       if (*name != "." && *name != "..") matches.push_back(prefix + *name);
     }
     if (matches.empty()) {
-      out.push_back(text);
+      keep(text);
       continue;
     }
-    std::sort(matches.begin(), matches.end(),
-              [](const std::string& a, const std::string& b) {
-                return std::lexicographical_compare(
-                    a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                      return static_cast<unsigned char>(x) <
-                             static_cast<unsigned char>(y);
-                    });
-              });
-    out.insert(out.end(), matches.begin(), matches.end());
+    std::sort(matches.begin(), matches.end(), unsigned_less);
+    out.argv.insert(out.argv.end(), matches.begin(), matches.end());
+    out.from_expansion.insert(out.from_expansion.end(), matches.size(), true);
   }
   return out;
 }
@@ -115,6 +108,17 @@ bool lf_written_as_crlf(const std::string& text) {
   return true;
 }
 
+// True when the user typed "--help" or "--version" after the program name.
+bool long_option_typed(const ArgumentList& args) {
+  for (size_t i = 1; i < args.argv.size(); ++i) {
+    if (!args.from_expansion[i] &&
+        (args.argv[i] == "--help" || args.argv[i] == "--version")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void run_listing(const ArgumentList& args) {
   testing::MemoryHost run;
   run.fs.add("A.C", "int a;\r\nint b;\n");
@@ -123,12 +127,25 @@ void run_listing(const ArgumentList& args) {
   run.fs.add("_A.C", "once only\n");
   run.fs.files["_A.C"].kind = FileKind::kPipe;
   run.fs.files["sub"].kind = FileKind::kDirectory;
-  int status = vellix_main(args, run.host);
+  int status = vellix_main(args.argv, run.host, args.from_expansion);
   check(status == 0 || status == 1, "exit status other than 0 or 1");
   check(status == 0 || run.out.bytes.empty(),
         "a failed run wrote to standard output");
   check(lf_written_as_crlf(run.out.bytes) && lf_written_as_crlf(run.err.bytes),
         "an LF written without its CR");
+  check(long_option_typed(args) ||
+            run.out.bytes.find("Vellix 1.0") == std::string::npos,
+        "a name found for a pattern acted as a long option");
+}
+
+// The words handed over as a shell would, in an argument vector.
+ArgumentList as_received(const std::vector<ArgWord>& words) {
+  std::vector<const char*> argv;
+  for (const ArgWord& word : words) argv.push_back(word.text.c_str());
+  int argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+  MemoryDirectory search = directory();
+  return expand_received_arguments(argc, argv.data(), "vellix", search);
 }
 
 }  // namespace
@@ -137,13 +154,25 @@ void fuzz_one(const uint8_t* data, size_t size) {
   if (size > 4096) return;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<ArgWord> words = split_command_line("vellix", text);
-  for (const PathRules& rules : {kDosPathRules, kPosixPathRules}) {
-    FakeSearch search(rules);
-    ArgumentList args = expand_wildcards(words, rules, search);
-    check(args == reference_expand(words, rules),
+  for (const Naming* naming : {&kDos, &kPosix}) {
+    MemoryDirectory search = directory();
+    ArgumentList args = expand_wildcards(words, naming->rules, search);
+    ArgumentList expected = reference_expand(words, *naming, false);
+    check(args.argv == expected.argv &&
+              args.from_expansion == expected.from_expansion,
           "the expansion differs from its steps");
     run_listing(args);
   }
+
+  // The same words as a shell hands them over: no quotes left.
+  std::vector<ArgWord> shell_words;
+  for (const ArgWord& word : words) shell_words.push_back({word.text, false});
+  ArgumentList args = as_received(shell_words);
+  ArgumentList expected = reference_expand(shell_words, kPosix, true);
+  check(args.argv == expected.argv &&
+            args.from_expansion == expected.from_expansion,
+        "the received words' expansion differs from its steps");
+  run_listing(args);
 }
 
 }  // namespace vellix::fuzz

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_output.h"
 #include "listing/usage_text.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
@@ -22,10 +21,9 @@ std::string lines(int n) {
 }
 
 using testing::crlf;
-
-std::string title() {
-  return crlf("\n\n" + right_align("Table of Contents", 40) + "\n\n");
-}
+using testing::reference_listing;
+using testing::reference_listing_at;
+using testing::source_like_lines;
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
@@ -100,41 +98,47 @@ TEST(DriverTest, ListsFilesSkippingMissingNamesSilently) {
   h.fs.add("b.c", lines(10));
   EXPECT_EQ(run(h, {"-60", "a.c", "nothere", "b.c"}), 0);
   EXPECT_EQ(h.err.bytes, "");
-  std::string expected =
-      title() + crlf(contents_line("a.c", 1)) + crlf(contents_line("b.c", 4));
-  std::string a = lines(130);
-  expected += crlf(page_header("a.c", 1) + a.substr(0, a.find("l61\n")));
-  expected +=
-      crlf(page_header("a.c", 2) +
-           a.substr(a.find("l61\n"), a.find("l121\n") - a.find("l61\n")));
-  expected += crlf(page_header("a.c", 3) + a.substr(a.find("l121\n")));
-  expected += crlf(page_header("b.c", 4) + lines(10)) + "\f";
-  EXPECT_EQ(h.out.bytes, expected);
+  EXPECT_EQ(h.out.bytes, reference_listing_at(
+                             {{"a.c", lines(130)}, {"b.c", lines(10)}}, 60));
 }
 
-TEST(DriverTest, OptionAfterFilesCountsEarlierWithOldLengthPrintsWithLast) {
-  MemoryHost h;
-  h.fs.add("a", lines(80));
-  h.fs.add("b", lines(1));
-  EXPECT_EQ(run(h, {"-40", "a", "-60", "b"}), 0);
-  // a counted as 2 pages at 40, printed as 2 pages at 60; b starts on page 3.
-  std::string a = lines(80);
-  std::string expected =
-      title() + crlf(contents_line("a", 1)) + crlf(contents_line("b", 3)) +
-      crlf(page_header("a", 1) + a.substr(0, a.find("l61\n"))) +
-      crlf(page_header("a", 2) + a.substr(a.find("l61\n"))) +
-      crlf(page_header("b", 3) + "l1\n") + "\f";
-  EXPECT_EQ(h.out.bytes, expected);
-}
-
-TEST(DriverTest, GapWhenLaterOptionShortensPages) {
-  MemoryHost h;
-  h.fs.add("a", lines(100));
-  h.fs.add("b", lines(1));
-  EXPECT_EQ(run(h, {"a", "-10", "b"}), 0);
-  // a counted as 2 pages at 55 but printed in 10 pages of 10.
-  EXPECT_NE(h.out.bytes.find(crlf(page_header("a", 10))), std::string::npos);
-  EXPECT_NE(h.out.bytes.find(crlf(page_header("b", 3))), std::string::npos);
+TEST(DriverTest, EachFileIsCountedAtThePageLengthBeforeIt) {
+  const std::string a80 = source_like_lines(80, 11);
+  const std::string a100 = source_like_lines(100, 12);
+  const std::string b = source_like_lines(1, 13);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<testing::ReferenceFile> files;
+    int64_t printed_at;
+  };
+  const std::vector<Case> cases = {
+      // 2 pages at 40 and at 60; b starts on page 3.
+      {{"-40", "a80", "-60", "b"}, {{"a80", a80, 40}, {"b", b, 60}}, 60},
+      // 3 pages at 40 but 2 at 60: b starts on page 4 and page 3 is never
+      // printed.
+      {{"-40", "a100", "-60", "b"}, {{"a100", a100, 40}, {"b", b, 60}}, 60},
+      // 2 pages at 55 but 10 at 10: a's pages 3 to 10 share numbers with b.
+      {{"a100", "-10", "b"}, {{"a100", a100, 55}, {"b", b, 10}}, 10},
+  };
+  for (const auto& c : cases) {
+    MemoryHost h;
+    h.fs.add("a80", a80);
+    h.fs.add("a100", a100);
+    h.fs.add("b", b);
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run(h, c.args), 0) << what;
+    EXPECT_EQ(h.err.bytes, "") << what;
+    EXPECT_EQ(h.out.bytes, reference_listing(c.files, c.printed_at)) << what;
+  }
+  MemoryHost gap;
+  gap.fs.add("a100", a100);
+  gap.fs.add("b", b);
+  ASSERT_EQ(run(gap, {"-40", "a100", "-60", "b"}), 0);
+  EXPECT_NE(gap.out.bytes.find(std::string(39, ' ') + "b .....   4\r\n"),
+            std::string::npos);
+  EXPECT_NE(gap.out.bytes.find(std::string(49, ' ') + "b  Page -   4\r\n"),
+            std::string::npos);
+  EXPECT_EQ(gap.out.bytes.find("Page -   3"), std::string::npos);
 }
 
 TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
@@ -143,8 +147,7 @@ TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
   h.fs.add("a", "x\n");
   EXPECT_EQ(run(h, {"src", "a"}), 0);
   EXPECT_EQ(h.err.bytes, "src: Permission denied\r\n");
-  EXPECT_EQ(h.out.bytes, title() + crlf(contents_line("a", 1)) +
-                             crlf(page_header("a", 1) + "x\n") + "\f");
+  EXPECT_EQ(h.out.bytes, reference_listing_at({{"a", "x\n"}}, 55));
 }
 
 TEST(DriverTest, OnlyUnopenableFilesSayNoFilesFound) {
@@ -160,9 +163,7 @@ TEST(DriverTest, OnceOnlyInputIsListedFromItsCopy) {
   h.fs.add("fifo", lines(3));
   h.fs.files["fifo"].kind = FileKind::kPipe;
   EXPECT_EQ(run(h, {"-2", "fifo"}), 0);
-  EXPECT_EQ(h.out.bytes, title() + crlf(contents_line("fifo", 1)) +
-                             crlf(page_header("fifo", 1) + "l1\nl2\n") +
-                             crlf(page_header("fifo", 2) + "l3\n") + "\f");
+  EXPECT_EQ(h.out.bytes, reference_listing_at({{"fifo", lines(3)}}, 2));
   EXPECT_EQ(h.fs.opens, 1);
 }
 

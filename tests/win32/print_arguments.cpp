@@ -24,7 +24,8 @@ size_t allocation_limit() {
   return std::strtoull(value, nullptr, 10);
 }
 
-int print_words(const std::vector<std::string>& argv, vellix::Host& host) {
+int print_words(const std::vector<std::string>& argv, vellix::Host& host,
+                const std::vector<bool>&) {
   std::string text;
   for (const std::string& word : argv) {
     text += std::to_string(word.size()) + ":" + word + "\n";

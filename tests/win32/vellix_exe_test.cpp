@@ -1,7 +1,6 @@
 // vellix.exe end to end, started with exact command-line texts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/reference_listing.h"
@@ -35,33 +34,16 @@ std::string lines(const char* stem, int from, int to) {
   return s;
 }
 
-using testing::crlf;
-
-std::string contents_line(const char* name, int page) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%40s ..... %3d\r\n", name, page);
-  return buf;
-}
-
-std::string header(const char* name, int page) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "\f%50s  Page - %3d\r\n\r\n", name, page);
-  return buf;
-}
+using testing::reference_listing_at;
 
 TEST(VellixExe, OverviewExample) {
   TempFolder dir;
   dir.write("A.C", lines("a.c line ", 1, 130));
   dir.write("B.C", lines("b.c line ", 1, 10));
   LaunchResult r = run_vellix("-60 *.c", dir.path());
-  const std::string expected =
-      "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
-      contents_line("A.C", 1) + contents_line("B.C", 4) + header("A.C", 1) +
-      crlf(lines("a.c line ", 1, 60)) + header("A.C", 2) +
-      crlf(lines("a.c line ", 61, 120)) + header("A.C", 3) +
-      crlf(lines("a.c line ", 121, 130)) + header("B.C", 4) +
-      crlf(lines("b.c line ", 1, 10)) + "\f";
-  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.out, reference_listing_at({{"A.C", lines("a.c line ", 1, 130)},
+                                         {"B.C", lines("b.c line ", 1, 10)}},
+                                        60));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0u);
 }
@@ -73,10 +55,7 @@ TEST(VellixExe, InputInTextFormAndFailures) {
             "after\r\n");
   dir.make_folder("sub");
   LaunchResult r = run_vellix("sub missing.txt dos.txt *.none", dir.path());
-  EXPECT_EQ(r.out, "\r\n\r\n" + std::string(23, ' ') +
-                       "Table of Contents\r\n\r\n" +
-                       contents_line("dos.txt", 1) + header("dos.txt", 1) +
-                       "one\r\ntwo\r\n\f");
+  EXPECT_EQ(r.out, reference_listing_at({{"dos.txt", "one\ntwo\n"}}, 55));
   EXPECT_EQ(r.err, "sub: Permission denied\r\n");
   EXPECT_EQ(r.status, 0u);
 
@@ -103,16 +82,14 @@ TEST(VellixExe, UsageWithoutArguments) {
 TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
   TempFolder dir;
   dir.write("a.c", "x\n");
-  const std::string listing =
-      "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
-      contents_line("a.c", 1) + header("a.c", 1) + "x\r\n\f";
   LaunchResult upper = run_vellix("a.c", dir.path(), {{"PRT", "\"~E~&l1O\""}});
   EXPECT_EQ(upper.out,
+            reference_listing_at({{"a.c", "x\n"}}, 55, "\"~E~&l1O\""));
+  EXPECT_EQ(upper.out.substr(0, 7),
             "\x1b"
-            "E\x1b&l1O" +
-                listing);
+            "E\x1b&l1O");
   LaunchResult lower = run_vellix("a.c", dir.path(), {{"prt", "~E"}});
-  EXPECT_EQ(lower.out, listing);
+  EXPECT_EQ(lower.out, reference_listing_at({{"a.c", "x\n"}}, 55));
 }
 
 TEST(VellixExe, TheOutputFileIsNotListed) {
@@ -128,8 +105,7 @@ TEST(VellixExe, TheOutputFileIsNotListed) {
   EXPECT_EQ(r.status, 0u);
 
   EXPECT_EQ(dir.read("listing.prn"),
-            "\r\n\r\n" + std::string(23, ' ') + "Table of Contents\r\n\r\n" +
-                contents_line("a.c", 1) + header("a.c", 1) + "x\r\n\f");
+            reference_listing_at({{"a.c", "x\n"}}, 55));
 }
 
 TEST(VellixExe, MissingStandardOutputIsReported) {

@@ -1,6 +1,6 @@
-#include "cmdline/directory_search_posix.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdline/received_arguments.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 namespace {
@@ -41,7 +42,7 @@ class PosixExpansion : public ::testing::Test {
     PosixDirectorySearch search;
     ArgumentList list = expand_received_arguments(
         static_cast<int>(argv.size() - 1), argv.data(), "", search);
-    return Strings(list.begin() + 1, list.end());
+    return Strings(list.argv.begin() + 1, list.argv.end());
   }
 
   fs::path dir_;
@@ -104,6 +105,48 @@ TEST_F(PosixExpansion, OtherBytesMatchOnlyThemselves) {
   EXPECT_EQ(expand({"[ab]*"}), (Strings{"[ab].c"}));
   EXPECT_EQ(expand({"a\\*"}), (Strings{"a\\b.c"}));
   EXPECT_EQ(expand({"a:*"}), (Strings{"a:b.c"}));
+}
+
+TEST_F(PosixExpansion, WordNamingAnEntryIsThatName) {
+  for (const char* name : {"x*", "xyz", "a?"}) touch(name);
+  ASSERT_EQ(symlink("missing", "dangling*"), 0);
+  // As the shell hands over `*`: each name once.
+  EXPECT_EQ(expand({"a?", "dangling*", "x*", "xyz"}),
+            (Strings{"a?", "dangling*", "x*", "xyz"}));
+  EXPECT_EQ(expand({"x?z", "?yz"}), (Strings{"xyz", "xyz"}));
+  EXPECT_EQ(expand({"x*/"}), (Strings{"x*/"}));
+}
+
+TEST_F(PosixExpansion, MatchesKeepTheFolderTheSearchRead) {
+  fs::create_directory("d*");
+  fs::create_directory("dx");
+  for (const char* name : {"d*/x.c", "d*/y.h", "dx/z.c", "x.c"}) touch(name);
+  EXPECT_EQ(expand({"d*/*.c"}), (Strings{"d*/x.c"}));
+  EXPECT_EQ(expand({"d*/x.c"}), (Strings{"d*/x.c"}));
+  EXPECT_EQ(expand({"./d*/?.*"}), (Strings{"./d*/x.c", "./d*/y.h"}));
+  // The folder part is read literally: `d?` is no folder, so nothing.
+  EXPECT_EQ(expand({"d?/*.c"}), (Strings{"d?/*.c"}));
+}
+
+TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
+  touch("a.c");
+  fs::create_directory("sub");
+  ASSERT_EQ(symlink("missing", "dangling"), 0);
+  ASSERT_EQ(symlink("dangling", "chain"), 0);
+  ASSERT_EQ(symlink(".", "here"), 0);
+  PosixDirectorySearch search;
+  const struct {
+    std::string name;
+    bool entry;
+  } cases[] = {
+      {"a.c", true},      {"sub", true},      {"sub/", true},
+      {"dangling", true}, {"here", true},     {"here/a.c", true},
+      {"missing", false}, {"a.c/", false},    {"a.?", false},
+      {"", false},        {"sub/a.c", false}, {"chain", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(search.names_entry(c.name), c.entry) << c.name;
+  }
 }
 
 TEST_F(PosixExpansion, NewPatternRestartsTheSearch) {

@@ -1,6 +1,7 @@
-#include "cmdline/directory_search_posix.h"
+#include <sys/stat.h>
 
 #include "cmdline/wildcard_match.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 
@@ -34,6 +35,11 @@ std::optional<std::string> PosixDirectorySearch::next_directory_entry(
   }
   close_directory();
   return std::nullopt;
+}
+
+bool PosixDirectorySearch::names_entry(std::string_view name) {
+  struct stat info;
+  return lstat(std::string(name).c_str(), &info) == 0;
 }
 
 }  // namespace vellix

@@ -1,5 +1,3 @@
-#include "cmdline/directory_search_win32.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "cmdline/command_line_text.h"
+#include "host/win32_host.h"
 #include "win32/temp_folder.h"
 
 namespace vellix {
@@ -42,7 +41,7 @@ class Win32Expansion : public ::testing::Test {
     Win32DirectorySearch search;
     ArgumentList list =
         arguments_from_command_line("vellix " + text, "", search);
-    return Strings(list.begin() + 1, list.end());
+    return Strings(list.argv.begin() + 1, list.argv.end());
   }
 
   std::unique_ptr<TempFolder> folder_;
@@ -105,6 +104,23 @@ TEST_F(Win32Expansion, ReportsMatchingSubfolders) {
 TEST_F(Win32Expansion, OnlyDotEntriesLeaveThePatternAsTyped) {
   folder_->make_folder("empty");
   EXPECT_EQ(expand(R"(empty\*)"), (Strings{R"(empty\*)"}));
+}
+
+TEST_F(Win32Expansion, NamesEntryAsksTheSystem) {
+  touch("a.c");
+  touch("hidden.c", FILE_ATTRIBUTE_HIDDEN);
+  folder_->make_folder("sub");
+  Win32DirectorySearch search;
+  const struct {
+    std::string name;
+    bool entry;
+  } cases[] = {
+      {"a.c", true},      {"A.C", true},  {"hidden.c", true},   {"sub", true},
+      {"missing", false}, {"a.?", false}, {R"(sub.c)", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(search.names_entry(c.name), c.entry) << c.name;
+  }
 }
 
 TEST_F(Win32Expansion, NewPatternRestartsTheSearch) {

@@ -1,6 +1,6 @@
-#include "cmdline/directory_search_win32.h"
-
 #include <windows.h>
+
+#include "host/win32_host.h"
 
 namespace vellix {
 
@@ -40,6 +40,11 @@ std::optional<std::string> Win32DirectorySearch::next_directory_entry(
       return std::string(found.cFileName);
     }
   }
+}
+
+bool Win32DirectorySearch::names_entry(std::string_view name) {
+  return GetFileAttributesA(std::string(name).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace vellix

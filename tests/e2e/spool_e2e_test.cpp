@@ -1,0 +1,199 @@
+// Where the copy of a once-only input (a pipe or a FIFO) is kept while the
+// file is counted and listed: in a hidden temporary file in TMPDIR, else in
+// /tmp, never in memory and never left behind.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+#include "support/reference_listing.h"
+
+namespace vellix::e2e {
+namespace {
+
+using testing::reference_listing_at;
+using testing::source_like_lines;
+
+// The targets of the run's open descriptors that name deleted files.
+std::vector<std::string> deleted_files_held(pid_t pid) {
+  std::vector<std::string> held;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code link_ec;
+    std::string target =
+        std::filesystem::read_symlink(entry.path(), link_ec).string();
+    const std::string mark = " (deleted)";
+    if (target.size() > mark.size() &&
+        target.compare(target.size() - mark.size(), mark.size(), mark) == 0) {
+      held.push_back(target.substr(0, target.size() - mark.size()));
+    }
+  }
+  return held;
+}
+
+// Waits until the FIFO's reader has taken everything written to it; false
+// when the reader went away first.
+bool wait_until_read(int fifo_writer) {
+  for (int i = 0; i < 20000; ++i) {
+    int unread = 0;
+    if (ioctl(fifo_writer, FIONREAD, &unread) != 0) return false;
+    if (unread == 0) return true;
+    pollfd gone = {fifo_writer, 0, 0};
+    if (poll(&gone, 1, 0) == 1 && (gone.revents & POLLERR) != 0) return false;
+    usleep(500);
+  }
+  return false;
+}
+
+struct Spooled {
+  std::vector<std::string> held;  ///< deleted files open while counting
+  RunResult result;
+};
+
+// Runs vellix on a FIFO, writes `text` into it and, with the writer still
+// open, so that the run is in the middle of counting, looks at the files
+// it holds; then ends the input and the run.
+Spooled run_on_fifo(const TempDir& dir, const std::string& text,
+                    RunOptions options) {
+  const std::string fifo = dir.path() + "/fifo";
+  std::filesystem::remove(fifo);
+  if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  options.cwd = dir.path();
+  Child child = start_program(VELLIX_BINARY, {"-60", "fifo"}, options);
+  Spooled spooled;
+  int writer = open_fifo_writer(fifo, 30);
+  if (writer >= 0) {
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t w = write(writer, text.data() + done, text.size() - done);
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    EXPECT_TRUE(wait_until_read(writer));
+    spooled.held = deleted_files_held(child.pid);
+    close(writer);
+  } else {
+    ADD_FAILURE() << "vellix never opened the FIFO";
+  }
+  spooled.result = finish(child);
+  return spooled;
+}
+
+std::string canonical(const std::string& path) {
+  return std::filesystem::canonical(path).string();
+}
+
+// True when `path` is a file directly inside `dir`.
+bool inside(const std::string& path, const std::string& dir) {
+  return std::filesystem::path(path).parent_path().string() == dir;
+}
+
+TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
+  TempDir dir, tmpdir;
+  const std::string text = source_like_lines(500, 41);
+  const std::string expected = reference_listing_at({{"fifo", text}}, 60);
+  const std::string slash_tmp = canonical("/tmp");
+  struct Case {
+    const char* what;
+    std::optional<std::string> tmpdir;
+    std::string where;
+  };
+  const std::vector<Case> cases = {
+      {"TMPDIR set", tmpdir.path(), canonical(tmpdir.path())},
+      {"TMPDIR unset", std::nullopt, slash_tmp},
+      {"TMPDIR empty", "", slash_tmp},
+      {"TMPDIR missing", tmpdir.path() + "/missing", slash_tmp},
+      {"TMPDIR a file", dir.write("plain", "x"), slash_tmp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    if (c.tmpdir) {
+      options.set_env["TMPDIR"] = *c.tmpdir;
+    } else {
+      options.unset_env = {"TMPDIR"};
+    }
+    Spooled s = run_on_fifo(dir, text, options);
+    ASSERT_EQ(s.held.size(), 1u) << ::testing::PrintToString(s.held);
+    EXPECT_TRUE(inside(s.held[0], c.where)) << s.held[0];
+    EXPECT_EQ(s.result.out, expected);
+    EXPECT_EQ(s.result.err, "");
+    EXPECT_EQ(s.result.status, 0);
+  }
+}
+
+#ifdef VELLIX_NO_TMPFILE_SHIM
+TEST(SpoolE2E, NamedCopyIsRemovedAtOnceWhereNoAnonymousFileCanBeMade) {
+  TempDir dir, tmpdir;
+  const std::string text = source_like_lines(500, 42);
+  RunOptions options;
+  options.preload = {VELLIX_NO_TMPFILE_SHIM};
+  options.set_env["TMPDIR"] = tmpdir.path();
+  Spooled s = run_on_fifo(dir, text, options);
+  // Held open, already deleted, inside TMPDIR; nothing left there.
+  ASSERT_EQ(s.held.size(), 1u) << ::testing::PrintToString(s.held);
+  EXPECT_TRUE(inside(s.held[0], canonical(tmpdir.path()))) << s.held[0];
+  EXPECT_TRUE(std::filesystem::is_empty(tmpdir.path()));
+  EXPECT_EQ(s.result.out, reference_listing_at({{"fifo", text}}, 60));
+  EXPECT_EQ(s.result.err, "");
+  EXPECT_EQ(s.result.status, 0);
+
+  // The same for standard input fed from a pipe.
+  RunOptions piped = options;
+  piped.stdin_bytes = text;
+  RunResult r = run_vellix({"/dev/stdin"}, piped);
+  EXPECT_EQ(r.out, reference_listing_at({{"/dev/stdin", text}}, 55));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(tmpdir.path()));
+}
+#endif
+
+TEST(SpoolE2E, PipeWithoutTmpdirIsListedWhole) {
+  TempDir dir;
+  const std::string text = source_like_lines(2000, 43);
+  RunOptions options{.cwd = dir.path(), .unset_env = {"TMPDIR"}};
+  options.stdin_bytes = text;
+  RunResult r = run_vellix({"-60", "/dev/stdin"}, options);
+  EXPECT_EQ(r.out, reference_listing_at({{"/dev/stdin", text}}, 60));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(SpoolE2E, LargePipeIsNotHeldInMemory) {
+  // 100 MB through a pipe, its listing thrown away as it comes. Holding the
+  // copy in memory would take more than 100 MB; the program itself needs a
+  // few. The peak of a run counts what it shared with this process before
+  // it started the binary, so the measure is the growth over a run on a
+  // small pipe.
+  const std::string block = source_like_lines(4000, 44);
+  const long long rounds = 100'000'000 / static_cast<long long>(block.size());
+  for (bool with_tmpdir : {true, false}) {
+    SCOPED_TRACE(with_tmpdir ? "TMPDIR set" : "TMPDIR unset");
+    TempDir dir;
+    RunOptions options{.cwd = dir.path(), .discard_stdout = true};
+    if (with_tmpdir) {
+      options.set_env["TMPDIR"] = dir.path();
+    } else {
+      options.unset_env = {"TMPDIR"};
+    }
+    options.stdin_bytes = block;
+    RunResult small = run_vellix({"/dev/stdin"}, options);
+    options.stdin_repeat = rounds;
+    RunResult large = run_vellix({"/dev/stdin"}, options);
+    EXPECT_EQ(large.err, "");
+    EXPECT_EQ(large.status, 0);
+    EXPECT_GT(large.out_size, static_cast<size_t>(rounds) * block.size());
+    EXPECT_LT(large.max_rss_kb - small.max_rss_kb, 32 * 1024)
+        << small.max_rss_kb << " kB on a small pipe";
+  }
+}
+
+}  // namespace
+}  // namespace vellix::e2e

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Prints Vellix listings through a private CUPS scheduler, as the README's
+# printing recipes do, and checks what reaches the paper: one sheet per
+# listing page (counted in the PDF the queue makes), or for a raw job the
+# listing's bytes unchanged.
+# Usage: tests/print/print_tests.sh VELLIX CASE
+# Exits 77 (skipped) where CUPS or poppler-utils are not installed, or 1
+# instead when VELLIX_PRINT_TESTS=required.
+set -euo pipefail
+vellix=$(realpath "$1")
+case_name=$2
+# shellcheck source=tests/print/scheduler.sh
+source "$(dirname "$0")/scheduler.sh"
+
+# Two files to list: 130 lines of 80 columns and 10 short lines.
+make_sources() {
+  awk 'BEGIN { for (i = 1; i <= 130; i++) {
+      s = sprintf("a.c line %d ", i)
+      while (length(s) < 80) s = s "-"
+      print s } }' >"$work/a.c"
+  awk 'BEGIN { for (i = 1; i <= 10; i++) print "b.c line " i }' >"$work/b.c"
+}
+
+# The sheets a listing of a.c and b.c at page length LEN should take: the
+# contents sheet and every page of both files.
+listing_pages() {
+  echo $((1 + (130 + $1 - 1) / $1 + (10 + $1 - 1) / $1))
+}
+
+# Lists a.c and b.c with the options given (run in $work, so the header
+# names are short).
+list() {
+  (cd "$work" && "$vellix" "$@" a.c b.c)
+}
+
+# Prints `vellix VELLIX_ARGS | lp -d q LP_ARGS` and leaves the sheets in
+# $work/q.out. Usage: print_listing "VELLIX_ARGS" LP_ARGS...
+print_listing() {
+  local vellix_args=$1 id
+  shift
+  rm -f "$work/q.out"
+  # shellcheck disable=SC2086 # the options are words on purpose
+  id=$(list $vellix_args | submit q "$@") ||
+    fail "vellix $vellix_args | lp -d q $* failed"
+  wait_job "$id"
+}
+
+# Checks that the last job gave SHEETS sheets of SIZE ("612 x 792").
+expect_sheets() {
+  local want=$1 size=$2 what=$3 got
+  got=$(sheets "$work/q.out")
+  [ "$got" = "$want" ] || fail "$what: $got sheets, not $want"
+  [ "$(sheet_size "$work/q.out")" = "$size" ] ||
+    fail "$what: sheets of $(sheet_size "$work/q.out") points, not $size"
+  echo "ok: $what: $got sheets"
+}
+
+# Checks that the last job reached the paper as the bytes of FILE.
+expect_bytes() {
+  cmp "$1" "$work/q.out" || fail "$2: the printer got other bytes"
+  echo "ok: $2: $(wc -c <"$1") bytes unchanged"
+}
+
+letter="612 x 792"
+a4="595 x 842"
+
+# A Letter sheet holds 60 lines of 80 columns: the default page length and
+# -57 fit, one sheet a page; at -58 the line end after the last line spills
+# onto a blank sheet.
+case_letter() {
+  print_listing ""
+  expect_sheets "$(listing_pages 55)" "$letter" "Letter at the default -55"
+  print_listing -57
+  expect_sheets "$(listing_pages 57)" "$letter" "Letter at -57"
+  print_listing -58
+  expect_sheets $(($(listing_pages 58) + 2)) "$letter" \
+    "Letter at -58 (a blank sheet after each of the two full pages)"
+}
+
+# An A4 sheet holds 64 lines but only 77 columns at 10 characters an inch:
+# 80-column lines need -o cpi=12, and then -61 fits and -62 does not.
+case_a4() {
+  print_listing -61 -o media=A4 -o cpi=12
+  expect_sheets "$(listing_pages 61)" "$a4" "A4 at -61, 12 cpi"
+  print_listing -62 -o media=A4 -o cpi=12
+  expect_sheets $(($(listing_pages 62) + 2)) "$a4" "A4 at -62, 12 cpi (overflows)"
+  print_listing -61 -o media=A4
+  expect_sheets $(($(listing_pages 61) + 2)) "$a4" \
+    "A4 at -61, 10 cpi (80 columns wrap and overflow)"
+}
+
+# Four listing pages to a sheet, the contents page counting as one.
+case_four_up() {
+  print_listing "" -o number-up=4
+  expect_sheets $((($(listing_pages 55) + 3) / 4)) "$letter" "4-up at the default -55"
+}
+
+# -o raw sends the listing unchanged, the set-up string in PRT with it, from
+# a pipe and from a file saved earlier.
+case_raw() {
+  PRT='~E~(s16.66H' list -55 >"$work/listing.prn"
+  [ "$(head -c 2 "$work/listing.prn" | od -An -tx1 | tr -d ' ')" = 1b45 ] ||
+    fail "the listing does not start with the set-up string"
+  PRT='~E~(s16.66H' print_listing -55 -o raw
+  expect_bytes "$work/listing.prn" "PRT='~E~(s16.66H' piped to lp -o raw"
+  list -57 >"$work/listing.prn"
+  rm -f "$work/q.out"
+  wait_job "$(submit q -o raw "$work/listing.prn")"
+  expect_bytes "$work/listing.prn" "lp -o raw listing.prn"
+}
+
+# Without -o raw: a set-up string that starts with ESC E makes CUPS take the
+# job as raw anyway; any other string is set as text with the listing, its
+# escape characters lost.
+case_prt_without_raw() {
+  PRT='~E' list -57 >"$work/listing.prn"
+  PRT='~E' print_listing -57
+  expect_bytes "$work/listing.prn" "PRT='~E' piped to lp without -o raw"
+  PRT='~(s16.66H' print_listing -57
+  [ "$(head -c 5 "$work/q.out")" = "%PDF-" ] ||
+    fail "PRT='~(s16.66H' without -o raw did not go through the text filter"
+  echo "ok: PRT='~(s16.66H' without -o raw: set as text," \
+    "$(sheets "$work/q.out") sheets"
+}
+
+# A listing saved to a file prints later like one piped to lp.
+case_saved_file() {
+  list -57 >"$work/listing.prn"
+  rm -f "$work/q.out"
+  wait_job "$(submit q "$work/listing.prn")"
+  expect_sheets "$(listing_pages 57)" "$letter" "lp listing.prn"
+}
+
+# A PDF of the listing without a scheduler: cupsfilter makes Letter pages,
+# and A4 ones when given a PPD (cups-filters' generic PDF printer).
+case_pdf_file() {
+  local ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+  [ -f "$ppd" ] || skip "no $ppd (Debian package cups-filters)"
+  list -57 >"$work/listing.prn"
+  cupsfilter -i text/plain -m application/pdf "$work/listing.prn" \
+    >"$work/q.out" 2>"$work/cupsfilter.log" ||
+    fail "cupsfilter failed: $(grep -v DEBUG "$work/cupsfilter.log")"
+  expect_sheets "$(listing_pages 57)" "$letter" "cupsfilter, Letter at -57"
+  list -61 >"$work/listing.prn"
+  cupsfilter -p "$ppd" -o media=A4 -o cpi=12 -i text/plain -m application/pdf \
+    "$work/listing.prn" >"$work/q.out" 2>"$work/cupsfilter.log" ||
+    fail "cupsfilter -p failed: $(grep -v DEBUG "$work/cupsfilter.log")"
+  expect_sheets "$(listing_pages 61)" "$a4" "cupsfilter -p, A4 at -61, 12 cpi"
+}
+
+[ -x "$vellix" ] || fail "no command $vellix"
+declare -F "case_$case_name" >/dev/null || fail "no print test $case_name"
+make_work_folder
+make_sources
+if [ "$case_name" = pdf_file ]; then
+  need_commands cupsfilter pdfinfo
+else
+  need_commands cupsd lp lpadmin pdfinfo
+  start_scheduler
+  add_queue q
+fi
+"case_$case_name"
