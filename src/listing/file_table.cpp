@@ -1,11 +1,11 @@
 #include "listing/file_table.h"
 
 #include <cstdint>
-#include <string_view>
+#include <optional>
 
+#include "listing/copying_input.h"
 #include "listing/input_policy.h"
 #include "listing/text_reader.h"
-#include "listing/unit_scan.h"
 
 namespace vellix {
 
@@ -23,26 +23,28 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
     if (fs.exists(name)) diag.file_error(name, err);
     return;
   }
-  std::shared_ptr<SpoolFile> copy;
+  std::unique_ptr<SpoolFile> copy;
   if (!can_be_read_twice(in->facts().kind)) {
     copy = fs.make_spool(&err);
     if (!copy) diag.file_error(name, err);
   }
+  std::optional<CopyingInput> copying;
+  if (copy) copying.emplace(*in, *copy);
 
-  TextReader reader(*in, TextReader::kDefaultBlock, copy.get());
-  UnitCount count;
-  std::string_view span;
-  while (reader.next_span(&span))
-    count.add(span.data(), span.data() + span.size());
-  int64_t units = count.total();
+  TextReader reader(copying ? *copying : *in);
+  int64_t units = 0;
+  TextLine line;
+  while (reader.next(&line)) ++units;
   if (reader.failed()) diag.file_error(name, reader.error());
-  if (reader.copy_failed()) diag.file_error(name, reader.copy_error());
+  if (copying && copying->copy_failed())
+    diag.file_error(name, copying->copy_error());
   if (copy && !copy->rewind(&err)) diag.file_error(name, err);
 
   FileEntry entry;
   entry.name = name;
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.copy = std::move(copy);
+  entry.read_error_reported = reader.failed();
   listing.file_table.push_back(std::move(entry));
 }
 

@@ -17,8 +17,12 @@ struct FileEntry {
   int64_t page_count = 0;
   int64_t first_page = 0;  ///< 0 until assign_first_pages
   /// The text of a once-only input (a pipe or FIFO), kept by the counting
-  /// pass so that the listing pass prints what was counted.
-  std::shared_ptr<SpoolFile> copy;
+  /// pass so that the listing pass prints what was counted; the listing
+  /// pass takes it.
+  std::unique_ptr<SpoolFile> copy;
+  /// True when the counting pass met a read error and reported it, so that
+  /// the listing pass does not report it again.
+  bool read_error_reported = false;
 };
 
 /// The listing's state for one run.

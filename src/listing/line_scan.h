@@ -3,7 +3,6 @@
 // would cost more than the search itself.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -23,43 +22,6 @@ inline uint32_t lf_mask16(const char* p) {
   for (int i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(p[i] == '\n') << i;
   return mask;
 #endif
-}
-
-namespace line_scan_detail {
-constexpr struct BitCounts {
-  uint8_t of[256];
-  constexpr BitCounts() : of() {
-    for (int i = 0; i < 256; ++i)
-      of[i] = static_cast<uint8_t>((i & 1) + of[i / 2]);
-  }
-} kBitCounts;
-}  // namespace line_scan_detail
-
-/// The number of bits set in a sixteen-bit mask (no popcount instruction
-/// is assumed of the processor).
-inline int bits16(uint32_t m) {
-  return line_scan_detail::kBitCounts.of[m & 0xFF] +
-         line_scan_detail::kBitCounts.of[(m >> 8) & 0xFF];
-}
-
-/// The first LF in [p, p + n), or null. Reads up to sixteen bytes past
-/// p + n when they lie before `limit`, the end of the readable text.
-inline const char* find_lf(const char* p, size_t n, const char* limit) {
-  while (n > 0) {
-    if (limit - p < 16) {
-      for (; n > 0; --n, ++p) {
-        if (*p == '\n') return p;
-      }
-      return nullptr;
-    }
-    uint32_t mask = lf_mask16(p);
-    if (n < 16) mask &= (1u << n) - 1;
-    if (mask != 0) return p + __builtin_ctz(mask);
-    if (n <= 16) return nullptr;
-    p += 16;
-    n -= 16;
-  }
-  return nullptr;
 }
 
 }  // namespace vellix

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "listing/text_reader.h"
-#include "listing/unit_scan.h"
 
 namespace vellix {
 
@@ -89,50 +88,40 @@ void print_contents(TextStream& out, const Listing& listing,
   }
 }
 
-void print_file_pages(TextStream& out, const Listing& listing, size_t index,
+void print_file_pages(TextStream& out, Listing& listing, size_t index,
                       FileSystem& fs, Diagnostics& diag) {
-  const FileEntry& entry = listing.file_table[index];
-  std::unique_ptr<InputFile> opened;
-  InputFile* in = entry.copy.get();
-  if (in == nullptr) {
+  FileEntry& entry = listing.file_table[index];
+  // The copy of a once-only input is read here for the last time.
+  std::unique_ptr<InputFile> in = std::move(entry.copy);
+  if (!in) {
     std::string err;
-    opened = fs.open(entry.name, &err);
-    if (!opened) {
+    in = fs.open(entry.name, &err);
+    if (!in) {
       diag.file_error(entry.name, err);
       return;
     }
-    in = opened.get();
   }
 
-  // Text goes out a page's worth at a time, or a unit at a time when every
-  // print is written out at once.
   const int64_t per_page = listing.lines_per_page;
-  const bool unit_prints = out.writes_each_print();
   TextReader reader(*in);
-  UnitScan scan;
+  TextLine unit;
   std::string header;
   int64_t page_index = 0;
   int64_t on_page = 0;
   bool page_open = false;
-  std::string_view span;
-  while (!out.failed() && reader.next_span(&span)) {
-    const char* p = span.data();
-    const char* end = p + span.size();
-    while (p < end && !out.failed()) {
-      if (!scan.in_unit() && (!page_open || on_page == per_page)) {
-        set_page_header(&header, entry.name, entry.first_page + page_index);
-        out.print(header);
-        ++page_index;
-        on_page = 0;
-        page_open = true;
-      }
-      int64_t quota = unit_prints ? 1 : per_page - on_page;
-      const char* stop = scan.advance(p, end, quota, &on_page);
-      out.print(std::string_view(p, static_cast<size_t>(stop - p)));
-      p = stop;
+  while (!out.failed() && reader.next(&unit)) {
+    if (!page_open || on_page == per_page) {
+      set_page_header(&header, entry.name, entry.first_page + page_index);
+      out.print(header);
+      ++page_index;
+      on_page = 0;
+      page_open = true;
     }
+    out.print_unit(unit.view());
+    ++on_page;
   }
-  if (reader.failed()) diag.file_error(entry.name, reader.error());
+  if (reader.failed() && !entry.read_error_reported)
+    diag.file_error(entry.name, reader.error());
 }
 
 }  // namespace vellix

@@ -36,9 +36,9 @@ void print_printer_setup(TextStream& out, const Environment& env);
 void print_contents(TextStream& out, const Listing& listing,
                     const Environment& env);
 
-/// Reads the file of row `index` again and writes it in pages. Stops early
-/// when standard output has failed.
-void print_file_pages(TextStream& out, const Listing& listing, size_t index,
+/// Reads the file of row `index` again (or the row's copy, which it takes)
+/// and writes it in pages. Stops early when standard output has failed.
+void print_file_pages(TextStream& out, Listing& listing, size_t index,
                       FileSystem& fs, Diagnostics& diag);
 
 }  // namespace vellix

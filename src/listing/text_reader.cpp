@@ -8,14 +8,17 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 }
 
-TextReader::TextReader(InputFile& in, size_t block, SpoolFile* copy)
+TextReader::TextReader(InputFile& in, size_t block)
     : in_(in),
-      copy_(copy),
       block_(block == 0 ? 1 : block),
-      // Room for a partial unit carried over, a held CR, and one block. Left
-      // uninitialized: a reader is made per file and pass, and clearing the
-      // block each time cost a quarter of a run over many small files.
-      buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_)) {}
+      // Room for a partial unit carried over, a held CR, one block and the
+      // padding. Left uninitialized: a reader is made per file and pass, and
+      // clearing the block each time cost a quarter of a run over many small
+      // files.
+      buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_ +
+                                                  kPad)) {
+  std::memset(buf_.get(), 0, kPad);
+}
 
 // Drops the CR of every CR LF pair in p[0..n) and returns the new length.
 size_t TextReader::translate(char* p, size_t n) {
@@ -30,8 +33,8 @@ size_t TextReader::translate(char* p, size_t n) {
   return static_cast<size_t>(out - p);
 }
 
-// Moves the unread text to the front and appends the next translated block.
-// Returns false when nothing more can come.
+// Moves the unread text (less than a unit) to the front and appends the
+// next translated block. Returns false when nothing more can come.
 bool TextReader::refill() {
   if (at_end_) return false;
   size_t left = end_ - pos_;
@@ -44,20 +47,16 @@ bool TextReader::refill() {
     if (held_cr_) buf_[end_++] = '\r';
     size_t got = 0;
     std::string err;
-    bool ok = in_.read(buf_.get() + end_, block_, &got, &err);
-    if (!ok) {
+    if (!in_.read(buf_.get() + end_, block_, &got, &err)) {
       failed_ = true;
       error_ = err;
       got = 0;
     }
-    if (got > 0 && copy_ != nullptr && !copy_failed_) {
-      if (!copy_->append(buf_.get() + end_, got, &copy_error_))
-        copy_failed_ = true;
-    }
     if (got == 0) {
-      // End of the file: a held CR was its last byte and stays as it is.
+      // The end of the file: a held CR was its last byte and stays as it is.
       held_cr_ = false;
       at_end_ = true;
+      std::memset(buf_.get() + end_, 0, kPad);
       return end_ > pos_;
     }
     char* fresh = buf_.get() + end_;
@@ -70,43 +69,12 @@ bool TextReader::refill() {
     size_t n = translate(buf_.get() + start, end_ - start + got);
     end_ = start + n;
     if (!at_end_ && n > 0 && buf_[end_ - 1] == '\r') {
-      // Whether this CR is half of a CR LF pair depends on the next byte.
       held_cr_ = true;
       --end_;
     }
+    std::memset(buf_.get() + end_, 0, kPad);
     if (end_ > pos_ || at_end_) return end_ > pos_;
   }
-}
-
-bool TextReader::next(TextLine* line) {
-  while (true) {
-    size_t avail = end_ - pos_;
-    size_t span = avail < kMaxUnit ? avail : kMaxUnit;
-    const char* p = buf_.get() + pos_;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', span));
-    size_t len = 0;
-    if (lf != nullptr) {
-      len = static_cast<size_t>(lf - p) + 1;
-    } else if (avail >= kMaxUnit) {
-      len = kMaxUnit;
-    } else if (at_end_) {
-      len = avail;
-    }
-    if (len > 0) {
-      line->data = p;
-      line->size = len;
-      pos_ += len;
-      return true;
-    }
-    if (!refill()) return false;
-  }
-}
-
-bool TextReader::next_span(std::string_view* span) {
-  if (pos_ == end_ && !refill()) return false;
-  *span = std::string_view(buf_.get() + pos_, end_ - pos_);
-  pos_ = end_;
-  return true;
 }
 
 }  // namespace vellix

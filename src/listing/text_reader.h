@@ -1,12 +1,15 @@
-// Cuts an input file into the units in which files are counted and printed.
+// Reads an input file in text form and cuts it into the units in which
+// files are counted and printed. Both passes read through here.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/host.h"
+#include "listing/line_scan.h"
 
 namespace vellix {
 
@@ -18,50 +21,72 @@ struct TextLine {
   std::string_view view() const { return {data, size}; }
 };
 
-/// Reads an input file in text form: CR LF reads as LF (also across block
-/// boundaries), a lone CR is an ordinary byte, and the first Ctrl-Z ends the
-/// text. A read error ends the text too; `failed()` then says so.
+/// Reads an input file in text form: CR LF reads as LF (also across reads),
+/// a lone CR is an ordinary byte, and the first Ctrl-Z ends the text. A read
+/// error ends the text too; `failed()` then says so.
 class TextReader {
  public:
   static constexpr size_t kMaxUnit = 255;
   static constexpr size_t kDefaultBlock = 128 * 1024;
 
-  /// Reads `in` in blocks of `block` bytes. When `copy` is given, every byte
-  /// read from `in` is appended to it as well.
-  explicit TextReader(InputFile& in, size_t block = kDefaultBlock,
-                      SpoolFile* copy = nullptr);
+  /// Reads `in` in blocks of up to `block` bytes.
+  explicit TextReader(InputFile& in, size_t block = kDefaultBlock);
 
-  /// Sets `*line` to the next unit; false at the end of the text.
-  bool next(TextLine* line);
-  /// Sets `*span` to all the text read and not yet taken (at least one
-  /// byte), which is then taken; false at the end of the text. Valid until
-  /// the next read. Where units end is for the caller to find.
-  bool next_span(std::string_view* span);
+  /// Sets `*line` to the next unit; false at the end of the text. A unit is
+  /// whole in memory even when it straddles two reads.
+  bool next(TextLine* line) {
+    while (true) {
+      const char* p = buf_.get() + pos_;
+      const size_t avail = end_ - pos_;
+      const size_t look = avail < kMaxUnit ? avail : kMaxUnit;
+      size_t len = 0;
+      // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
+      for (size_t i = 0; i < look; i += 16) {
+        if (uint32_t mask = lf_mask16(p + i)) {
+          size_t lf = i + static_cast<unsigned>(__builtin_ctz(mask));
+          if (lf < look) len = lf + 1;
+          break;
+        }
+      }
+      if (len == 0) {
+        if (avail >= kMaxUnit)
+          len = kMaxUnit;
+        else if (at_end_)
+          len = avail;
+      }
+      if (len > 0) {
+        line->data = p;
+        line->size = len;
+        pos_ += len;
+        return true;
+      }
+      if (!refill()) return false;
+    }
+  }
 
   /// True when a read error ended the text early; `error()` gives the reason.
   bool failed() const { return failed_; }
   const std::string& error() const { return error_; }
-  /// True when appending to the copy failed; `copy_error()` gives the reason.
-  bool copy_failed() const { return copy_failed_; }
-  const std::string& copy_error() const { return copy_error_; }
 
  private:
+  // Zero bytes kept behind the text, so that a search for LFs can take
+  // sixteen bytes at a time up to its end.
+  static constexpr size_t kPad = 16;
+
   bool refill();
-  size_t translate(char* p, size_t n);
+  static size_t translate(char* p, size_t n);
 
   InputFile& in_;
-  SpoolFile* copy_;
   size_t block_;
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;  // next unread byte of translated text
-  size_t end_ = 0;  // end of translated text in buf_
-  bool held_cr_ =
-      false;  // a CR ended the last block; its fate waits on the next
+  size_t end_ = 0;  // end of translated text in buf_, then kPad zero bytes
+  // A CR ended the last read; whether it is half of a CR LF pair waits on
+  // the next byte.
+  bool held_cr_ = false;
   bool at_end_ = false;
   bool failed_ = false;
-  bool copy_failed_ = false;
   std::string error_;
-  std::string copy_error_;
 };
 
 }  // namespace vellix

@@ -82,6 +82,36 @@ void TextStream::print(std::string_view text) {
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 
+// Copies bytes that hold no LF into the buffer, writing out each full block.
+void TextStream::append(const char* data, size_t n) {
+  while (n > 0) {
+    size_t take = kBufferSize - used_;
+    if (take > n) take = n;
+    std::memcpy(buf_ + used_, data, take);
+    used_ += take;
+    data += take;
+    n -= take;
+    if (used_ == kBufferSize) {
+      write_out(buf_, kBufferSize);
+      used_ = 0;
+    }
+  }
+}
+
+void TextStream::print_unit_slowly(std::string_view unit) {
+  if (failed_) return;
+  if (mode_ == StreamMode::kImmediate) {
+    print(unit);
+    return;
+  }
+  size_t n = unit.size();
+  const bool lf = n > 0 && unit[n - 1] == '\n';
+  if (lf) --n;
+  append(unit.data(), n);
+  if (lf) append("\r\n", 2);
+  if (mode_ == StreamMode::kEachPrint) flush();
+}
+
 bool TextStream::flush() {
   write_out(buf_, used_);
   used_ = 0;

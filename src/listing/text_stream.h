@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,25 @@ class TextStream {
 
   /// Writes one print's text, turning each LF into CR LF.
   void print(std::string_view text);
+  /// Writes a unit of text, which holds no LF but as its last byte, as one
+  /// print: the same bytes as print(unit), without searching it for LFs.
+  void print_unit(std::string_view unit) {
+    // Most units fit in the buffer as they are: copied whole, then a last
+    // LF becomes CR LF. Bytes put in the buffer after a failure never go out.
+    const size_t n = unit.size();
+    if (mode_ == StreamMode::kBlocks && n > 0 && used_ + n + 1 < kBufferSize) {
+      char* out = buf_ + used_;
+      std::memcpy(out, unit.data(), n);
+      used_ += n;
+      if (out[n - 1] == '\n') {
+        out[n - 1] = '\r';
+        out[n] = '\n';
+        ++used_;
+      }
+      return;
+    }
+    print_unit_slowly(unit);
+  }
   /// Writes out whatever the buffer holds. False once a write has failed.
   bool flush();
 
@@ -43,6 +63,8 @@ class TextStream {
 
  private:
   void write_out(const char* data, size_t n);
+  void append(const char* data, size_t n);
+  void print_unit_slowly(std::string_view unit);
 
   OutputSink& sink_;
   StreamMode mode_;

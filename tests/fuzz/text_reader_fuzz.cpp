@@ -1,4 +1,5 @@
-// The unit reader against the reading rules, for any bytes. The first three
+// The unit reader, through which both passes read, against the reading
+// rules, for any bytes. The first three
 // input bytes choose a block size, a read size and a point where reading
 // fails; the rest is the file.
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "host/memory_spool.h"
+#include "listing/copying_input.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
 
@@ -19,9 +21,8 @@ struct ReadResult {
   bool failed = false;
 };
 
-ReadResult read_units(InputFile& in, size_t block, SpoolFile* copy,
-                      size_t input_size) {
-  TextReader reader(in, block, copy);
+ReadResult read_units(InputFile& in, size_t block, size_t input_size) {
+  TextReader reader(in, block);
   ReadResult result;
   TextLine line;
   while (reader.next(&line)) {
@@ -35,7 +36,11 @@ ReadResult read_units(InputFile& in, size_t block, SpoolFile* copy,
 ReadResult read_file(const testing::MemoryFile& file, size_t block,
                      SpoolFile* copy = nullptr) {
   testing::MemoryInput in(file);
-  return read_units(in, block, copy, file.bytes.size());
+  if (copy == nullptr) return read_units(in, block, file.bytes.size());
+  CopyingInput copying(in, *copy);
+  ReadResult result = read_units(copying, block, file.bytes.size());
+  check(!copying.copy_failed(), "a copy in memory failed");
+  return result;
 }
 
 std::string drain(SpoolFile& spool) {
@@ -63,7 +68,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   std::string joined;
   for (const std::string& unit : base.units) {
     check(!unit.empty(), "empty unit");
-    check(unit.size() <= TextReader::kMaxUnit, "unit longer than 255 bytes");
+    check(unit.size() <= 255, "unit longer than 255 bytes");
     size_t lf = unit.find('\n');
     check(lf == std::string::npos || lf == unit.size() - 1, "LF inside a unit");
     joined += unit;
@@ -88,7 +93,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
         "copy is not what was read");
   check(reference_text(copied) == text, "copy lacks part of the text");
   check(spool.rewind(&err), "rewind failed");
-  check(read_units(spool, block, nullptr, copied.size()).units == base.units,
+  check(read_units(spool, block, copied.size()).units == base.units,
         "the copy reads back as other units");
 
   // A read error after `fail_at` bytes ends the text there.

@@ -6,11 +6,17 @@
 
 #include "listing/input_policy.h"
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
+#include "support/source_text.h"
 
 namespace vellix {
 namespace {
 
+using testing::LineEnds;
 using testing::MemoryHost;
+using testing::reference_text;
+using testing::reference_units;
+using testing::source_text;
 
 std::string lines(int n) {
   std::string s;
@@ -53,6 +59,32 @@ TEST(FileTableTest, PageCounts) {
     EXPECT_EQ(listing.file_table[0].page_count, c.pages)
         << c.bytes.size() << " bytes at " << c.lines_per_page;
     EXPECT_EQ(h.err.bytes, "");
+  }
+}
+
+// Ordinary source lines, most far shorter than 255 bytes and some longer,
+// counted in reads of many sizes: as many pages as the plain rules give.
+TEST(FileTableTest, SourceLinesCountedAsTheRulesSay) {
+  for (LineEnds ends : {LineEnds::kLf, LineEnds::kCrLf, LineEnds::kMixed}) {
+    const std::string bytes = source_text(11, 3000, ends);
+    const int64_t units =
+        static_cast<int64_t>(reference_units(reference_text(bytes)).size());
+    for (size_t chunk : {0, 1, 100, 255, 256, 4096}) {
+      for (int64_t per_page : {1, 7, 55}) {
+        MemoryHost h;
+        Diagnostics diag(h.err);
+        h.fs.add("f", bytes);
+        h.fs.files["f"].chunk = chunk;
+        Listing listing;
+        listing.lines_per_page = per_page;
+        count_file_pages(listing, "f", h.fs, diag);
+        ASSERT_EQ(listing.file_table.size(), 1u);
+        EXPECT_EQ(listing.file_table[0].page_count,
+                  (units + per_page - 1) / per_page)
+            << "ends " << static_cast<int>(ends) << " chunk " << chunk << " at "
+            << per_page;
+      }
+    }
   }
 }
 
@@ -111,6 +143,11 @@ TEST(FileTableTest, ReadErrorReportedAndCountStopsThere) {
   ASSERT_EQ(listing.file_table.size(), 1u);
   EXPECT_EQ(listing.file_table[0].page_count, 10);
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
+  // The row remembers it, so that the listing pass does not say it again.
+  EXPECT_TRUE(listing.file_table[0].read_error_reported);
+  h.fs.add("g", lines(3));
+  count_file_pages(listing, "g", h.fs, diag);
+  EXPECT_FALSE(listing.file_table[1].read_error_reported);
 }
 
 TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
@@ -122,9 +159,19 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   Listing listing;
   count_file_pages(listing, "fifo", h.fs, diag);
   count_file_pages(listing, "plain", h.fs, diag);
-  EXPECT_TRUE(listing.file_table[0].copy != nullptr);
+  ASSERT_TRUE(listing.file_table[0].copy != nullptr);
   EXPECT_TRUE(listing.file_table[1].copy == nullptr);
   EXPECT_EQ(h.fs.spools_made, 1);
+  // The copy is rewound and holds the pipe's bytes, which the pipe itself
+  // no longer gives.
+  std::string copied, err;
+  char buf[64];
+  size_t got = 0;
+  while (listing.file_table[0].copy->read(buf, sizeof buf, &got, &err) &&
+         got > 0)
+    copied.append(buf, got);
+  EXPECT_EQ(copied, lines(3));
+  EXPECT_EQ(h.err.bytes, "");
 }
 
 }  // namespace

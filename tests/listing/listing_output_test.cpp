@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
+#include "support/source_text.h"
 
 namespace vellix {
 namespace {
 
+using testing::LineEnds;
 using testing::MemoryHost;
+using testing::reference_file_pages;
+using testing::reference_text;
+using testing::reference_units;
+using testing::source_text;
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
@@ -98,8 +106,9 @@ TEST(ListingOutputTest, NoSetupWhenPrtUnset) {
 }
 
 std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
-                   int64_t first_page) {
+                   int64_t first_page, size_t chunk = 0) {
   h.fs.add("f", bytes);
+  h.fs.files["f"].chunk = chunk;
   Listing listing;
   listing.lines_per_page = per_page;
   listing.file_table.push_back({"f", 0, first_page, nullptr});
@@ -111,8 +120,118 @@ std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
 }
 
 std::string header(int64_t page) {
-  return "\f" + blanks(49) + "f  Page - " +
-         right_align(std::to_string(page), 3) + "\r\n\r\n";
+  return testing::reference_page_header("f", page);
+}
+
+// Ordinary source lines of 0 to 254 bytes, with some longer ones, CR LF
+// and LF, read in reads of many sizes: pages break where the plain rules
+// say, never at a false 255-byte boundary inside a short line.
+TEST(ListingOutputTest, SourceLinesPagedAsTheRulesSay) {
+  for (LineEnds ends : {LineEnds::kLf, LineEnds::kCrLf, LineEnds::kMixed}) {
+    const std::string bytes = source_text(5, 600, ends);
+    for (size_t chunk : {0, 1, 13, 255, 256, 4096}) {
+      for (int64_t per_page : {1, 7, 55}) {
+        MemoryHost h;
+        EXPECT_EQ(listed(h, bytes, per_page, 3, chunk),
+                  reference_file_pages("f", bytes, per_page, 3))
+            << "ends " << static_cast<int>(ends) << " chunk " << chunk << " at "
+            << per_page;
+      }
+    }
+  }
+}
+
+// Long lines that straddle reads of several sizes: each cut after exactly
+// 255 bytes, and a page may break between the pieces.
+TEST(ListingOutputTest, LongLinesAcrossReadsCutAt255) {
+  std::string bytes;
+  for (size_t length : {255, 256, 254, 510, 511, 600, 17, 765}) {
+    for (size_t i = 0; i < length; ++i) bytes += char('a' + i % 26);
+    bytes += length % 2 ? "\n" : "\r\n";
+  }
+  for (size_t chunk : {0, 1, 64, 100, 250, 256, 1000}) {
+    for (int64_t per_page : {1, 2, 3}) {
+      MemoryHost h;
+      EXPECT_EQ(listed(h, bytes, per_page, 1, chunk),
+                reference_file_pages("f", bytes, per_page, 1))
+          << "chunk " << chunk << " at " << per_page;
+    }
+  }
+}
+
+// Keeps every write made to it.
+class RecordingSink : public OutputSink {
+ public:
+  explicit RecordingSink(FileKind kind) : kind_(kind) {}
+  std::vector<std::string> writes;
+  bool write(const char* data, size_t n, std::string*) override {
+    writes.emplace_back(data, n);
+    return true;
+  }
+  FileFacts facts() const override { return {kind_, {}}; }
+
+ private:
+  FileKind kind_;
+};
+
+std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
+                                           const std::string& bytes,
+                                           int64_t per_page, size_t chunk) {
+  h.fs.add("f", bytes);
+  h.fs.files["f"].chunk = chunk;
+  Listing listing;
+  listing.lines_per_page = per_page;
+  listing.file_table.push_back({"f", 0, 1, nullptr});
+  RecordingSink sink(kind);
+  TextStream out(sink, TextStream::mode_for(sink));
+  Diagnostics diag(h.err);
+  print_file_pages(out, listing, 0, h.fs, diag);
+  EXPECT_TRUE(out.flush());
+  return sink.writes;
+}
+
+// On a terminal or printer port each print is one write: a header, or a
+// unit, whole even where the unit straddles two reads from the file.
+TEST(ListingOutputTest, EachPrintIsOneWriteOnACharacterDevice) {
+  const std::string bytes = source_text(9, 120, LineEnds::kMixed);
+  std::vector<std::string> prints;
+  int64_t on_page = 4;
+  int64_t page = 1;
+  for (const std::string& unit : reference_units(reference_text(bytes))) {
+    if (on_page == 4) {
+      prints.push_back(header(page++));
+      on_page = 0;
+    }
+    prints.push_back(testing::crlf(unit));
+    ++on_page;
+  }
+  for (FileKind kind : {FileKind::kTerminal, FileKind::kCharDevice}) {
+    for (size_t chunk : {0, 1, 7, 100, 256}) {
+      MemoryHost h;
+      EXPECT_EQ(writes_of_listing(h, kind, bytes, 4, chunk), prints)
+          << "chunk " << chunk;
+    }
+  }
+}
+
+// To a file or a pipe the listing goes out in blocks of 512 bytes, and the
+// rest when the stream is flushed.
+TEST(ListingOutputTest, BlocksOf512ToAFileOrPipe) {
+  const std::string bytes = source_text(4, 300, LineEnds::kCrLf);
+  for (FileKind kind : {FileKind::kRegular, FileKind::kPipe}) {
+    MemoryHost h;
+    std::vector<std::string> writes =
+        writes_of_listing(h, kind, bytes, 55, 100);
+    ASSERT_GT(writes.size(), 2u);
+    std::string joined;
+    for (size_t i = 0; i < writes.size(); ++i) {
+      if (i + 1 < writes.size()) {
+        EXPECT_EQ(writes[i].size(), 512u) << i;
+      }
+      joined += writes[i];
+    }
+    EXPECT_EQ(joined, reference_file_pages("f", bytes, 55, 1));
+  }
 }
 
 TEST(ListingOutputTest, PagesOfAFile) {
@@ -152,6 +271,66 @@ TEST(ListingOutputTest, VanishedFileIsReported) {
   print_file_pages(out, listing, 0, h.fs, diag);
   EXPECT_EQ(h.err.bytes, "gone: No such file or directory\r\n");
   EXPECT_EQ(h.out.bytes, "");
+}
+
+// A file that reads well when counted and fails when listed: the failure
+// is reported with its reason, and what was read before it is listed.
+TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {
+  MemoryHost h;
+  const std::string bytes = source_text(2, 100);
+  h.fs.add("f", bytes);
+  Diagnostics diag(h.err);
+  Listing listing;
+  listing.lines_per_page = 10;
+  count_file_pages(listing, "f", h.fs, diag);
+  assign_first_pages(listing);
+  ASSERT_EQ(h.err.bytes, "");
+  h.fs.files["f"].fail_after = 1000;
+  TextStream out(h.out, StreamMode::kBlocks);
+  print_file_pages(out, listing, 0, h.fs, diag);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
+  EXPECT_EQ(h.out.bytes,
+            reference_file_pages("f", bytes.substr(0, 1000), 10, 1));
+}
+
+// A read error that the counting pass reported is not reported again when
+// the listing pass meets it too.
+TEST(ListingOutputTest, ReadErrorMetInBothPassesIsReportedOnce) {
+  MemoryHost h;
+  h.fs.add("f", "one\ntwo\nthree\n");
+  h.fs.files["f"].fail_after = 6;
+  Diagnostics diag(h.err);
+  Listing listing;
+  count_file_pages(listing, "f", h.fs, diag);
+  assign_first_pages(listing);
+  TextStream out(h.out, StreamMode::kBlocks);
+  print_file_pages(out, listing, 0, h.fs, diag);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
+  EXPECT_EQ(h.out.bytes, header(1) + "one\r\ntw");
+}
+
+// A pipe is read once; its pages come from the copy the counting pass kept,
+// which the listing pass then lets go.
+TEST(ListingOutputTest, OnceOnlyInputListedFromItsCopy) {
+  MemoryHost h;
+  const std::string bytes = source_text(6, 80, LineEnds::kMixed);
+  h.fs.add("pipe", bytes);
+  h.fs.files["pipe"].kind = FileKind::kPipe;
+  h.fs.files["pipe"].chunk = 50;
+  Diagnostics diag(h.err);
+  Listing listing;
+  listing.lines_per_page = 20;
+  count_file_pages(listing, "pipe", h.fs, diag);
+  assign_first_pages(listing);
+  TextStream out(h.out, StreamMode::kBlocks);
+  print_file_pages(out, listing, 0, h.fs, diag);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(h.out.bytes, reference_file_pages("pipe", bytes, 20, 1));
+  EXPECT_EQ(h.fs.opens, 1);
+  EXPECT_TRUE(listing.file_table[0].copy == nullptr);
+  EXPECT_EQ(h.err.bytes, "");
 }
 
 }  // namespace

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
+#include "support/source_text.h"
 
 namespace vellix {
 namespace {
 
+using testing::LineEnds;
 using testing::MemoryFile;
 using testing::MemoryInput;
+using testing::reference_text;
+using testing::reference_units;
+using testing::source_text;
 
 std::vector<std::string> units_of(const std::string& bytes, size_t chunk = 0,
                                   size_t block = TextReader::kDefaultBlock) {
@@ -105,22 +111,41 @@ TEST(TextReaderTest, ReadErrorEndsTextAndIsReported) {
   EXPECT_EQ(reader.error(), "Input/output error");
 }
 
-TEST(TextReaderTest, CopyHoldsEveryByteRead) {
-  MemoryFile file;
-  file.bytes = "a\r\nb\r";
-  file.chunk = 2;
-  MemoryInput in(file);
-  MemorySpool copy;
-  TextReader reader(in, 2, &copy);
-  TextLine line;
-  while (reader.next(&line)) {
+// Ordinary source lines, 0 to 254 bytes with some of 255 and more, in
+// files read in blocks and reads of many sizes: every unit where the plain
+// rules put it, and no line cut at a false 255-byte boundary.
+TEST(TextReaderTest, SourceLinesCutAsTheRulesSay) {
+  for (LineEnds ends : {LineEnds::kLf, LineEnds::kCrLf, LineEnds::kMixed}) {
+    const std::string bytes = source_text(7, 400, ends);
+    const std::vector<std::string> want =
+        reference_units(reference_text(bytes));
+    ASSERT_GT(want.size(), 400u);  // some lines make several units
+    for (size_t block : {1, 16, 100, 255, 256, 511, 4096, 131072}) {
+      for (size_t chunk : {0, 1, 13, 254, 257, 1000}) {
+        EXPECT_EQ(units_of(bytes, chunk, block), want)
+            << "ends " << static_cast<int>(ends) << " block " << block
+            << " chunk " << chunk;
+      }
+    }
   }
-  std::string err;
-  ASSERT_TRUE(copy.rewind(&err));
-  TextReader again(copy);
-  std::vector<std::string> units;
-  while (again.next(&line)) units.emplace_back(line.view());
-  EXPECT_EQ(units, (std::vector<std::string>{"a\n", "b\r"}));
+}
+
+// A line of 255 bytes or more that begins anywhere in a block and runs
+// into the next one is cut after exactly 255 bytes, however the blocks
+// fall.
+TEST(TextReaderTest, LongLineAcrossABlockBoundaryCutAt255) {
+  for (size_t length : {255, 256, 300, 509, 510, 511, 766}) {
+    for (size_t block : {64, 200, 256, 1024}) {
+      for (size_t before = 1; before < 2 * block; before += 37) {
+        std::string bytes = std::string(before - 1, 'p') + "\n";
+        for (size_t i = 0; i < length; ++i) bytes += char('a' + i % 26);
+        bytes += "\r\nend\n";
+        EXPECT_EQ(units_of(bytes, 0, block),
+                  reference_units(reference_text(bytes)))
+            << "length " << length << " block " << block << " at " << before;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
 
 namespace vellix {
 namespace {
@@ -73,6 +74,53 @@ TEST(TextStreamTest, WriteErrorStopsTheStreamAndKeepsReason) {
   out.print("more");
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(sink.writes, writes);  // nothing more tried after the failure
+}
+
+// A unit written after any amount of buffered text, so that it ends before,
+// at or after the end of a block, with or without its LF: the same bytes
+// as the text form of it, and whole blocks of 512.
+TEST(TextStreamTest, UnitGoesOutAsCrLfTextAcrossBlockEnds) {
+  for (size_t before : {0, 1, 250, 254, 255, 256, 257, 300, 509, 510, 511}) {
+    for (size_t length : {0, 1, 2, 16, 17, 254, 255}) {
+      for (bool lf : {false, true}) {
+        std::string unit(length, 'u');
+        if (lf && length > 0) unit.back() = '\n';
+        StringSink sink;
+        TextStream out(sink, StreamMode::kBlocks);
+        out.print(std::string(before, 'b'));
+        out.print_unit(unit);
+        out.print_unit(unit);
+        const std::string want =
+            testing::crlf(std::string(before, 'b') + unit + unit);
+        EXPECT_EQ(sink.writes, static_cast<int>(want.size() / 512));
+        ASSERT_TRUE(out.flush());
+        EXPECT_EQ(sink.bytes, want) << before << " then " << length;
+      }
+    }
+  }
+}
+
+TEST(TextStreamTest, UnitIsOnePrintOnACharacterDevice) {
+  StringSink sink;
+  sink.kind = FileKind::kCharDevice;
+  TextStream out(sink, TextStream::mode_for(sink));
+  out.print_unit(std::string(254, 'x') + "\n");
+  EXPECT_EQ(sink.writes, 1);
+  out.print_unit("tail");
+  EXPECT_EQ(sink.writes, 2);
+  EXPECT_EQ(sink.bytes, std::string(254, 'x') + "\r\ntail");
+}
+
+TEST(TextStreamTest, NothingOfAUnitGoesOutAfterAWriteError) {
+  StringSink sink;
+  sink.capacity = 0;
+  TextStream out(sink, StreamMode::kBlocks);
+  out.print(std::string(600, 'x'));
+  ASSERT_TRUE(out.failed());
+  for (int i = 0; i < 10; ++i) out.print_unit("unit\n");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(sink.writes, 1);
+  EXPECT_EQ(sink.bytes, "");
 }
 
 }  // namespace

@@ -154,6 +154,33 @@ inline std::string reference_listing_at(
   return reference_listing(files, lines_per_page, prt);
 }
 
+/// The header of page `page` of the file `name`, in text form.
+inline std::string reference_page_header(const std::string& name,
+                                         long long page) {
+  return crlf(reference_format("\f%50s  Page - %3lld\n\n", name, page));
+}
+
+/// The pages of one file whose bytes are `bytes`, as the listing writes
+/// them: a header before the first unit and after every `lines_per_page`
+/// units, numbered from `first_page`, then the units, in text form.
+inline std::string reference_file_pages(const std::string& name,
+                                        std::string_view bytes,
+                                        long long lines_per_page,
+                                        long long first_page) {
+  std::string out;
+  long long on_page = lines_per_page;
+  long long page = first_page;
+  for (const std::string& unit : reference_units(reference_text(bytes))) {
+    if (on_page == lines_per_page) {
+      out += reference_page_header(name, page++);
+      on_page = 0;
+    }
+    out += crlf(unit);
+    ++on_page;
+  }
+  return out;
+}
+
 /// `count` lines of text shaped like program source: indented statements
 /// and comments from 17 to 254 bytes long, with the odd empty line, the
 /// same for the same `seed`.
