@@ -21,7 +21,7 @@ if [ "${1:-}" = --report-only ]; then
 fi
 build=${1:-build}
 mb=${2:-60}
-rounds=${3:-11}
+rounds=${3:-15}
 files=10000
 for b in vellix two_pass_copy; do
   [ -x "$build/$b" ] || { echo "bench: $build/$b not built" >&2; exit 1; }
@@ -69,6 +69,8 @@ awk -v n="$files" -v dir="$work/many" 'BEGIN {
 timed() {
   local name=$1 out=$2 t0 t1
   shift 2
+  # The last output goes first, so that freeing it is not timed.
+  rm -f "$out"
   t0=$EPOCHREALTIME
   "$@" > "$out"
   t1=$EPOCHREALTIME
