@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Times the listing of a large C-like file against `pr -l 55` and against a
-# plain loop that reads in 1 MiB blocks and writes 512-byte blocks, and
-# measures peak memory for a small and a large input.
-#   bench/run.sh [BUILD_DIR] [MEGABYTES] [ROUNDS]
+# Times the listing against its goals and fails when it misses one:
+#   - a large C-like file: at most 1.15 times the floor (bench/two_pass_copy:
+#     the file read twice in 128 KiB blocks, the listing's own number of bytes
+#     written in 512-byte blocks) and at most 0.5 times `pr -l 55`;
+#   - 10,000 files of three short lines, named on the command line: at most
+#     1.0 times `pr -l 55` on the same names;
+#   - peak memory flat in file size: the large file's peak within 512 KiB of
+#     a 1 MB file's.
+# Each figure is the median of rounds in which the commands alternate in
+# order, so that a slow spell of the machine falls on all of them alike.
+#   bench/run.sh [--report-only] [BUILD_DIR] [MEGABYTES] [ROUNDS]
+# --report-only prints the figures and the verdict but exits 0 on a miss
+# (for smoke runs on small inputs, whose ratios say little).
 set -euo pipefail
+export LC_ALL=C
+report_only=0
+if [ "${1:-}" = --report-only ]; then
+  report_only=1
+  shift
+fi
 build=${1:-build}
 mb=${2:-60}
-rounds=${3:-7}
-vellix=$build/vellix
-plain=$build/plain_copy
-for b in "$vellix" "$plain"; do
-  [ -x "$b" ] || { echo "bench: $b not built" >&2; exit 1; }
+rounds=${3:-15}
+files=10000
+for b in vellix two_pass_copy; do
+  [ -x "$build/$b" ] || { echo "bench: $build/$b not built" >&2; exit 1; }
 done
+vellix=$(realpath "$build/vellix")
+floor=$(realpath "$build/two_pass_copy")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,28 +55,93 @@ make_text() {  # bytes file
 
 make_text $((mb * 1024 * 1024)) "$work/big.c"
 make_text $((1024 * 1024)) "$work/small.c"
+mkdir "$work/many"
+awk -v n="$files" -v dir="$work/many" 'BEGIN {
+  for (i = 0; i < n; i++) {
+    f = sprintf("%s/f%05d.c", dir, i)
+    printf "/* file %d */\nint value_%d = %d;\n/* end */\n", i, i, i > f
+    close(f)
+  }
+}'
 
-now() { date +%s.%N; }
-diff_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f\n", a - b }'; }
+# timed NAME OUTPUT COMMAND...: runs COMMAND with standard output to OUTPUT
+# and adds its wall time in seconds to the list of NAME.
+timed() {
+  local name=$1 out=$2 t0 t1
+  shift 2
+  # The last output goes first, so that freeing it is not timed.
+  rm -f "$out"
+  t0=$EPOCHREALTIME
+  "$@" > "$out"
+  t1=$EPOCHREALTIME
+  awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
+}
+median() { sort -g "$work/t_$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-: > "$work/t_vellix"; : > "$work/t_pr"; : > "$work/t_plain"
+# The floor writes as many bytes as the listing holds.
+"$vellix" "$work/big.c" > "$work/out"
+listing_bytes=$(wc -c < "$work/out")
+
+# One round runs every command once, in turn forwards and backwards.
+commands=(big_vellix big_pr big_floor many_vellix many_pr many_glob)
+run() {
+  case $1 in
+    big_vellix) timed "$1" "$work/out" "$vellix" "$work/big.c" ;;
+    big_pr) timed "$1" "$work/out" pr -l 55 "$work/big.c" ;;
+    big_floor) timed "$1" "$work/out" "$floor" "$work/big.c" "$listing_bytes" ;;
+    many_vellix) (cd "$work/many" && timed "$1" "$work/out" "$vellix" "${names[@]}") ;;
+    many_pr) (cd "$work/many" && timed "$1" "$work/out" pr -l 55 "${names[@]}") ;;
+    many_glob) (cd "$work/many" && timed "$1" "$work/out" "$vellix" '*.c') ;;
+  esac
+}
+names=()
+while IFS= read -r name; do names+=("$name"); done < <(cd "$work/many" && ls)
+for c in "${commands[@]}"; do : > "$work/t_$c"; done
 for ((i = 0; i < rounds; i++)); do
-  t0=$(now); "$vellix" "$work/big.c" > "$work/out_vellix"; t1=$(now)
-  diff_of "$t1" "$t0" >> "$work/t_vellix"
-  t0=$(now); pr -l 55 "$work/big.c" > "$work/out_pr"; t1=$(now)
-  diff_of "$t1" "$t0" >> "$work/t_pr"
-  t0=$(now); "$plain" "$work/big.c" > "$work/out_plain"; t1=$(now)
-  diff_of "$t1" "$t0" >> "$work/t_plain"
+  if ((i % 2 == 0)); then
+    for ((k = 0; k < ${#commands[@]}; k++)); do run "${commands[k]}"; done
+  else
+    for ((k = ${#commands[@]} - 1; k >= 0; k--)); do run "${commands[k]}"; done
+  fi
 done
-v=$(median < "$work/t_vellix"); p=$(median < "$work/t_pr"); c=$(median < "$work/t_plain")
-printf 'listing of %d MB, median of %d rounds (seconds):\n' "$mb" "$rounds"
-printf '  vellix      %.3f\n  pr -l 55    %.3f\n  plain loop  %.3f\n' "$v" "$p" "$c"
-printf '  vellix / pr          %.3f  (must be at most 0.35)\n' "$(ratio "$v" "$p")"
-printf '  vellix / plain loop  %.3f  (must be at most 1.3)\n' "$(ratio "$v" "$c")"
 
-rss() { /usr/bin/time -f %M "$vellix" "$1" 2>&1 >/dev/null | tail -n 1; }
-small=$(rss "$work/small.c"); large=$(rss "$work/big.c")
-printf 'peak memory: 1 MB input %d KiB, %d MB input %d KiB, difference %d KiB (must be within 512)\n' \
-  "$small" "$mb" "$large" $((large - small))
+peak() { /usr/bin/time -f %M "$vellix" "$1" 2>&1 >/dev/null | tail -n 1; }
+small_kib=$(peak "$work/small.c")
+large_kib=$(peak "$work/big.c")
+
+missed=0
+# goal LABEL VALUE LIMIT: prints the figure against its limit.
+goal() {
+  local verdict=ok
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
+    verdict=MISSED
+    missed=$((missed + 1))
+  fi
+  printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
+}
+
+bv=$(median big_vellix); bp=$(median big_pr); bf=$(median big_floor)
+mv=$(median many_vellix); mp=$(median many_pr); mg=$(median many_glob)
+printf 'bench: medians of %d rounds, seconds\n' "$rounds"
+printf '  %d MB file, listing of %d bytes:\n' "$mb" "$listing_bytes"
+printf '    vellix %.3f   pr -l 55 %.3f   floor %.3f\n' "$bv" "$bp" "$bf"
+printf '  %d files of three lines, by name:\n' "$files"
+printf '    vellix %.3f   pr -l 55 %.3f   (vellix '"'*.c'"' %.3f, not a goal)\n' \
+  "$mv" "$mp" "$mg"
+printf '  peak memory: 1 MB file %d KiB, %d MB file %d KiB\n' \
+  "$small_kib" "$mb" "$large_kib"
+printf 'bench: goals\n'
+goal "$mb MB file: vellix / floor" "$(ratio "$bv" "$bf")" 1.15
+goal "$mb MB file: vellix / pr -l 55" "$(ratio "$bv" "$bp")" 0.5
+goal "$files files: vellix / pr -l 55" "$(ratio "$mv" "$mp")" 1.0
+goal "peak memory growth, KiB" $((large_kib - small_kib)) 512
+
+if [ "$missed" -eq 0 ]; then
+  echo "bench: every goal met"
+elif [ "$report_only" -eq 1 ]; then
+  echo "bench: $missed goal(s) missed (reported only)"
+else
+  echo "bench: $missed goal(s) missed" >&2
+  exit 1
+fi

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Cross-builds vellix.exe and its tests for Windows in build-win/, runs them
-# under wine in a private, temporary wine prefix, and checks that vellix.exe
-# lists the -60 *.c example byte for byte as the Linux build does.
+# Cross-builds vellix.exe and its tests for Windows, runs them under wine in
+# a private, temporary wine prefix, and checks that vellix.exe lists the
+# -60 *.c example byte for byte as the Linux build does.
 # Installs Debian's MinGW-w64 compiler and wine first when they are missing.
-# Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY]   (default build/vellix)
+# Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY] [WINDOWS_BUILD_DIR]
+#   (defaults build/vellix and build-win). Both folders are built in place,
+#   never removed: a clean build is the caller's choice.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 linux_vellix=${1:-build/vellix}
+win=${2:-build-win}
 
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
@@ -36,10 +39,9 @@ cleanup() {
 trap cleanup EXIT
 
 t=$(now)
-rm -rf build-win
-cmake -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+cmake -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DVELLIX_WERROR=ON >/dev/null
-cmake --build build-win -j "$(nproc)"
+cmake --build "$win" -j "$(nproc)"
 echo "windows: cross build in $(since "$t")"
 
 # The Windows-only files pass the same clang-tidy checks as the rest: the
@@ -51,11 +53,11 @@ if [ -n "$tidy" ]; then
   mapfile -t includes < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
     sed -n '/search starts here:/,/End of search list/s/^ //p' |
     grep -v -E '/12-posix/include$|include-fixed' | sed 's/^/--extra-arg=-isystem/')
-  mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build-win/compile_commands.json |
+  mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$win/compile_commands.json" |
     grep -E "^$root/(src|tests)/.*win32" | LC_ALL=C sort -u)
   status=0
   printf '%s\0' "${units[@]}" |
-    xargs -0 -n 2 -P "$(nproc)" "$tidy" -p build-win --quiet \
+    xargs -0 -n 2 -P "$(nproc)" "$tidy" -p "$win" --quiet \
       --extra-arg=--target=x86_64-w64-mingw32 \
       --extra-arg=-Wno-unknown-warning-option "${includes[@]}" \
       >"$work/tidy.log" 2>&1 || status=$?
@@ -73,14 +75,17 @@ wine wineboot --init >/dev/null 2>&1
 echo "windows: wine prefix made in $(since "$t")"
 
 t=$(now)
-ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+ctest --test-dir "$win" --output-on-failure -j "$(nproc)"
 echo "windows: tests under wine in $(since "$t")"
 
 # The overview's example on both builds, in one folder.
 if [ ! -x "$linux_vellix" ]; then
-  cmake -B build >/dev/null && cmake --build build -j "$(nproc)" --target vellix
+  linux_build=$(dirname "$linux_vellix")
+  cmake -B "$linux_build" >/dev/null
+  cmake --build "$linux_build" -j "$(nproc)" --target vellix
 fi
 linux_vellix=$(cd "$(dirname "$linux_vellix")" && pwd)/$(basename "$linux_vellix")
+win_dir=$(cd "$win" && pwd)
 example=$work/example
 mkdir -p "$example"
 for i in $(seq 1 130); do echo "A.C line $i"; done >"$example/A.C"
@@ -90,7 +95,7 @@ cd "$example"
 linux_status=0
 "$linux_vellix" -60 '*.C' >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
 windows_status=0
-wine "$root/build-win/vellix_launch.exe" "$root/build-win/vellix.exe" \
+wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
   "$(hex 'vellix -60 *.c')" >"$work/windows.out" 2>"$work/windows.err" ||
   windows_status=$?
 cd "$root"
