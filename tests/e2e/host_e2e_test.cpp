@@ -70,11 +70,6 @@ std::string read_all(int fd) {
   return bytes;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Where the open descriptors of process `pid` lead.
 std::vector<std::string> open_files_of(pid_t pid) {
   std::vector<std::string> links;
@@ -161,6 +156,11 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
 }
 
 #ifdef VELLIX_COUNT_WRITES_SHIM
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // Runs vellix over `args` with standard output set up by `attach` (which
 // runs in the child) and gives the number of writes it made there.
 long long stdout_writes(
