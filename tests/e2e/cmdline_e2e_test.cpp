@@ -9,12 +9,6 @@
 namespace vellix::e2e {
 namespace {
 
-RunOptions in_dir(const std::string& cwd) {
-  RunOptions options;
-  options.cwd = cwd;
-  return options;
-}
-
 TEST(CmdlineE2E, ListsThePatternsMatchesInOrder) {
   TempDir dir;
   dir.write("B.C", numbered_lines(10));

@@ -16,12 +16,6 @@ namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-RunOptions in_dir(const std::string& cwd) {
-  RunOptions options;
-  options.cwd = cwd;
-  return options;
-}
-
 // In a folder holding `x*` and `xyz`, the shell turns `vellix *` into
 // `vellix 'x*' xyz`: both are names, each listed once.
 TEST(ExpansionE2E, NamesTheShellExpandedAreNotExpandedAgain) {

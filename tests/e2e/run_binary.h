@@ -77,6 +77,13 @@ RunResult run_program(const std::string& binary,
                       const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+/// Options that run the binary in the directory `cwd`.
+inline RunOptions in_dir(const std::string& cwd) {
+  RunOptions options;
+  options.cwd = cwd;
+  return options;
+}
+
 /// Runs the vellix binary under test.
 RunResult run_vellix(const std::vector<std::string>& args,
                      const RunOptions& options = {});
