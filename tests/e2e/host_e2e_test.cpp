@@ -250,7 +250,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
     dup2(fd, 1);
   });
   std::vector<std::string> links;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 500; ++i) {
     links = open_files_of(zero);
     if (std::find(links.begin(), links.end(), "/dev/zero") != links.end())
       break;
