@@ -1,6 +1,5 @@
 // The built binary where it meets the system: folders it may not search,
 // devices, its own output as input, terminals and non-blocking pipes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,11 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,50 +23,6 @@ namespace vellix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Starts `binary` with `args` and a small clean environment; `setup` runs
-// in the child just before exec, to arrange its descriptors and rights.
-pid_t spawn(const std::string& binary, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env,
-            const std::function<void()>& setup) {
-  std::vector<std::string> env_strings{"PATH=/usr/bin:/bin"};
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{binary};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    setup();
-    execve(binary.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int wait_status(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + WTERMSIG(status);
-}
-
-std::string read_all(int fd) {
-  std::string bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
-}
 
 // Where the open descriptors of process `pid` lead.
 std::vector<std::string> open_files_of(pid_t pid) {
@@ -124,33 +78,17 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
        "closed/f.c: Permission denied\r\nNo files found!!\r\n",
        1},
   };
+  RunOptions options = in_dir(dir.path());
+  // As root every folder can be searched: run as a user who is not.
+  if (geteuid() == 0) options.user_id = 65534;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    int out_pipe[2], err_pipe[2];
-    ASSERT_EQ(pipe(out_pipe), 0);
-    ASSERT_EQ(pipe(err_pipe), 0);
-    pid_t pid = spawn(binary, c.args, {}, [&] {
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      dup2(out_pipe[1], 1);
-      dup2(err_pipe[1], 2);
-      close(out_pipe[0]);
-      close(err_pipe[0]);
-      // As root every folder can be searched: run as a user who is not.
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(125);
-      }
-    });
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    std::string out = read_all(out_pipe[0]);
-    std::string err = read_all(err_pipe[0]);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    EXPECT_EQ(wait_status(pid), c.status);
-    EXPECT_EQ(err, c.err);
-    EXPECT_EQ(out, c.status == 0
-                       ? testing::reference_listing_at({{"ok.c", "ok\n"}}, 55)
-                       : "");
+    RunResult r = run_program(binary, c.args, options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, c.status == 0
+                         ? testing::reference_listing_at({{"ok.c", "ok\n"}}, 55)
+                         : "");
   }
   fs::permissions(dir.path() + "/closed", fs::perms::owner_all);
 }
@@ -161,19 +99,15 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs vellix over `args` with standard output set up by `attach` (which
-// runs in the child) and gives the number of writes it made there.
-long long stdout_writes(
-    const TempDir& dir, const std::vector<std::string>& args,
-    const std::function<void()>& attach,
-    const std::function<void()>& while_running = [] {}) {
+// Runs vellix over `args` with standard output as `options` say and gives
+// the number of writes it made there.
+long long stdout_writes(const TempDir& dir,
+                        const std::vector<std::string>& args,
+                        RunOptions options) {
   std::string count_file = dir.path() + "/writes";
-  pid_t pid = spawn(VELLIX_BINARY, args,
-                    {{"LD_PRELOAD", VELLIX_COUNT_WRITES_SHIM},
-                     {"VELLIX_COUNT_WRITES_TO", count_file}},
-                    attach);
-  while_running();
-  EXPECT_EQ(wait_status(pid), 0);
+  options.preload = {VELLIX_COUNT_WRITES_SHIM};
+  options.set_env["VELLIX_COUNT_WRITES_TO"] = count_file;
+  EXPECT_EQ(run_vellix(args, options).status, 0);
   return std::stoll(slurp(count_file));
 }
 
@@ -201,37 +135,19 @@ TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A device that is not a terminal.
-    EXPECT_EQ(stdout_writes(dir, c.args,
-                            [] {
-                              int fd = open("/dev/null", O_WRONLY);
-                              dup2(fd, 1);
-                            }),
-              c.prints);
-    // A terminal, read on its other side while the listing is written.
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    long long writes = stdout_writes(
-        dir, c.args,
-        [&] {
-          dup2(slave, 1);
-          close(master);
-        },
-        [&] {
-          close(slave);
-          char buf[4096];
-          while (read(master, buf, sizeof buf) > 0) {
-          }
-        });
-    close(master);
-    EXPECT_EQ(writes, c.prints);
+    // A device that is not a terminal, and a terminal.
+    RunOptions to_null;
+    to_null.stdout_path = "/dev/null";
+    EXPECT_EQ(stdout_writes(dir, c.args, to_null), c.prints);
+    RunOptions to_terminal;
+    to_terminal.stdout_terminal = true;
+    EXPECT_EQ(stdout_writes(dir, c.args, to_terminal), c.prints);
   }
   // Into a regular file the same listing goes in 512-byte blocks.
   std::string out_path = dir.path() + "/out.prn";
-  long long to_file = stdout_writes(dir, {big_path}, [&] {
-    int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-  });
+  RunOptions to_file_options;
+  to_file_options.stdout_path = out_path;
+  long long to_file = stdout_writes(dir, {big_path}, to_file_options);
   EXPECT_EQ(to_file,
             (static_cast<long long>(fs::file_size(out_path)) + 511) / 512);
 }
@@ -244,48 +160,43 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
+  RunOptions options;
+  options.set_env["TMPDIR"] = spool_dir;
+
   // An endless device is read for ever, but not into a spool on disk.
-  pid_t zero = spawn(VELLIX_BINARY, {"/dev/zero"}, {{"TMPDIR", spool_dir}}, [] {
-    int fd = open("/dev/null", O_WRONLY);
-    dup2(fd, 1);
-  });
+  RunOptions to_null = options;
+  to_null.stdout_path = "/dev/null";
+  Child zero = start_program(VELLIX_BINARY, {"/dev/zero"}, to_null);
   std::vector<std::string> links;
   for (int i = 0; i < 500; ++i) {
-    links = open_files_of(zero);
+    links = open_files_of(zero.pid);
     if (std::find(links.begin(), links.end(), "/dev/zero") != links.end())
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  links = open_files_of(zero);
-  kill(zero, SIGKILL);
-  wait_status(zero);
+  links = open_files_of(zero.pid);
+  kill(zero.pid, SIGKILL);
+  finish(zero);
   EXPECT_NE(std::find(links.begin(), links.end(), "/dev/zero"), links.end());
   EXPECT_FALSE(any_under(links, spool_dir));
   EXPECT_TRUE(fs::is_empty(spool_dir));
 
   // A FIFO, in contrast, is copied into the spool while it is counted.
-  int out_pipe[2];
-  ASSERT_EQ(pipe(out_pipe), 0);
-  pid_t reader = spawn(VELLIX_BINARY, {fifo}, {{"TMPDIR", spool_dir}}, [&] {
-    dup2(out_pipe[1], 1);
-    close(out_pipe[0]);
-  });
-  close(out_pipe[1]);
-  int writer = open(fifo.c_str(), O_WRONLY);
+  Child reader = start_program(VELLIX_BINARY, {fifo}, options);
+  int writer = open_fifo_writer(fifo, 10);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "piped\n", 6), 6);
   bool spooled = false;
   for (int i = 0; i < 500 && !spooled; ++i) {
-    spooled = any_under(open_files_of(reader), spool_dir);
+    spooled = any_under(open_files_of(reader.pid), spool_dir);
     if (!spooled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   close(writer);
-  std::string out = read_all(out_pipe[0]);
-  close(out_pipe[0]);
-  EXPECT_EQ(wait_status(reader), 0);
+  RunResult r = finish(reader);
+  EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(spooled);
-  EXPECT_EQ(out, testing::reference_listing_at({{fifo, "piped\n"}}, 55));
+  EXPECT_EQ(r.out, testing::reference_listing_at({{fifo, "piped\n"}}, 55));
 }
 
 TEST(HostE2E, StandardOutputsOwnPipeIsRefusedAsInput) {
@@ -309,12 +220,21 @@ TEST(HostE2E, TerminalThatIsAlsoStandardOutputIsRead) {
   ASSERT_EQ(tcgetattr(slave, &mode), 0);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
-  pid_t pid = spawn(VELLIX_BINARY, {"/dev/stdin"}, {}, [&] {
+  // Standard input and output are both the terminal, which the shared
+  // runner does not arrange.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
     setsid();
     dup2(slave, 0);
     dup2(slave, 1);
     close(master);
-  });
+    close(slave);
+    char path[] = "PATH=/usr/bin:/bin";
+    char* env[] = {path, nullptr};
+    execle(VELLIX_BINARY, VELLIX_BINARY, "/dev/stdin", nullptr, env);
+    _exit(127);
+  }
   close(slave);
   const char typed[] = "typed line\n\x04";
   ASSERT_EQ(write(master, typed, sizeof typed - 1),
@@ -326,7 +246,9 @@ TEST(HostE2E, TerminalThatIsAlsoStandardOutputIsRead) {
     seen.append(buf, static_cast<size_t>(n));
   }
   close(master);
-  EXPECT_EQ(wait_status(pid), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(seen.find("/dev/stdin  Page -   1\r\n\r\ntyped line\r\n"),
             std::string::npos)
       << seen;
@@ -340,30 +262,16 @@ TEST(HostE2E, NonBlockingStandardOutputLosesNothing) {
   RunResult blocking = run_vellix({path});
   ASSERT_EQ(blocking.status, 0);
 
-  int out_pipe[2];
-  ASSERT_EQ(pipe(out_pipe), 0);
-  // The flag belongs to the pipe, so the reader's setting reaches vellix.
-  fcntl(out_pipe[1], F_SETFL, fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
-  int err_pipe[2];
-  ASSERT_EQ(pipe(err_pipe), 0);
-  pid_t pid = spawn(VELLIX_BINARY, {path}, {}, [&] {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-  });
-  close(out_pipe[1]);
-  close(err_pipe[1]);
+  RunOptions options;
+  options.stdout_nonblocking = true;
+  Child child = start_program(VELLIX_BINARY, {path}, options);
   // A slow reader: the pipe fills up before anything is taken.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::string out = read_all(out_pipe[0]);
-  std::string err = read_all(err_pipe[0]);
-  close(out_pipe[0]);
-  close(err_pipe[0]);
-  EXPECT_EQ(wait_status(pid), 0);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(out.size(), blocking.out.size());
-  EXPECT_TRUE(out == blocking.out);
+  RunResult r = finish(child);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.size(), blocking.out.size());
+  EXPECT_TRUE(r.out == blocking.out);
 }
 
 TEST(HostE2E, ReadErrorIsReportedOnce) {

@@ -142,6 +142,10 @@ Child start_program(const std::string& binary,
   } else if (capture_out && pipe(out_pipe) != 0) {
     throw std::runtime_error("pipe");
   }
+  // The flag belongs to the pipe, so the reader's setting reaches the run.
+  if (options.stdout_nonblocking && out_pipe[1] >= 0) {
+    fcntl(out_pipe[1], F_SETFL, fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
+  }
   if (!options.stdout_path.empty()) {
     file_fd = open(options.stdout_path.c_str(),
                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -193,6 +197,10 @@ Child start_program(const std::string& binary,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
                    err_pipe[0], err_pipe[1], file_fd}) {
       if (fd > 2) close(fd);
+    }
+    if (options.user_id &&
+        (setgid(*options.user_id) != 0 || setuid(*options.user_id) != 0)) {
+      _exit(125);
     }
     // Last, so that nothing above runs short of descriptors.
     if (options.open_files_limit) {

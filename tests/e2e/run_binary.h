@@ -22,6 +22,8 @@ struct RunOptions {
   bool close_stdin = false;  ///< otherwise standard input is /dev/null
   std::string stdout_path;   ///< when set, standard output goes to this file
   bool close_stdout = false;
+  /// Standard output's pipe is non-blocking, as some readers set theirs.
+  bool stdout_nonblocking = false;
   /// Standard output is the far end of a pseudo-terminal in raw mode, so
   /// that the bytes read from it are exactly those written.
   bool stdout_terminal = false;
@@ -38,6 +40,8 @@ struct RunOptions {
   /// When set, the run may hold at most this many open files
   /// (RLIMIT_NOFILE, as `ulimit -n`).
   std::optional<long long> open_files_limit;
+  /// When set, the run has this user and group id (the tests run as root).
+  std::optional<unsigned> user_id;
   /// A run still going after this many seconds is killed (status 137).
   int timeout_seconds = 120;
 };
