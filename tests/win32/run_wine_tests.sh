@@ -15,17 +15,8 @@ win=${2:-build-win}
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
-need=()
-for pkg in g++-mingw-w64-x86-64 wine wine64; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  t=$(now)
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${need[@]}"
-  echo "windows: installed ${need[*]} in $(since "$t")"
-fi
+bash "$root/tools/install_missing.sh" --no-install-recommends \
+  g++-mingw-w64-x86-64 wine wine64
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/wineprefix
