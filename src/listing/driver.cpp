@@ -4,7 +4,9 @@
 
 #include "listing/input_policy.h"
 #include "listing/listing_output.h"
+#include "listing/listing_pass.h"
 #include "listing/long_options.h"
+#include "listing/paging.h"
 #include "listing/text_stream.h"
 #include "listing/usage_text.h"
 
@@ -80,12 +82,12 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
   }
   assign_first_pages(listing);
 
-  print_contents(out, listing, host.env);
-  for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
-    print_file_pages(out, listing, i, inputs, diag);
-  }
-  out.print("\f");
-  return finish_output(out, diag);
+  ByteListingWriter writer(out);
+  print_listing(writer, listing, inputs, host.env, diag);
+  std::string err;
+  if (writer.finish(&err)) return 0;
+  diag.program_error("error writing standard output: " + err);
+  return 1;
 }
 
 }  // namespace vellix

@@ -5,13 +5,10 @@
 
 #include "listing/copying_input.h"
 #include "listing/input_policy.h"
+#include "listing/paging.h"
 #include "listing/text_reader.h"
 
 namespace vellix {
-
-int64_t pages_for(int64_t units, int64_t lines_per_page) {
-  return (units + lines_per_page - 1) / lines_per_page;
-}
 
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag) {
@@ -46,14 +43,6 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();
   listing.file_table.push_back(std::move(entry));
-}
-
-void assign_first_pages(Listing& listing) {
-  int64_t page = 1;
-  for (FileEntry& entry : listing.file_table) {
-    entry.first_page = page;
-    page += entry.page_count;
-  }
 }
 
 }  // namespace vellix

@@ -1,4 +1,5 @@
-// The file table and the counting pass that fills it.
+// The file table and the counting pass that fills it; the page arithmetic
+// is in paging.h.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +33,10 @@ struct Listing {
   std::vector<FileEntry> file_table;
 };
 
-/// Pages needed for `units` units at `lines_per_page` units a page.
-int64_t pages_for(int64_t units, int64_t lines_per_page);
-
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
 /// diagnostic and no row; a name that names nothing is skipped silently.
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag);
-
-/// Gives every row its first page number, page 1 for the first row.
-void assign_first_pages(Listing& listing);
 
 }  // namespace vellix

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "listing/input_policy.h"
+#include "listing/paging.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
