@@ -154,6 +154,11 @@ std::optional<std::string> command_line_text();
 /// the system does not tell.
 std::string program_file_path();
 
+/// The system's monospaced TrueType font file for a PDF (fontconfig's
+/// "monospace" on POSIX systems; Consolas, else Courier New, from the
+/// Windows fonts folder), or nothing when there is none.
+std::optional<std::string> default_font_file();
+
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is
 /// written out and nothing is allocated, so it serves when memory is gone.

@@ -1,0 +1,34 @@
+// A font's glyph outlines: the loca table's offsets into the glyf table,
+// checked once when read, and the components that make up a composite
+// glyph, which a subset must keep with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/font_bytes.h"
+
+namespace vellix {
+
+/// Where each glyph's outline lies.
+class GlyphTable {
+ public:
+  /// Reads `loca` (long offsets or short ones) for `glyph_count` glyphs of
+  /// `glyf`, which must outlive this table. False with `*err` when an
+  /// offset decreases or lies past glyf, or a glyph is too short to read or
+  /// names a component that does not exist.
+  bool read(ByteSpan loca, ByteSpan glyf, bool long_offsets,
+            uint16_t glyph_count, std::string* err);
+  /// The outline bytes of `glyph`; empty for a glyph without one.
+  ByteSpan outline(uint16_t glyph) const;
+  /// Appends to `out` the glyphs that composite `glyph` is built from;
+  /// appends nothing for a simple or empty glyph.
+  void components(uint16_t glyph, std::vector<uint16_t>* out) const;
+
+ private:
+  ByteSpan glyf_;
+  std::vector<uint32_t> offsets_;  // glyph_count + 1, ascending
+};
+
+}  // namespace vellix
