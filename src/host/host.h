@@ -154,6 +154,11 @@ std::optional<std::string> command_line_text();
 /// the system does not tell.
 std::string program_file_path();
 
+/// The system's default paper name as the system spells it (libpaper's
+/// PAPERSIZE, PAPERCONF or /etc/papersize on POSIX; "a4" or "letter" from
+/// the user's locale on Windows); nothing when the system names none.
+std::optional<std::string> system_paper_name();
+
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is
 /// written out and nothing is allocated, so it serves when memory is gone.
