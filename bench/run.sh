@@ -32,25 +32,10 @@ floor=$(realpath "$build/two_pass_copy")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A C-like text: functions of short and long lines, blank lines, comments.
+# A C-like text of about the given number of bytes.
+here=$(cd "$(dirname "$0")" && pwd)
 make_text() {  # bytes file
-  awk -v want="$1" 'BEGIN {
-    srand(7); n = 0; f = 0
-    while (n < want) {
-      f++
-      s = sprintf("/* Function %d: adds up the table and reports the total. */\n", f)
-      s = s sprintf("static int function_%d(const int *table, int count) {\n", f)
-      s = s "  int total = 0;\n"
-      s = s "  for (int i = 0; i < count; ++i) {\n"
-      s = s "    total += table[i] * " int(rand() * 1000) ";\n"
-      s = s "  }\n"
-      if (f % 10 == 0) {
-        s = s "  /*"; for (k = 0; k < 30; k++) s = s " long comment"; s = s " */\n"
-      }
-      s = s "  return total;\n}\n\n"
-      printf "%s", s; n += length(s)
-    }
-  }' > "$2"
+  awk -v want="$1" -f "$here/c_text.awk" > "$2"
 }
 
 make_text $((mb * 1024 * 1024)) "$work/big.c"

@@ -159,6 +159,11 @@ std::string program_file_path();
 /// Windows fonts folder), or nothing when there is none.
 std::optional<std::string> default_font_file();
 
+/// The system's default paper name as the system spells it (libpaper's
+/// PAPERSIZE, PAPERCONF or /etc/papersize on POSIX; "a4" or "letter" from
+/// the user's locale on Windows); nothing when the system names none.
+std::optional<std::string> system_paper_name();
+
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is
 /// written out and nothing is allocated, so it serves when memory is gone.

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Times the PDF listing against the byte listing and fails when it misses a
+# goal:
+#   - every file under a folder (default /usr/include), named on the command
+#     line: `vellix --pdf` at most 3 times `vellix` on the same names, the two
+#     timed in turn in the same rounds;
+#   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
+#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
+# Each time is the median of rounds in which the commands alternate in order,
+# so that a slow spell of the machine falls on both alike.
+#   bench/pdf_bench.sh [--report-only] [BUILD_DIR] [ROUNDS] [FOLDER] [MEGABYTES]
+# --report-only prints the figures and the verdict but exits 0 on a miss (for
+# smoke runs on small inputs, whose ratios say little).
+set -euo pipefail
+export LC_ALL=C
+report_only=0
+if [ "${1:-}" = --report-only ]; then
+  report_only=1
+  shift
+fi
+build=${1:-build}
+rounds=${2:-5}
+folder=${3:-/usr/include}
+mb=${4:-100}
+here=$(cd "$(dirname "$0")" && pwd)
+[ -x "$build/vellix" ] || { echo "bench: $build/vellix not built" >&2; exit 1; }
+vellix=$(realpath "$build/vellix")
+[ -d "$folder" ] || { echo "bench: $folder is not a folder" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A build without the PDF writer would time something else.
+printf 'int x;\n' > "$work/probe.c"
+"$vellix" --pdf "$work/probe.c" > "$work/probe.pdf" 2>/dev/null || true
+if [ "$(head -c 5 "$work/probe.pdf")" != %PDF- ]; then
+  echo "bench: $vellix --pdf writes no PDF" >&2
+  exit 1
+fi
+
+# Every regular file under the folder that can be read, by its name from the
+# folder, sorted. The names go to one command line, so they must fit in
+# ARG_MAX beside the environment; what does not fit is left out, and said.
+names=()
+arg_bytes=$(($(env | wc -c) + 4096))
+arg_max=$(getconf ARG_MAX)
+input_bytes=0
+left_out=0
+while IFS= read -r -d '' name; do
+  name=${name#./}
+  [ -r "$folder/$name" ] || continue
+  need=$((${#name} + 1 + 8))
+  if ((arg_bytes + need > arg_max)); then
+    left_out=$((left_out + 1))
+    continue
+  fi
+  arg_bytes=$((arg_bytes + need))
+  names+=("$name")
+done < <(cd "$folder" && find . -type f -print0 | sort -z)
+((${#names[@]} > 0)) || { echo "bench: no readable files in $folder" >&2; exit 1; }
+input_bytes=$(cd "$folder" && printf '%s\0' "${names[@]}" | xargs -0 cat | wc -c)
+
+# timed NAME COMMAND...: runs COMMAND in the folder with standard output to
+# a file and adds its wall time in seconds to the list of NAME.
+timed() {
+  local name=$1 t0 t1
+  shift
+  # The last output goes first, so that freeing it is not timed.
+  rm -f "$work/out"
+  t0=$EPOCHREALTIME
+  (cd "$folder" && "$@" > "$work/out")
+  t1=$EPOCHREALTIME
+  awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
+  wc -c < "$work/out" > "$work/bytes_$name"
+}
+median() { sort -g "$work/t_$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+commands=(listing pdf)
+run() {
+  case $1 in
+    listing) timed "$1" "$vellix" "${names[@]}" ;;
+    pdf) timed "$1" "$vellix" --pdf "${names[@]}" ;;
+  esac
+}
+for c in "${commands[@]}"; do : > "$work/t_$c"; done
+for ((i = 0; i < rounds; i++)); do
+  if ((i % 2 == 0)); then
+    for ((k = 0; k < ${#commands[@]}; k++)); do run "${commands[k]}"; done
+  else
+    for ((k = ${#commands[@]} - 1; k >= 0; k--)); do run "${commands[k]}"; done
+  fi
+done
+
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
+awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
+small_kib=$(peak "$vellix" --pdf "$work/small.c")
+big_kib=$(peak "$vellix" --pdf "$work/big.c")
+folder_listing_kib=$(cd "$folder" && peak "$vellix" "${names[@]}")
+folder_pdf_kib=$(cd "$folder" && peak "$vellix" --pdf "${names[@]}")
+
+missed=0
+# goal LABEL VALUE LIMIT: prints the figure against its limit.
+goal() {
+  local verdict=ok
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
+    verdict=MISSED
+    missed=$((missed + 1))
+  fi
+  printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
+}
+
+tl=$(median listing); tp=$(median pdf)
+printf 'bench: medians of %d rounds, seconds\n' "$rounds"
+printf '  %d files under %s, %d bytes' "${#names[@]}" "$folder" "$input_bytes"
+if ((left_out > 0)); then printf ' (%d more left out: ARG_MAX)' "$left_out"; fi
+printf '\n'
+printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes)\n' \
+  "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")"
+printf '  peak memory of the PDF: 1 MB file %d KiB, %d MB file %d KiB\n' \
+  "$small_kib" "$mb" "$big_kib"
+printf '  peak memory under %s: listing %d KiB, PDF %d KiB (not a goal)\n' \
+  "$folder" "$folder_listing_kib" "$folder_pdf_kib"
+printf 'bench: goals\n'
+goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 3
+goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
+
+if [ "$missed" -eq 0 ]; then
+  echo "bench: every goal met"
+elif [ "$report_only" -eq 1 ]; then
+  echo "bench: $missed goal(s) missed (reported only)"
+else
+  echo "bench: $missed goal(s) missed" >&2
+  exit 1
+fi

@@ -1,0 +1,23 @@
+// The default paper from the user's locale, as Windows' own programs take
+// it.
+#include <windows.h>
+
+#include "host/host.h"
+
+namespace vellix {
+
+// LOCALE_IPAPERSIZE gives a code: 1 is Letter, 9 is A4. Any other (legal,
+// A3) is a paper this program does not lay out for, so it names none and
+// the listing falls back to Letter.
+std::optional<std::string> system_paper_name() {
+  DWORD code = 0;
+  int got = GetLocaleInfoEx(
+      LOCALE_NAME_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
+      reinterpret_cast<LPWSTR>(&code), sizeof(code) / sizeof(WCHAR));
+  if (got == 0) return std::nullopt;
+  if (code == 9) return std::string("a4");
+  if (code == 1) return std::string("letter");
+  return std::nullopt;
+}
+
+}  // namespace vellix
