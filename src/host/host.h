@@ -164,6 +164,9 @@ std::optional<std::string> default_font_file();
 /// the user's locale on Windows); nothing when the system names none.
 std::optional<std::string> system_paper_name();
 
+/// The present time, in seconds since 1970 (UTC).
+int64_t current_time_seconds();
+
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is
 /// written out and nothing is allocated, so it serves when memory is gone.

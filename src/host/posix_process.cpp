@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "host/posix_host.h"
 
@@ -42,6 +43,10 @@ std::optional<std::string> command_line_text() { return std::nullopt; }
 
 // /proc/self/exe is Linux's; where it is missing the path is not known and
 // the start-up goes on without it.
+int64_t current_time_seconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
 std::string program_file_path() {
   std::string path(256, '\0');
   while (true) {

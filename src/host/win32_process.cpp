@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <ctime>
+
 #include "host/win32_host.h"
 
 namespace vellix {
@@ -29,6 +31,10 @@ void prepare_standard_streams() {}
 // the C run-time's argc and argv are not used.
 std::optional<std::string> command_line_text() {
   return std::string(GetCommandLineA());
+}
+
+int64_t current_time_seconds() {
+  return static_cast<int64_t>(std::time(nullptr));
 }
 
 std::string program_file_path() {

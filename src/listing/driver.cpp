@@ -9,6 +9,8 @@
 #include "listing/paging.h"
 #include "listing/text_stream.h"
 #include "listing/usage_text.h"
+#include "pdf/pdf_listing_writer.h"
+#include "pdf/pdf_setup.h"
 
 namespace vellix {
 
@@ -73,6 +75,18 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
     return 1;
   }
 
+  // The PDF's font, paper and date are settled before any file is read.
+  const PdfOptions pdf_options = find_pdf_options(argv, from_expansion);
+  std::optional<PdfSetup> pdf;
+  if (pdf_options.pdf) {
+    std::string err;
+    pdf = prepare_pdf(pdf_options, host, &err);
+    if (!pdf) {
+      diag.program_error(err);
+      return 1;
+    }
+  }
+
   Listing listing;
   ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
   count_arguments(listing, argv, inputs, diag);
@@ -82,10 +96,17 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
   }
   assign_first_pages(listing);
 
-  ByteListingWriter writer(out);
-  print_listing(writer, listing, inputs, host.env, diag);
+  std::optional<PdfListingWriter> pdf_writer;
+  std::optional<ByteListingWriter> byte_writer;
+  ListingWriter* writer = nullptr;
+  if (pdf) {
+    writer = &pdf_writer.emplace(host.out, pdf->font, pdf->settings, diag);
+  } else {
+    writer = &byte_writer.emplace(out);
+  }
+  print_listing(*writer, listing, inputs, host.env, diag);
   std::string err;
-  if (writer.finish(&err)) return 0;
+  if (writer->finish(&err)) return 0;
   diag.program_error("error writing standard output: " + err);
   return 1;
 }

@@ -53,6 +53,13 @@ std::string contents_line(std::string_view name, int64_t first_page) {
   return line;
 }
 
+std::string contents_title() {
+  std::string title = "\n\n";
+  append_right_aligned(&title, "Table of Contents", 40);
+  title.append("\n\n");
+  return title;
+}
+
 std::string page_header(std::string_view name, int64_t page) {
   std::string header;
   set_page_header(&header, name, page);
@@ -62,10 +69,7 @@ std::string page_header(std::string_view name, int64_t page) {
 void ByteListingWriter::contents(std::string_view printer_setup,
                                  const Listing& listing) {
   if (!printer_setup.empty()) out_.print(printer_setup);
-  std::string title = "\n\n";
-  append_right_aligned(&title, "Table of Contents", 40);
-  title.append("\n\n");
-  out_.print(title);
+  out_.print(contents_title());
   for (const FileEntry& entry : listing.file_table) {
     out_.print(contents_line(entry.name, entry.first_page));
   }

@@ -15,6 +15,10 @@ namespace vellix {
 /// double quote dropped, then one trailing one, and each "~" made ESC.
 std::string printer_setup_text(std::string_view value);
 
+/// The title that opens the contents, with its line ends: two empty lines,
+/// "Table of Contents" right-aligned in 40 columns, an empty line.
+std::string contents_title();
+
 /// The contents line of a file starting on `first_page`.
 std::string contents_line(std::string_view name, int64_t first_page);
 

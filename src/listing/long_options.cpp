@@ -15,6 +15,23 @@ std::optional<LongOption> find_long_option(
   return std::nullopt;
 }
 
+PdfOptions find_pdf_options(const std::vector<std::string>& argv,
+                            const std::vector<bool>& from_expansion) {
+  PdfOptions options;
+  for (size_t i = 1; i < argv.size(); ++i) {
+    if (i < from_expansion.size() && from_expansion[i]) continue;
+    const std::string& arg = argv[i];
+    if (arg == "--pdf") {
+      options.pdf = true;
+    } else if (arg.rfind("--font=", 0) == 0) {
+      options.font = arg.substr(7);
+    } else if (arg.rfind("--paper=", 0) == 0) {
+      options.paper = arg.substr(8);
+    }
+  }
+  return options;
+}
+
 void answer_long_option(LongOption option, TextStream& out) {
   if (option == LongOption::kHelp) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {

@@ -1,5 +1,6 @@
-// The two long options, "--help" and "--version", which answer on standard
-// output and end the run before anything is listed.
+// The long options: "--help" and "--version", which answer on standard
+// output and end the run before anything is listed, and those that ask for
+// the listing as a PDF.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,19 @@ enum class LongOption { kHelp, kVersion };
 std::optional<LongOption> find_long_option(
     const std::vector<std::string>& argv,
     const std::vector<bool>& from_expansion = {});
+
+/// The PDF options among the words the user typed (never a name found for
+/// a pattern): "--pdf", "--font=FILE", "--paper=NAME"; the last of each
+/// counts.
+struct PdfOptions {
+  bool pdf = false;
+  std::optional<std::string> font;
+  std::optional<std::string> paper;
+};
+
+/// Finds the PDF options in argv[1] onward, as find_long_option does.
+PdfOptions find_pdf_options(const std::vector<std::string>& argv,
+                            const std::vector<bool>& from_expansion = {});
 
 /// Writes the answer to `option` (the usage text, or the version) to `out`.
 void answer_long_option(LongOption option, TextStream& out);

@@ -1,0 +1,150 @@
+#include "pdf/embedded_font.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <string>
+
+#include "pdf/pdf_syntax.h"
+
+namespace vellix {
+
+namespace {
+
+// Font units scaled to the thousandths of the type size a PDF font
+// descriptor speaks in.
+int64_t scaled(int64_t units, uint16_t units_per_em) {
+  return static_cast<int64_t>(
+      std::llround(static_cast<double>(units) * 1000.0 / units_per_em));
+}
+
+// The six capital letters that name a subset, made from the glyphs it
+// holds, so that the same subset always has the same name.
+std::string subset_tag(const std::vector<bool>& used) {
+  uLong crc = crc32(0, nullptr, 0);
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    const unsigned char id[2] = {static_cast<unsigned char>(i >> 8),
+                                 static_cast<unsigned char>(i & 0xFF)};
+    crc = crc32(crc, id, 2);
+  }
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag.push_back(static_cast<char>('A' + crc % 26));
+    crc /= 26;
+  }
+  return tag;
+}
+
+std::string to_unicode_cmap(const std::vector<bool>& used,
+                            const std::vector<char32_t>& unicode) {
+  std::string cmap =
+      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+      "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+  std::vector<uint16_t> glyphs;
+  for (size_t g = 1; g < used.size(); ++g) {
+    if (used[g]) glyphs.push_back(static_cast<uint16_t>(g));
+  }
+  // At most 100 entries to a block, as the CMap format asks.
+  for (size_t at = 0; at < glyphs.size(); at += 100) {
+    const size_t n = std::min<size_t>(100, glyphs.size() - at);
+    append_int(&cmap, static_cast<int64_t>(n));
+    cmap.append(" beginbfchar\n");
+    for (size_t i = at; i < at + n; ++i) {
+      cmap.push_back('<');
+      append_utf16_hex(&cmap, glyphs[i]);
+      cmap.append("><");
+      append_utf16_hex(&cmap, unicode[glyphs[i]]);
+      cmap.append(">\n");
+    }
+    cmap.append("endbfchar\n");
+  }
+  cmap.append(
+      "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n");
+  return cmap;
+}
+
+}  // namespace
+
+EmbeddedFont::EmbeddedFont(TrueTypeFont font)
+    : font_(std::move(font)),
+      used_(font_.glyph_count(), false),
+      unicode_(font_.glyph_count(), 0) {
+  for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = font_.glyph_for(c);
+  // The cell is as wide as a digit, which every monospaced font has.
+  const uint16_t units = font_.metrics().units_per_em;
+  const uint16_t advance = font_.advance_width(ascii_['0']);
+  if (advance > 0) cell_width_ = static_cast<int>(scaled(advance, units));
+  if (cell_width_ <= 0) cell_width_ = 600;
+  used_[0] = true;
+}
+
+void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
+  const FontMetrics& m = font_.metrics();
+  const uint16_t em = m.units_per_em;
+  std::string name;
+  append_name(&name, subset_tag(used_) + "+" + m.postscript_name);
+
+  std::string text = "<</Type/Font/Subtype/Type0/BaseFont";
+  text.append(name).append("/Encoding/Identity-H/DescendantFonts[");
+  append_ref(&text, objects.cid_font);
+  text.append("]/ToUnicode ");
+  append_ref(&text, objects.to_unicode);
+  text.append(">>\n");
+  doc.begin_object(objects.type0);
+  doc.write(text);
+  doc.end_object();
+
+  text = "<</Type/Font/Subtype/CIDFontType2/BaseFont";
+  text.append(name).append(
+      "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
+      "/FontDescriptor ");
+  append_ref(&text, objects.descriptor);
+  text.append("/DW ");
+  append_int(&text, cell_width_);
+  text.append("/CIDToGIDMap/Identity>>\n");
+  doc.begin_object(objects.cid_font);
+  doc.write(text);
+  doc.end_object();
+
+  // Flags: 32 (not symbolic), and 1 for a fixed-pitch font.
+  text = "<</Type/FontDescriptor/FontName";
+  text.append(name).append("/Flags ");
+  append_int(&text, m.fixed_pitch ? 33 : 32);
+  text.append("/FontBBox[");
+  append_int(&text, scaled(m.x_min, em));
+  text.push_back(' ');
+  append_int(&text, scaled(m.y_min, em));
+  text.push_back(' ');
+  append_int(&text, scaled(m.x_max, em));
+  text.push_back(' ');
+  append_int(&text, scaled(m.y_max, em));
+  text.append("]/ItalicAngle ");
+  append_real(&text, m.italic_angle);
+  text.append("/Ascent ");
+  append_int(&text, scaled(m.ascent, em));
+  text.append("/Descent ");
+  append_int(&text, scaled(m.descent, em));
+  text.append("/CapHeight ");
+  append_int(&text, scaled(m.cap_height != 0 ? m.cap_height : m.ascent, em));
+  // The stem width is not in a TrueType font; this estimate from the
+  // weight is the one commonly used.
+  text.append("/StemV ");
+  append_int(&text, 10 + 220 * (m.weight_class - 50) / 900);
+  text.append("/FontFile2 ");
+  append_ref(&text, objects.file);
+  text.append(">>\n");
+  doc.begin_object(objects.descriptor);
+  doc.write(text);
+  doc.end_object();
+
+  const std::string file = font_.subset(used_);
+  text = "/Length1 ";
+  append_int(&text, static_cast<int64_t>(file.size()));
+  doc.stream_object(objects.file, text, file);
+  doc.stream_object(objects.to_unicode, "", to_unicode_cmap(used_, unicode_));
+}
+
+}  // namespace vellix

@@ -1,0 +1,57 @@
+// The listing's font as a PDF holds it: a Type 0 font over a CIDFontType2
+// (TrueType outlines), addressed by two-byte glyph ids (Identity-H, CIDs
+// equal to glyph ids), every glyph set in a cell of one width so the grid
+// holds with any font, and a ToUnicode map so that the text can be copied
+// and searched. Which glyphs the pages used is noted as they are drawn, and
+// the font objects are written once at the end, with a subset of the font
+// that holds just those glyphs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pdf/pdf_document.h"
+#include "pdf/truetype_font.h"
+
+namespace vellix {
+
+/// Object numbers of the font's five objects.
+struct FontObjects {
+  uint32_t type0 = 0, cid_font = 0, descriptor = 0, file = 0, to_unicode = 0;
+};
+
+/// The font of one PDF and the use its pages made of it.
+class EmbeddedFont {
+ public:
+  explicit EmbeddedFont(TrueTypeFont font);
+
+  /// Width of a cell in thousandths of the type size.
+  int cell_width() const { return cell_width_; }
+  /// The glyph that draws `code_point`, 0 when the font lacks it; marks it
+  /// used. `*mapped` tells whether the ToUnicode map gives back
+  /// `code_point` for that glyph (it holds one character per glyph: the
+  /// first drawn with it).
+  uint16_t glyph(char32_t code_point, bool* mapped) {
+    uint16_t g = code_point < ascii_.size() ? ascii_[code_point]
+                                            : font_.glyph_for(code_point);
+    if (!used_[g]) {
+      used_[g] = true;
+      unicode_[g] = code_point;
+    }
+    *mapped = g != 0 && unicode_[g] == code_point;
+    return g;
+  }
+
+  /// Writes the font's objects into `doc` at the numbers `objects`.
+  void write(PdfDocument& doc, const FontObjects& objects);
+
+ private:
+  TrueTypeFont font_;
+  int cell_width_ = 600;
+  std::array<uint16_t, 128> ascii_{};
+  std::vector<bool> used_;
+  std::vector<char32_t> unicode_;
+};
+
+}  // namespace vellix

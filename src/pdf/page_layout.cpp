@@ -1,0 +1,203 @@
+#include "pdf/page_layout.h"
+
+#include <cmath>
+
+namespace vellix {
+
+namespace {
+
+constexpr int kTabStop = 8;
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr size_t kContentsColumns = 80;
+constexpr int kContentsRows = 57;
+
+void put_marker(std::vector<Cell>* cells, std::string_view text) {
+  for (char c : text)
+    cells->push_back(Cell{static_cast<unsigned char>(c), true});
+}
+
+}  // namespace
+
+void append_cells(std::vector<Cell>* cells, std::string_view text) {
+  for (char c : text)
+    cells->push_back(Cell{static_cast<unsigned char>(c), false});
+}
+
+void LineBuilder::start_file() {
+  decoder_ = Utf8Decoder();
+  line_open_ = false;
+  page_open_line_ = false;
+  column_ = 0;
+  number_ = 1;
+}
+
+PageLine& LineBuilder::open_line(std::vector<PageLine>* lines) {
+  if (!page_open_line_) {
+    lines->emplace_back();
+    PageLine& line = lines->back();
+    line.continued = line_open_;
+    line.number = number_;
+    line_open_ = true;
+    page_open_line_ = true;
+  }
+  return lines->back();
+}
+
+void LineBuilder::put(Decoded d, std::vector<PageLine>* lines) {
+  std::vector<Cell>& cells = open_line(lines).cells;
+  const size_t before = cells.size();
+  if (d.bad) {
+    const char text[] = {'<', kHex[d.value >> 4], kHex[d.value & 0xF], '>'};
+    put_marker(&cells, std::string_view(text, sizeof text));
+  } else if (d.value == '\t') {
+    const int64_t spaces = kTabStop - column_ % kTabStop;
+    cells.insert(cells.end(), static_cast<size_t>(spaces), Cell{});
+  } else if (d.value < 0x20 || d.value == 0x7F) {
+    const char text[] = {'^', static_cast<char>(d.value ^ 0x40)};
+    put_marker(&cells, std::string_view(text, sizeof text));
+  } else if (d.value >= 0x80 && d.value <= 0x9F) {
+    const char text[] = {
+        '<', 'U', '+', '0', '0', kHex[d.value >> 4], kHex[d.value & 0xF], '>'};
+    put_marker(&cells, std::string_view(text, sizeof text));
+  } else {
+    cells.push_back(Cell{d.value, false});
+  }
+  column_ += static_cast<int64_t>(cells.size() - before);
+}
+
+void LineBuilder::add_unit(std::string_view text,
+                           std::vector<PageLine>* lines) {
+  open_line(lines);
+  auto emit = [this, lines](Decoded d) { put(d, lines); };
+  for (char c : text) {
+    if (c == '\n') {
+      decoder_.flush(emit);
+      line_open_ = false;
+      page_open_line_ = false;
+      column_ = 0;
+      ++number_;
+      continue;
+    }
+    decoder_.feed(static_cast<unsigned char>(c), emit);
+  }
+}
+
+void LineBuilder::end_file(std::vector<PageLine>* lines) {
+  if (decoder_.pending()) {
+    decoder_.flush([this, lines](Decoded d) { put(d, lines); });
+  }
+}
+
+PageLine line_of_text(std::string_view text) {
+  std::vector<PageLine> lines;
+  LineBuilder builder;
+  builder.add_unit(text, &lines);
+  builder.end_file(&lines);
+  PageLine line = std::move(lines.front());
+  line.number = 0;
+  return line;
+}
+
+int SheetGeometry::columns_at(int tenths) const {
+  const double cell = cell_em * tenths / 10.0;
+  return static_cast<int>(std::floor((width - 2 * kMargin) / cell + 1e-9));
+}
+
+int SheetGeometry::rows_at(int tenths) const {
+  const double leading = kLeading * tenths / 10.0;
+  return static_cast<int>(std::floor((height - 2 * kMargin) / leading + 1e-9));
+}
+
+namespace {
+
+int64_t rows_needed(size_t header_cells, const std::vector<PageLine>& lines,
+                    int columns) {
+  int64_t rows = rows_for(header_cells, columns) + 1;
+  for (const PageLine& line : lines)
+    rows += rows_for(line.cells.size(), columns);
+  return rows;
+}
+
+}  // namespace
+
+int fit_size(const SheetGeometry& geometry, size_t header_cells,
+             const std::vector<PageLine>& lines) {
+  // Rows available fall and rows needed rise as the size grows, so the
+  // largest size that fits is found by halving.
+  auto fits = [&](int tenths) {
+    const int columns = geometry.columns_at(tenths);
+    return columns > 0 && rows_needed(header_cells, lines, columns) <=
+                              geometry.rows_at(tenths);
+  };
+  if (!fits(kSmallestSize)) return kSmallestSize;
+  int lo = kSmallestSize, hi = kLargestSize;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (fits(mid)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
+int contents_size(const SheetGeometry& geometry) {
+  for (int tenths = kLargestSize; tenths > kSmallestSize; --tenths) {
+    if (geometry.columns_at(tenths) >= static_cast<int>(kContentsColumns) &&
+        geometry.rows_at(tenths) >= kContentsRows)
+      return tenths;
+  }
+  return kSmallestSize;
+}
+
+std::vector<std::vector<Row>> lay_out_sheets(const std::vector<PageLine>& lines,
+                                             int columns, int rows,
+                                             const PageLine* first_header,
+                                             const PageLine* later_header) {
+  if (columns < 1) columns = 1;
+  if (rows < 1) rows = 1;
+  std::vector<std::vector<Row>> sheets;
+  auto add_rows = [&](std::vector<Row>* sheet, const PageLine& line,
+                      size_t limit) {
+    const size_t n = line.cells.size();
+    for (size_t at = 0; (at < n || at == 0) && sheet->size() < limit;
+         at += static_cast<size_t>(columns)) {
+      Row row;
+      row.cells = line.cells.data() + at;
+      row.count = std::min(static_cast<size_t>(columns), n - at);
+      row.continued = at > 0;
+      row.link = line.link;
+      sheet->push_back(row);
+      if (n == 0) break;
+    }
+  };
+  auto new_sheet = [&]() {
+    sheets.emplace_back();
+    std::vector<Row>& sheet = sheets.back();
+    const PageLine* header = sheets.size() == 1 ? first_header : later_header;
+    if (header != nullptr) {
+      // A header never takes the whole sheet: one row stays for the text.
+      add_rows(&sheet, *header, static_cast<size_t>(rows > 2 ? rows - 2 : 0));
+      sheet.push_back(Row{});
+    }
+  };
+  new_sheet();
+  for (const PageLine& line : lines) {
+    const size_t n = line.cells.size();
+    for (size_t at = 0; at < n || at == 0; at += static_cast<size_t>(columns)) {
+      if (sheets.back().size() >= static_cast<size_t>(rows)) new_sheet();
+      Row row;
+      row.cells = line.cells.data() + at;
+      row.count = std::min(static_cast<size_t>(columns), n - at);
+      row.continued = at > 0 || line.continued;
+      row.link = line.link;
+      row.number = line.number;
+      sheets.back().push_back(row);
+      if (n == 0) break;
+    }
+  }
+  return sheets;
+}
+
+}  // namespace vellix

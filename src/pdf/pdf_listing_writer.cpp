@@ -1,0 +1,298 @@
+#include "pdf/pdf_listing_writer.h"
+
+#include "listing/listing_output.h"
+#include "pdf/pdf_syntax.h"
+
+namespace vellix {
+
+namespace {
+
+// The fixed objects, written at the end; the sheets and bookmarks follow
+// them in the order of their numbers.
+constexpr uint32_t kCatalog = 1;
+constexpr uint32_t kPages = 2;
+constexpr uint32_t kInfo = 3;
+constexpr FontObjects kFont{4, 5, 6, 7, 8};
+constexpr uint32_t kOutlines = 9;
+constexpr uint32_t kFixedObjects = 9;
+
+constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
+
+// A sheet is two objects, the page and its content stream.
+constexpr uint32_t kObjectsPerSheet = 2;
+
+// The header line of page_header() without its form feed and line ends.
+std::string header_text(std::string_view name, int64_t page) {
+  std::string text = page_header(name, page);
+  return text.substr(1, text.size() - 3);
+}
+
+void append_destination(std::string* out, uint32_t sheet, double height) {
+  out->append("[");
+  append_ref(out, sheet);
+  out->append("/XYZ 0 ");
+  append_real(out, height);
+  out->append(" null]");
+}
+
+std::string code_point_text(char32_t code) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t v = code; v != 0 || digits.size() < 4; v >>= 4)
+    digits.insert(digits.begin(), kHex[v & 0xF]);
+  return "U+" + digits;
+}
+
+}  // namespace
+
+PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
+                                   const PdfSettings& settings,
+                                   Diagnostics& diag)
+    : output_(out),
+      doc_(output_, kFixedObjects, settings.compression_level),
+      font_(std::move(font)),
+      settings_(settings),
+      diag_(diag),
+      geometry_{settings.paper.width, settings.paper.height,
+                font_.cell_width() / 1000.0},
+      painter_(font_, geometry_) {}
+
+void PdfListingWriter::contents(std::string_view, const Listing& listing) {
+  // The set-up string is printer control: it is not drawn.
+  for (const FileEntry& entry : listing.file_table)
+    rows_.emplace_back(entry.name, entry.first_page);
+  first_sheet_.assign(rows_.size(), 0);
+}
+
+void PdfListingWriter::begin_file(size_t index, const FileEntry&) {
+  current_ = index;
+  file_open_ = true;
+  page_open_ = false;
+  missing_ = MissingChars();
+  builder_.start_file();
+}
+
+void PdfListingWriter::page_header(std::string_view name, int64_t page) {
+  finish_page();
+  first_header_ = line_of_text(header_text(name, page));
+  later_header_ = line_of_text(header_text(name, page) + " (continued)");
+  page_lines_.clear();
+  builder_.start_page();
+  page_open_ = true;
+}
+
+void PdfListingWriter::finish_page() {
+  if (!page_open_) return;
+  page_open_ = false;
+  const int tenths =
+      fit_size(geometry_, first_header_.cells.size(), page_lines_);
+  const auto sheets =
+      lay_out_sheets(page_lines_, geometry_.columns_at(tenths),
+                     geometry_.rows_at(tenths), &first_header_, &later_header_);
+  for (const std::vector<Row>& rows : sheets) {
+    const uint32_t sheet = write_sheet(rows, tenths, nullptr);
+    if (file_open_ && current_ < first_sheet_.size() &&
+        first_sheet_[current_] == 0)
+      first_sheet_[current_] = sheet;
+  }
+}
+
+void PdfListingWriter::end_file() {
+  builder_.end_file(&page_lines_);
+  finish_page();
+  file_open_ = false;
+  if (missing_.count == 0 || current_ >= rows_.size()) return;
+  std::string reason = "line " + std::to_string(missing_.line) + ": " +
+                       code_point_text(missing_.first) +
+                       " is not in the font (drawn as a box";
+  if (missing_.count > 1)
+    reason += "; " + std::to_string(missing_.count) + " such characters in all";
+  reason += ")";
+  diag_.file_error(rows_[current_].first, reason);
+}
+
+uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
+                                       const std::vector<LinkArea>* links) {
+  std::vector<LinkArea> areas;
+  painter_.paint(rows, tenths, &content_, links != nullptr ? &areas : nullptr,
+                 &missing_);
+  const uint32_t page = doc_.next_number();
+  std::string dict = "<</Type/Page/Parent ";
+  append_ref(&dict, kPages);
+  dict.append("/Contents ");
+  append_ref(&dict, page + 1);
+  if (!areas.empty()) {
+    dict.append("/Annots[");
+    for (const LinkArea& area : areas) {
+      const uint32_t target = target_sheet(static_cast<size_t>(area.row));
+      if (target == 0) continue;
+      dict.append("<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[");
+      append_real(&dict, area.x0);
+      dict.push_back(' ');
+      append_real(&dict, area.y0);
+      dict.push_back(' ');
+      append_real(&dict, area.x1);
+      dict.push_back(' ');
+      append_real(&dict, area.y1);
+      dict.append("]/Dest");
+      append_destination(&dict, target, geometry_.height);
+      dict.append(">>");
+    }
+    dict.append("]");
+  }
+  dict.append(">>\n");
+  doc_.begin_object(page);
+  doc_.write(dict);
+  doc_.end_object();
+  doc_.stream_object(page + 1, "", content_);
+  if (links == nullptr) ++listing_sheets_;
+  return page;
+}
+
+uint32_t PdfListingWriter::target_sheet(size_t row) const {
+  // A file that printed nothing shares its first page number with the next
+  // file that printed something.
+  for (size_t r = row; r < first_sheet_.size(); ++r) {
+    if (first_sheet_[r] != 0) return first_sheet_[r];
+  }
+  return 0;
+}
+
+void PdfListingWriter::write_contents() {
+  std::vector<PageLine> lines;
+  const std::string title = contents_title();
+  for (size_t at = 0, lf; (lf = title.find('\n', at)) != std::string::npos;
+       at = lf + 1)
+    lines.push_back(line_of_text(std::string_view(title).substr(at, lf - at)));
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    std::string text = contents_line(rows_[r].first, rows_[r].second);
+    text.pop_back();
+    lines.push_back(line_of_text(text));
+    lines.back().link = static_cast<int64_t>(r);
+  }
+  const int tenths = contents_size(geometry_);
+  const auto sheets = lay_out_sheets(lines, geometry_.columns_at(tenths),
+                                     geometry_.rows_at(tenths));
+  contents_first_ = doc_.next_number();
+  const std::vector<LinkArea> with_links;
+  for (const std::vector<Row>& rows : sheets) {
+    write_sheet(rows, tenths, &with_links);
+    ++contents_sheets_;
+  }
+}
+
+void PdfListingWriter::write_outline(uint32_t* first, uint32_t* last,
+                                     int64_t* count) {
+  std::vector<size_t> marked;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (first_sheet_[r] != 0) marked.push_back(r);
+  }
+  const uint32_t base = doc_.next_number();
+  for (size_t i = 0; i < marked.size(); ++i) {
+    const uint32_t item = base + static_cast<uint32_t>(i);
+    std::string text = "<</Title";
+    append_text_string(&text, rows_[marked[i]].first);
+    text.append("/Parent ");
+    append_ref(&text, kOutlines);
+    if (i > 0) {
+      text.append("/Prev ");
+      append_ref(&text, item - 1);
+    }
+    if (i + 1 < marked.size()) {
+      text.append("/Next ");
+      append_ref(&text, item + 1);
+    }
+    text.append("/Dest");
+    append_destination(&text, first_sheet_[marked[i]], geometry_.height);
+    text.append(">>\n");
+    doc_.begin_object(item);
+    doc_.write(text);
+    doc_.end_object();
+  }
+  *count = static_cast<int64_t>(marked.size());
+  *first = base;
+  *last = base + static_cast<uint32_t>(marked.size()) - 1;
+}
+
+void PdfListingWriter::write_page_tree() {
+  std::string text = "<</Type/Pages/Count ";
+  append_int(&text, contents_sheets_ + listing_sheets_);
+  text.append("/MediaBox[0 0 ");
+  append_real(&text, geometry_.width);
+  text.push_back(' ');
+  append_real(&text, geometry_.height);
+  text.append("]/Resources<</Font<</F1 ");
+  append_ref(&text, kFont.type0);
+  text.append(">>/ProcSet[/PDF/Text]>>/Kids[");
+  doc_.begin_object(kPages);
+  // The list can be long: it goes out piece by piece.
+  auto add_kids = [&](uint32_t first, uint32_t sheets) {
+    for (uint32_t i = 0; i < sheets; ++i) {
+      append_ref(&text, first + kObjectsPerSheet * i);
+      text.push_back(i % 10 == 9 ? '\n' : ' ');
+      if (text.size() >= 4096) {
+        doc_.write(text);
+        text.clear();
+      }
+    }
+  };
+  add_kids(contents_first_, contents_sheets_);
+  add_kids(kFixedObjects + 1, listing_sheets_);
+  text.append("]>>\n");
+  doc_.write(text);
+  doc_.end_object();
+}
+
+void PdfListingWriter::write_info() {
+  std::string title = "Listing of ";
+  if (!rows_.empty()) title += rows_.front().first;
+  if (rows_.size() == 2) title += " and 1 more file";
+  if (rows_.size() > 2)
+    title += " and " + std::to_string(rows_.size() - 1) + " more files";
+  std::string text = "<</Title";
+  append_text_string(&text, title);
+  text.append("/Creator(").append(kCreator).append(")/Producer(");
+  text.append(kCreator).append(")/CreationDate(").append(settings_.date);
+  text.append(")/ModDate(").append(settings_.date).append(")>>\n");
+  doc_.begin_object(kInfo);
+  doc_.write(text);
+  doc_.end_object();
+}
+
+bool PdfListingWriter::finish(std::string* err) {
+  finish_page();
+  if (!doc_.failed()) {
+    write_contents();
+    uint32_t first = 0, last = 0;
+    int64_t count = 0;
+    write_outline(&first, &last, &count);
+    std::string text = "<</Type/Outlines/Count ";
+    append_int(&text, count);
+    if (count > 0) {
+      text.append("/First ");
+      append_ref(&text, first);
+      text.append("/Last ");
+      append_ref(&text, last);
+    }
+    text.append(">>\n");
+    doc_.begin_object(kOutlines);
+    doc_.write(text);
+    doc_.end_object();
+
+    text = "<</Type/Catalog/Pages ";
+    append_ref(&text, kPages);
+    text.append("/Outlines ");
+    append_ref(&text, kOutlines);
+    text.append(count > 0 ? "/PageMode/UseOutlines>>\n" : ">>\n");
+    doc_.begin_object(kCatalog);
+    doc_.write(text);
+    doc_.end_object();
+
+    write_page_tree();
+    write_info();
+    font_.write(doc_, kFont);
+  }
+  return doc_.finish(kCatalog, kInfo, err);
+}
+
+}  // namespace vellix

@@ -1,0 +1,91 @@
+// The listing as a PDF: the contents first (as many sheets as they need),
+// then a sheet for every listing page, with the page's header and exactly
+// its lines, set small enough to fit; a bookmark for every file, and every
+// contents line a link to its file's first page. Sheets are written as the
+// pages are made; what must wait for the end (the contents, which link to
+// pages not yet made, the font subset, the page tree) is written last, and
+// the page tree lists the contents sheets first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "listing/diagnostics.h"
+#include "listing/listing_writer.h"
+#include "pdf/embedded_font.h"
+#include "pdf/page_layout.h"
+#include "pdf/paper.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_output.h"
+#include "pdf/sheet_painter.h"
+
+namespace vellix {
+
+/// What a PDF listing is made with besides its text.
+struct PdfSettings {
+  PaperSize paper;
+  /// The document's date, as pdf_date_text gives it.
+  std::string date;
+  /// zlib's compression level for the streams.
+  int compression_level = 1;
+};
+
+/// Writes the listing pass's contents, headers and units as a PDF.
+class PdfListingWriter : public ListingWriter {
+ public:
+  /// Writes to `out`; names the characters the font lacks on `diag`.
+  PdfListingWriter(OutputSink& out, TrueTypeFont font,
+                   const PdfSettings& settings, Diagnostics& diag);
+
+  void contents(std::string_view printer_setup,
+                const Listing& listing) override;
+  void begin_file(size_t index, const FileEntry& entry) override;
+  void page_header(std::string_view name, int64_t page) override;
+  void unit(std::string_view text) override {
+    builder_.add_unit(text, &page_lines_);
+  }
+  void end_file() override;
+  bool finish(std::string* err) override;
+  bool failed() const override { return doc_.failed(); }
+
+ private:
+  void finish_page();
+  uint32_t write_sheet(const std::vector<Row>& rows, int tenths,
+                       const std::vector<LinkArea>* links);
+  void write_contents();
+  void write_outline(uint32_t* first, uint32_t* last, int64_t* count);
+  void write_page_tree();
+  void write_info();
+  uint32_t target_sheet(size_t row) const;
+
+  PdfOutput output_;
+  PdfDocument doc_;
+  EmbeddedFont font_;
+  PdfSettings settings_;
+  Diagnostics& diag_;
+  SheetGeometry geometry_;
+  SheetPainter painter_;
+
+  // The table's rows: name and first page, and the first sheet each file
+  // printed on (0 for none).
+  std::vector<std::pair<std::string, int64_t>> rows_;
+  std::vector<uint32_t> first_sheet_;
+  size_t current_ = 0;
+  bool file_open_ = false;
+  bool page_open_ = false;
+  MissingChars missing_;
+
+  LineBuilder builder_;
+  PageLine first_header_;
+  PageLine later_header_;
+  std::vector<PageLine> page_lines_;
+  std::string content_;
+  uint32_t listing_sheets_ = 0;
+  uint32_t contents_first_ = 0;
+  uint32_t contents_sheets_ = 0;
+};
+
+}  // namespace vellix

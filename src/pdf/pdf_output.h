@@ -1,0 +1,52 @@
+// The bytes of a PDF on their way to an output sink: binary (no line-end
+// translation), buffered in large blocks, with the running byte offset that
+// the cross-reference table needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace vellix {
+
+/// A buffered binary writer. After the first failed write everything later
+/// is dropped; `failed()` and `error()` tell the caller.
+class PdfOutput {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;
+
+  explicit PdfOutput(OutputSink& sink) : sink_(sink) { buf_.reserve(kBlock); }
+  PdfOutput(const PdfOutput&) = delete;
+  PdfOutput& operator=(const PdfOutput&) = delete;
+
+  /// Appends `bytes`, writing out full blocks.
+  void write(std::string_view bytes);
+  /// Bytes written so far, buffered ones included.
+  uint64_t offset() const { return offset_; }
+  /// Writes out what the buffer holds. False once a write has failed.
+  bool flush();
+  /// Checksums of every byte so far (CRC-32 and Adler-32), from which the
+  /// document's identifier is made.
+  uint32_t crc() const { return crc_; }
+  uint32_t adler() const { return adler_; }
+  /// True once a write has failed.
+  bool failed() const { return failed_; }
+  /// The reason of the first write error.
+  const std::string& error() const { return error_; }
+
+ private:
+  void write_out(const char* data, size_t n);
+
+  OutputSink& sink_;
+  std::string buf_;
+  uint64_t offset_ = 0;
+  uint32_t crc_ = 0;
+  uint32_t adler_ = 1;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace vellix

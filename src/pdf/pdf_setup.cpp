@@ -1,0 +1,47 @@
+#include "pdf/pdf_setup.h"
+
+#include "pdf/pdf_date.h"
+
+namespace vellix {
+
+namespace {
+// The fastest level: on source text it makes files a few per cent larger
+// than the default level in a third of the time.
+constexpr int kCompressionLevel = 1;
+}  // namespace
+
+std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+                                    std::string* err) {
+  // A PDF on a terminal is unreadable noise that can upset the terminal.
+  if (host.out.facts().kind == FileKind::kTerminal) {
+    *err =
+        "standard output is a terminal; redirect the PDF to a file or a pipe "
+        "(vellix --pdf ... > listing.pdf)";
+    return std::nullopt;
+  }
+  PdfSettings settings;
+  std::optional<PaperSize> paper = choose_paper(options.paper, host.env, err);
+  if (!paper) return std::nullopt;
+  settings.paper = *paper;
+  std::optional<std::string> date =
+      document_date(host.env, current_time_seconds(), err);
+  if (!date) return std::nullopt;
+  settings.date = *date;
+  settings.compression_level = kCompressionLevel;
+
+  std::optional<std::string> path = options.font;
+  if (!path) path = default_font_file();
+  if (!path) {
+    *err = "no monospaced TrueType font found; name one with --font=FILE";
+    return std::nullopt;
+  }
+  if (path->empty()) {
+    *err = "--font= names no file";
+    return std::nullopt;
+  }
+  std::optional<TrueTypeFont> font = load_font_file(host.fs, *path, err);
+  if (!font) return std::nullopt;
+  return PdfSetup{std::move(*font), settings};
+}
+
+}  // namespace vellix

@@ -1,0 +1,28 @@
+// What a PDF listing needs before it starts, settled before any file is
+// read so that a run that cannot make its PDF stops at once and writes
+// nothing: standard output not a terminal, the font, the paper, the date.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+#include "listing/long_options.h"
+#include "pdf/pdf_listing_writer.h"
+#include "pdf/truetype_font.h"
+
+namespace vellix {
+
+/// The font and the settings of a PDF listing.
+struct PdfSetup {
+  TrueTypeFont font;
+  PdfSettings settings;
+};
+
+/// The setup for `options` on `host`; nothing with `*err` set to the
+/// message when standard output is a terminal, the font cannot be found or
+/// used, the paper is unknown or SOURCE_DATE_EPOCH is not a date.
+std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+                                    std::string* err);
+
+}  // namespace vellix

@@ -1,0 +1,52 @@
+// How values are spelled in a PDF file: numbers, names, strings. Numbers
+// are formatted from integers so that every build writes the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vellix {
+
+/// Appends `value` in decimal.
+void append_int(std::string* out, int64_t value);
+
+/// Appends `value` rounded to two decimals, without trailing zeros.
+void append_real(std::string* out, double value);
+
+/// Appends "N 0 R".
+void append_ref(std::string* out, uint32_t number);
+
+/// Appends `text` as a PDF name (with the "/"), escaping what a name may
+/// not hold.
+void append_name(std::string* out, std::string_view text);
+
+/// Appends a PDF text string for `utf8`: UTF-16BE with its byte-order
+/// mark, in hex; a byte that is not UTF-8 becomes U+FFFD.
+void append_text_string(std::string* out, std::string_view utf8);
+
+/// Appends the UTF-16BE code units of `code_point`, in hex.
+void append_utf16_hex(std::string* out, char32_t code_point);
+
+/// Appends one byte of a literal string, escaped where a literal string
+/// may not hold it as it is.
+inline void append_glyph_byte(std::string* out, unsigned char byte) {
+  switch (byte) {
+    case '(':
+    case ')':
+    case '\\':
+      out->push_back('\\');
+      out->push_back(static_cast<char>(byte));
+      break;
+    case '\r':
+      out->append("\\r");
+      break;
+    case '\n':
+      out->append("\\n");
+      break;
+    default:
+      out->push_back(static_cast<char>(byte));
+  }
+}
+
+}  // namespace vellix

@@ -1,0 +1,45 @@
+// The content stream of one sheet: its rows of cells drawn as text in the
+// embedded font, markers in their colour, a hook in the margin before every
+// row that goes on from the row above, and where each link's rows lie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/embedded_font.h"
+#include "pdf/page_layout.h"
+
+namespace vellix {
+
+/// Where the rows of one contents line lie on its sheet, in points.
+struct LinkArea {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int64_t row = -1;  ///< the table row it leads to
+};
+
+/// The characters of a file that the font lacks: how many, and the first.
+struct MissingChars {
+  int64_t count = 0;
+  char32_t first = 0;
+  int64_t line = 0;  ///< the line of the first
+};
+
+/// Draws sheets for one document.
+class SheetPainter {
+ public:
+  SheetPainter(EmbeddedFont& font, const SheetGeometry& geometry)
+      : font_(font), geometry_(geometry) {}
+
+  /// Sets `*content` to the drawing of `rows` at type size `tenths`, adds
+  /// the areas of rows that link to `*links` and notes in `*missing` each
+  /// character the font lacks.
+  void paint(const std::vector<Row>& rows, int tenths, std::string* content,
+             std::vector<LinkArea>* links, MissingChars* missing);
+
+ private:
+  EmbeddedFont& font_;
+  SheetGeometry geometry_;
+};
+
+}  // namespace vellix
