@@ -68,19 +68,25 @@ void LineBuilder::put(Decoded d, std::vector<PageLine>* lines) {
 
 void LineBuilder::add_unit(std::string_view text,
                            std::vector<PageLine>* lines) {
-  std::vector<Cell>* cells = &open_line(lines).cells;
-  auto emit = [this, lines](Decoded d) { put(d, lines); };
+  std::vector<Cell>* cells = nullptr;  // the open line's, until it changes
+  auto emit = [this, lines, &cells](Decoded d) {
+    put(d, lines);
+    cells = nullptr;
+  };
   for (char c : text) {
     // Printable ASCII, most of any source text, goes straight in.
     if (c >= 0x20 && c < 0x7F && !decoder_.pending()) {
+      if (cells == nullptr) cells = &open_line(lines).cells;
       cells->push_back(Cell{static_cast<char32_t>(c), false});
       ++column_;
       continue;
     }
-    if (c == '\n') {
+    if (c == '\n' && !line_feed_shown_) {
+      open_line(lines);
       decoder_.flush(emit);
       line_open_ = false;
       page_open_line_ = false;
+      cells = nullptr;
       column_ = 0;
       ++number_;
       continue;
@@ -98,8 +104,10 @@ void LineBuilder::end_file(std::vector<PageLine>* lines) {
 PageLine line_of_text(std::string_view text) {
   std::vector<PageLine> lines;
   LineBuilder builder;
+  builder.show_line_feeds();
   builder.add_unit(text, &lines);
   builder.end_file(&lines);
+  if (lines.empty()) lines.emplace_back();
   PageLine line = std::move(lines.front());
   line.number = 0;
   return line;

@@ -52,6 +52,8 @@ class LineBuilder {
   void add_unit(std::string_view text, std::vector<PageLine>* lines);
   /// Ends the file: an unfinished UTF-8 sequence shows as bad bytes.
   void end_file(std::vector<PageLine>* lines);
+  /// Shows an LF as ^J rather than ending the line (for a name).
+  void show_line_feeds() { line_feed_shown_ = true; }
 
  private:
   void put(Decoded d, std::vector<PageLine>* lines);
@@ -62,6 +64,7 @@ class LineBuilder {
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;
   int64_t number_ = 1;
+  bool line_feed_shown_ = false;
 };
 
 /// `text`, a line without its LF, as a PageLine, decoded and shown as the

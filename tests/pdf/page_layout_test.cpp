@@ -101,6 +101,11 @@ std::vector<PageLine> lines_of(int count, size_t width) {
   return lines;
 }
 
+TEST(LineBuilderTest, NamesShowTheirLineFeeds) {
+  EXPECT_EQ(shown(line_of_text("a\nb\xff\n")), "a[^J]b[<FF>^J]");
+  EXPECT_EQ(shown(line_of_text("")), "");
+}
+
 TEST(PageLayoutTest, PagesAreSetAsLargeAsFitsDownToFivePoints) {
   const SheetGeometry letter{612, 792, 0.602};
   const SheetGeometry a4{595.28, 841.89, 0.602};

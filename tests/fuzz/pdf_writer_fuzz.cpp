@@ -1,0 +1,121 @@
+// The PDF listing as a whole on in-memory files: whatever the bytes and
+// names, the PDF holds together (the table finds every object, every stream
+// has its length and inflates) and nothing but a missing character is
+// reported. The first input byte chooses the page length (1 to 128), the
+// second the paper and the number of files; the next eight name the second
+// file; the rest is split among the files.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "listing/listing_pass.h"
+#include "listing/paging.h"
+#include "pdf/paper.h"
+#include "pdf/pdf_listing_writer.h"
+#include "pdf/truetype_font.h"
+#include "support/memory_host.h"
+#include "support/pdf_structure.h"
+
+namespace vellix::fuzz {
+namespace {
+
+const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+const TrueTypeFont* font() {
+  static const std::optional<TrueTypeFont> loaded = [] {
+    std::string err;
+    std::string bytes;
+    FILE* file = std::fopen(kFont, "rb");
+    if (file == nullptr) {
+      if (std::optional<std::string> path = default_font_file())
+        file = std::fopen(path->c_str(), "rb");
+    }
+    if (file == nullptr) return std::optional<TrueTypeFont>();
+    char buf[65536];
+    size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
+      bytes.append(buf, got);
+    std::fclose(file);
+    return TrueTypeFont::parse(std::move(bytes), &err);
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+// Every FlateDecode stream of `pdf` inflates.
+bool streams_inflate(const std::string& pdf) {
+  for (size_t at = 0;
+       (at = pdf.find("/Filter/FlateDecode/Length ", at)) != std::string::npos;
+       ++at) {
+    const size_t length = std::strtoull(pdf.c_str() + at + 27, nullptr, 10);
+    const size_t data = pdf.find(">>\nstream\n", at) + 10;
+    std::string out(1 << 20, '\0');
+    uLongf out_size = out.size();
+    const int result =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
+                   reinterpret_cast<const Bytef*>(pdf.data() + data), length);
+    if (result != Z_OK && result != Z_BUF_ERROR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void fuzz_one(const uint8_t* data, size_t size) {
+  const TrueTypeFont* loaded = font();
+  if (loaded == nullptr || size < 10) return;
+  const int64_t lines_per_page = 1 + data[0] % 128;
+  const size_t file_count = 1 + data[1] % 3;
+  const bool letter = (data[1] & 0x80) != 0;
+  const std::vector<std::string> names = {
+      "a.c", "n" + std::string(reinterpret_cast<const char*>(data) + 2, 8),
+      std::string(60, 'L') + "\xc3\xa9(\\)"};
+  const std::string rest(reinterpret_cast<const char*>(data) + 10, size - 10);
+
+  testing::MemoryHost run;
+  Listing listing;
+  listing.lines_per_page = lines_per_page;
+  Diagnostics diag(run.err);
+  for (size_t i = 0; i < file_count; ++i) {
+    run.fs.add(names[i], rest.substr(i * rest.size() / file_count,
+                                     (i + 1) * rest.size() / file_count -
+                                         i * rest.size() / file_count));
+    count_file_pages(listing, names[i], run.fs, diag);
+  }
+  check(listing.file_table.size() == file_count, "a file was not counted");
+  assign_first_pages(listing);
+
+  PdfSettings settings;
+  settings.paper = *paper_named(letter ? "letter" : "a4");
+  settings.date = "D:20000101000000Z";
+  PdfListingWriter writer(run.out, *loaded, settings, diag);
+  print_listing(writer, listing, run.fs, run.env, diag);
+  std::string err;
+  check(writer.finish(&err), "the PDF was not written");
+  std::string why;
+  check(testing::check_pdf_structure(run.out.bytes, &why), why.c_str());
+  check(streams_inflate(run.out.bytes), "a stream does not inflate");
+  // Each message ends ")" and a line end; a name may hold line ends too.
+  const std::string& err_text = run.err.bytes;
+  for (size_t at = 0, end; at < err_text.size(); at = end + 3) {
+    end = err_text.find(")\r\n", at);
+    check(end != std::string::npos &&
+              err_text.substr(at, end - at)
+                      .find(" is not in the font (drawn as a box") !=
+                  std::string::npos,
+          "an unexpected diagnostic");
+  }
+}
+
+}  // namespace vellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vellix::fuzz::fuzz_one(data, size);
+  return 0;
+}
