@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Static programs link static archives: find_package(ZLIB) finds libz.a
+# (package libz-mingw-w64-dev), not the import library of zlib1.dll
+# (CMake 3.24 and later).
+set(ZLIB_USE_STATIC_LIBS ON)
 
 find_program(VELLIX_WINE NAMES wine wine64)
 if(VELLIX_WINE)

@@ -3,9 +3,9 @@
 // its text compared with the shared model of the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +105,32 @@ std::vector<std::string> expected_sheets(
   return sheets;
 }
 
+// The numbers (or quoted texts, without their quotes) that follow each
+// `key` in `text`.
+std::vector<std::string> values_after(const std::string& text,
+                                      const std::string& key) {
+  std::vector<std::string> values;
+  for (size_t at = text.find(key); at != std::string::npos;
+       at = text.find(key, at + 1)) {
+    size_t from = at + key.size();
+    size_t to = from;
+    if (text[from] == '"') {
+      to = text.find('"', ++from);
+    } else {
+      while (to < text.size() && text[to] >= '0' && text[to] <= '9') ++to;
+    }
+    values.push_back(text.substr(from, to - from));
+  }
+  return values;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
 std::string info_field(const std::string& pdf, const std::string& field) {
   RunResult info = tool("pdfinfo", {pdf});
   for (const std::string& line : split(info.out, '\n')) {
@@ -185,10 +211,14 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     RunResult fonts = tool("pdffonts", {pdf});
     std::vector<std::string> lines = split(fonts.out, '\n');
     ASSERT_GE(lines.size(), 3u) << fonts.out;
-    EXPECT_TRUE(std::regex_search(
-        lines[2], std::regex("^[A-Z]{6}\\+DejaVuSansMono +CID TrueType +"
-                             "Identity-H +yes yes yes ")))
-        << lines[2];
+    const std::vector<std::string> font = words(lines[2]);
+    ASSERT_EQ(font.size(), 9u) << lines[2];
+    EXPECT_EQ(font[0].size(), 7 + std::string("DejaVuSansMono").size());
+    EXPECT_EQ(font[0].substr(6), "+DejaVuSansMono");
+    EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
+    EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
+              (std::vector<std::string>{"CID", "TrueType", "Identity-H", "yes",
+                                        "yes", "yes"}));
     EXPECT_EQ(lines[3], "");
   }
 }
@@ -249,30 +279,27 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   // and no bookmark.
   RunResult json = tool("qpdf", {"--json", "--json-key=outlines", pdf});
   ASSERT_EQ(json.status, 0) << json.err;
-  std::regex item("\"destpageposfrom1\": (\\d+),[^}]*\"title\": \"([^\"]*)\"");
+  const auto positions = values_after(json.out, "\"destpageposfrom1\": ");
+  const auto titles = values_after(json.out, "\"title\": ");
+  ASSERT_EQ(positions.size(), titles.size());
   std::vector<std::string> marks;
-  for (std::sregex_iterator it(json.out.begin(), json.out.end(), item), end;
-       it != end; ++it)
-    marks.push_back((*it)[2].str() + " " + (*it)[1].str());
+  for (size_t i = 0; i < titles.size(); ++i)
+    marks.push_back(titles[i] + " " + positions[i]);
   EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", "b.c 4"}));
 
   // Each contents line links to the page its number names; the empty
   // file's page number is the next file's.
   RunResult pages = tool("qpdf", {"--show-pages", pdf});
   std::vector<std::string> page_objects;
-  std::regex page("page \\d+: (\\d+) 0 R");
-  for (std::sregex_iterator it(pages.out.begin(), pages.out.end(), page), end;
-       it != end; ++it)
-    page_objects.push_back((*it)[1].str());
+  for (const std::string& line : split(pages.out, '\n')) {
+    if (line.rfind("page ", 0) == 0)
+      page_objects.push_back(values_after(line, ": ").at(0));
+  }
   ASSERT_EQ(page_objects.size(), 4u) << pages.out;
   RunResult contents = tool("qpdf", {"--show-object=" + page_objects[0], pdf});
-  std::regex dest("/Dest \\[ (\\d+) 0 R");
   std::vector<size_t> targets;
-  for (std::sregex_iterator it(contents.out.begin(), contents.out.end(), dest),
-       end;
-       it != end; ++it) {
-    auto found =
-        std::find(page_objects.begin(), page_objects.end(), (*it)[1].str());
+  for (const std::string& object : values_after(contents.out, "/Dest [ ")) {
+    auto found = std::find(page_objects.begin(), page_objects.end(), object);
     targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
   }
   EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4}));

@@ -16,7 +16,7 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
 bash "$root/tools/install_missing.sh" --no-install-recommends \
-  g++-mingw-w64-x86-64 wine wine64
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/wineprefix
