@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "cmdline/received_arguments.h"
+#include "cmdline/wildcard_match.h"
 #include "host/posix_host.h"
+#include "support/argument_lists.h"
 
 namespace vellix {
 namespace {
@@ -39,10 +41,10 @@ class PosixExpansion : public ::testing::Test {
     std::vector<const char*> argv{"vellix"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    PosixDirectorySearch search;
+    PosixDirectorySearch search(wildcard_match);
     ArgumentList list = expand_received_arguments(
         static_cast<int>(argv.size() - 1), argv.data(), "", search);
-    return Strings(list.argv.begin() + 1, list.argv.end());
+    return testing::texts(list, 1);
   }
 
   fs::path dir_;
@@ -134,7 +136,7 @@ TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
   ASSERT_EQ(symlink("missing", "dangling"), 0);
   ASSERT_EQ(symlink("dangling", "chain"), 0);
   ASSERT_EQ(symlink(".", "here"), 0);
-  PosixDirectorySearch search;
+  PosixDirectorySearch search(wildcard_match);
   const struct {
     std::string name;
     bool entry;
@@ -151,7 +153,7 @@ TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
 
 TEST_F(PosixExpansion, NewPatternRestartsTheSearch) {
   for (const char* name : {"a.c", "b.c"}) touch(name);
-  PosixDirectorySearch search;
+  PosixDirectorySearch search(wildcard_match);
   ASSERT_TRUE(search.next_directory_entry("*.c"));
   std::optional<std::string> first = search.next_directory_entry("a*");
   EXPECT_EQ(first, "a.c");
