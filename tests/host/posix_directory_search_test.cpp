@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmdline/received_arguments.h"
@@ -149,6 +151,26 @@ TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
   for (const auto& c : cases) {
     EXPECT_EQ(search.names_entry(c.name), c.entry) << c.name;
   }
+}
+
+// The search matches by the rule it is handed, not one of its own; the
+// folder part and hidden names stay the host's.
+TEST_F(PosixExpansion, MatchesByTheMatcherItIsGiven) {
+  fs::create_directory("src");
+  for (const char* name : {"src/ab", "src/abc", "src/xy", "src/.h"}) {
+    touch(name);
+  }
+  PosixDirectorySearch search(
+      [](std::string_view pattern, std::string_view name) {
+        return name.size() == pattern.size();
+      });
+  Strings names;
+  for (auto name = search.next_directory_entry("src/*?"); name;
+       name = search.next_directory_entry(std::nullopt)) {
+    names.push_back(*name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{"ab", "xy"}));
 }
 
 TEST_F(PosixExpansion, NewPatternRestartsTheSearch) {
