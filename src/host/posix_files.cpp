@@ -107,7 +107,7 @@ class PosixInputFile : public InputFile {
     // A short read that reaches the size the file had when it was opened
     // has read it all: asking again would only confirm the end. Files
     // whose size says nothing (those under /proc say 0) never stop here.
-    if (*got<cap&& * got> 0 && offset_ == size_) at_size_ = true;
+    if (*got > 0 && *got < cap && offset_ == size_) at_size_ = true;
     return true;
   }
   FileFacts facts() const override { return facts_; }
@@ -160,13 +160,13 @@ int open_scratch(const char* dir) {
   return named;
 }
 
-}  // namespace
-
 FileFacts descriptor_facts(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {};
   return facts_of(st, fd);
 }
+
+}  // namespace
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;
