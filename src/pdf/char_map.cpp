@@ -61,9 +61,7 @@ bool CharMap::read_format4(ByteSpan table, uint16_t glyph_count) {
     if (range_offset == 0) {
       // Glyphs follow the characters modulo 65536; split where they wrap.
       const uint32_t wrap = 0x10000u - delta;  // first character wrapped
-      if (delta == 0 || wrap > end) {
-        add(start, end, (start + delta) & 0xFFFF, glyph_count);
-      } else if (wrap <= start) {
+      if (delta == 0 || wrap > end || wrap <= start) {
         add(start, end, (start + delta) & 0xFFFF, glyph_count);
       } else {
         // The character at `wrap` has glyph 0: none.

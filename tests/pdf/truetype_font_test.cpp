@@ -420,9 +420,9 @@ void expect_subset(const std::string& font, const std::string& sub,
   const std::vector<std::string> before = glyph_outlines(font);
   const std::vector<std::string> after = glyph_outlines(sub);
   ASSERT_EQ(after.size(), count);
-  for (uint16_t g = 0; g < count; ++g) {
+  for (size_t g = 0; g < count; ++g) {
     SCOPED_TRACE(g);
-    if (kept.count(g) != 0) {
+    if (kept.count(static_cast<uint16_t>(g)) != 0) {
       ASSERT_GE(after[g].size(), before[g].size());
       EXPECT_EQ(after[g].substr(0, before[g].size()), before[g]);
       EXPECT_LT(after[g].size() - before[g].size(), 4u);
