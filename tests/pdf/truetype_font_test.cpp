@@ -138,6 +138,19 @@ TEST(TrueTypeFontTest, GlyphForEachCharacterFromEitherCmapFormat) {
     EXPECT_EQ(dejavu().glyph_for(c.c), c.glyph);
     EXPECT_EQ(format4->glyph_for(c.c), c.c > 0xFFFF ? 0 : c.glyph);
   }
+  // Both subtables map the same BMP characters alike, as many as fontTools
+  // counts in each (3,259 and 3,322).
+  size_t in_bmp = 0, in_all = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const uint16_t g = dejavu().glyph_for(c);
+    if (c <= 0xFFFF) {
+      ASSERT_EQ(format4->glyph_for(c), g) << static_cast<uint32_t>(c);
+      in_bmp += g != 0;
+    }
+    in_all += g != 0;
+  }
+  EXPECT_EQ(in_bmp, 3259u);
+  EXPECT_EQ(in_all, 3322u);
 }
 
 // The advance of `glyph` in `font`, read plainly from hhea and hmtx.
