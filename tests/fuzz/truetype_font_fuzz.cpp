@@ -63,6 +63,21 @@ void fuzz_one(const uint8_t* data, size_t size) {
   }
   const std::string sub = font->subset(used);
   check(sound_file(sub), "a subset whose checksums are wrong");
+  // The subset is a font of its own that maps the characters of the glyphs
+  // used as the whole font does, and none that it does not.
+  std::optional<TrueTypeFont> part = TrueTypeFont::parse(sub, &err);
+  check(part.has_value(), "a subset that does not parse");
+  auto same_glyph = [&](char32_t c) {
+    const uint16_t g = font->glyph_for(c), kept = part->glyph_for(c);
+    check(kept == 0 || kept == g, "a subset maps a character elsewhere");
+    check(!used[g] || kept == g, "a subset lost a character of its glyphs");
+  };
+  for (char32_t c = 0; c < 0x80; ++c) same_glyph(c);
+  for (size_t i = 0; i + 4 <= size; i += 61) {
+    same_glyph(
+        (char32_t{data[i]} << 16 | char32_t{data[i + 1]} << 8 | data[i + 2]) %
+        0x110000);
+  }
   check(font->subset(used) == sub, "two subsets of the same glyphs differ");
   check(sound_file(font->subset(std::vector<bool>(count, true))),
         "the whole font rebuilt has wrong checksums");

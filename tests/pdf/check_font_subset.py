@@ -93,8 +93,14 @@ def main():
                     for i in range(0, len(data), 4)) & 0xFFFFFFFF
         check(total == 0xB1B0AFBA, "head.checkSumAdjustment is wrong")
         check(sorted(sub.reader.keys()) == sorted(
-            ["cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-             "prep"]), "tables: %s" % sorted(sub.reader.keys()))
+            ["OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx",
+             "loca", "maxp", "name", "post", "prep"]),
+            "tables: %s" % sorted(sub.reader.keys()))
+        check(sub["name"].getDebugName(6) == whole["name"].getDebugName(6),
+              "PostScript name")
+        check(sub["OS/2"].fsType == whole["OS/2"].fsType, "fsType")
+        check(sub["post"].isFixedPitch == whole["post"].isFixedPitch,
+              "isFixedPitch")
 
         names = whole.getGlyphOrder()
         keep = {0} | set(glyphs)
@@ -107,6 +113,18 @@ def main():
                     if gid not in keep:
                         keep.add(gid)
                         pending.append(gid)
+        # The subset maps exactly the characters of the glyphs it keeps.
+        wanted = {c: whole.getGlyphID(g)
+                  for c, g in whole.getBestCmap().items()
+                  if whole.getGlyphID(g) in keep}
+        got = {c: sub.getGlyphID(g) for c, g in sub.getBestCmap().items()}
+        check(got == wanted, "cmap: %d characters, not %d" %
+              (len(got), len(wanted)))
+        bmp = sub["cmap"].getcmap(3, 1)
+        check(bmp is not None and bmp.format == 4, "no Windows BMP cmap")
+        check({c: sub.getGlyphID(g) for c, g in bmp.cmap.items()} ==
+              {c: g for c, g in wanted.items() if c <= 0xFFFF},
+              "the BMP cmap differs")
         count = sub["maxp"].numGlyphs
         check(count == max(keep) + 1, "numGlyphs %d, not %d" %
               (count, max(keep) + 1))

@@ -423,13 +423,33 @@ std::set<std::string> table_tags(const std::string& font) {
 }
 
 // Checks that `sub` has glyphs 0 to `count` - 1, keeps exactly `kept` of
-// them with the outline of `font` (padded to four bytes), and has sound
-// checksums.
+// them with the outline of `font` (padded to four bytes), has sound
+// checksums, and reads back as a font that maps exactly the characters of
+// the glyphs kept, as `font` maps them.
 void expect_subset(const std::string& font, const std::string& sub,
                    const std::set<uint16_t>& kept, size_t count) {
   EXPECT_EQ(table_tags(sub),
-            (std::set<std::string>{"cvt ", "fpgm", "glyf", "head", "hhea",
-                                   "hmtx", "loca", "maxp", "prep"}));
+            (std::set<std::string>{"OS/2", "cmap", "cvt ", "fpgm", "glyf",
+                                   "head", "hhea", "hmtx", "loca", "maxp",
+                                   "name", "post", "prep"}));
+  std::string err;
+  std::optional<TrueTypeFont> whole = TrueTypeFont::parse(font, &err);
+  std::optional<TrueTypeFont> part = TrueTypeFont::parse(sub, &err);
+  ASSERT_TRUE(whole && part) << err;
+  EXPECT_EQ(part->glyph_count(), count);
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const uint16_t g = whole->glyph_for(c);
+    ASSERT_EQ(part->glyph_for(c), kept.count(g) != 0 ? g : 0)
+        << static_cast<uint32_t>(c);
+  }
+  const FontMetrics &a = whole->metrics(), &b = part->metrics();
+  EXPECT_EQ(b.postscript_name, a.postscript_name);
+  EXPECT_EQ(b.fixed_pitch, a.fixed_pitch);
+  EXPECT_EQ(b.italic_angle, a.italic_angle);
+  EXPECT_EQ(b.weight_class, a.weight_class);
+  EXPECT_EQ(b.ascent, a.ascent);
+  EXPECT_EQ(b.descent, a.descent);
+  EXPECT_EQ(b.units_per_em, a.units_per_em);
   const std::vector<std::string> before = glyph_outlines(font);
   const std::vector<std::string> after = glyph_outlines(sub);
   ASSERT_EQ(after.size(), count);
