@@ -61,9 +61,7 @@ bool CharMap::read_format4(ByteSpan table, uint16_t glyph_count) {
     if (range_offset == 0) {
       // Glyphs follow the characters modulo 65536; split where they wrap.
       const uint32_t wrap = 0x10000u - delta;  // first character wrapped
-      if (delta == 0 || wrap > end) {
-        add(start, end, (start + delta) & 0xFFFF, glyph_count);
-      } else if (wrap <= start) {
+      if (delta == 0 || wrap > end || wrap <= start) {
         add(start, end, (start + delta) & 0xFFFF, glyph_count);
       } else {
         // The character at `wrap` has glyph 0: none.
@@ -148,6 +146,90 @@ uint16_t CharMap::search(char32_t code_point) const {
   --it;
   if (code_point > it->last) return 0;
   return static_cast<uint16_t>(it->glyph + (code_point - it->first));
+}
+
+std::string CharMap::table_for(const std::vector<bool>& keep) const {
+  // Runs of consecutive characters with consecutive kept glyphs.
+  std::vector<Range> runs;
+  for (const Range& r : ranges_) {
+    for (char32_t c = r.first; c <= r.last; ++c) {
+      const auto g = static_cast<uint16_t>(r.glyph + (c - r.first));
+      if (g >= keep.size() || !keep[g]) continue;
+      if (!runs.empty() && runs.back().last + 1 == c &&
+          runs.back().glyph + (c - runs.back().first) == g &&
+          (c != 0x10000 && c != 0xFFFF)) {
+        runs.back().last = c;
+      } else {
+        runs.push_back({c, c, g});
+      }
+    }
+  }
+  // The BMP subtable: a segment per run below U+FFFF, then the closing
+  // segment for U+FFFF, which maps nothing. Its length must fit 16 bits.
+  std::vector<Range> bmp;
+  for (const Range& r : runs) {
+    if (r.last < 0xFFFF) bmp.push_back(r);
+  }
+  bmp.push_back({0xFFFF, 0xFFFF, 0});
+  const bool bmp_fits = 16 + 8 * bmp.size() <= 0xFFFF;
+  const bool full = !bmp_fits || bmp.size() != runs.size() + 1;
+
+  std::string format4;
+  if (bmp_fits) {
+    const auto segments = static_cast<uint16_t>(bmp.size());
+    uint16_t selector = 0;
+    while ((2u << selector) <= segments) ++selector;
+    const auto range = static_cast<uint16_t>(2u << selector);
+    put_u16(&format4, 4);
+    put_u16(&format4, static_cast<uint16_t>(16 + 8 * segments));
+    put_u16(&format4, 0);  // language
+    put_u16(&format4, static_cast<uint16_t>(2 * segments));
+    put_u16(&format4, range);
+    put_u16(&format4, selector);
+    put_u16(&format4, static_cast<uint16_t>(2 * segments - range));
+    for (const Range& r : bmp) put_u16(&format4, static_cast<uint16_t>(r.last));
+    put_u16(&format4, 0);  // reserved
+    for (const Range& r : bmp) {
+      put_u16(&format4, static_cast<uint16_t>(r.first));
+    }
+    for (const Range& r : bmp) {
+      // The closing segment's delta takes U+FFFF to glyph 0.
+      put_u16(&format4,
+              static_cast<uint16_t>(r.first == 0xFFFF ? 1 : r.glyph - r.first));
+    }
+    for (size_t i = 0; i < bmp.size(); ++i) put_u16(&format4, 0);
+  }
+  std::string format12;
+  if (full) {
+    put_u16(&format12, 12);
+    put_u16(&format12, 0);
+    put_u32(&format12, static_cast<uint32_t>(16 + 12 * runs.size()));
+    put_u32(&format12, 0);  // language
+    put_u32(&format12, static_cast<uint32_t>(runs.size()));
+    for (const Range& r : runs) {
+      put_u32(&format12, r.first);
+      put_u32(&format12, r.last);
+      put_u32(&format12, r.glyph);
+    }
+  }
+
+  const uint16_t subtables = (bmp_fits ? 1 : 0) + (full ? 1 : 0);
+  std::string cmap;
+  put_u16(&cmap, 0);
+  put_u16(&cmap, subtables);
+  uint32_t offset = 4 + 8 * subtables;
+  if (bmp_fits) {
+    put_u16(&cmap, 3);
+    put_u16(&cmap, 1);
+    put_u32(&cmap, offset);
+    offset += static_cast<uint32_t>(format4.size());
+  }
+  if (full) {
+    put_u16(&cmap, 3);
+    put_u16(&cmap, 10);
+    put_u32(&cmap, offset);
+  }
+  return cmap + format4 + format12;
 }
 
 }  // namespace vellix

@@ -1,6 +1,7 @@
 // A font's map from Unicode characters to its glyphs, read from the cmap
 // table (format 4 for the Basic Multilingual Plane, format 12 for all of
-// Unicode) into sorted ranges so that a look-up is a binary search.
+// Unicode) into sorted ranges so that a look-up is a binary search; and
+// the cmap table of a subset, written from those ranges.
 #pragma once
 
 #include <array>
@@ -22,6 +23,11 @@ class CharMap {
   bool read(ByteSpan cmap, uint16_t glyph_count, std::string* err);
   /// The glyph of `code_point`, or 0 when the font has none.
   uint16_t glyph_for(char32_t code_point) const;
+  /// A cmap table that maps the characters whose glyphs `keep` marks, and
+  /// no others: a Windows BMP subtable (format 4), and a full Unicode one
+  /// (format 12) when a character lies beyond the BMP or the BMP subtable
+  /// would be too large.
+  std::string table_for(const std::vector<bool>& keep) const;
 
  private:
   /// Consecutive characters from `first` to `last` with consecutive glyphs

@@ -17,14 +17,16 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
                                            const std::string& path,
                                            std::string* err) {
   std::string reason;
+  auto failed = [&](const std::string& why) {
+    *err = path;
+    *err += ": ";
+    *err += why;
+    return std::nullopt;
+  };
   std::unique_ptr<InputFile> in = fs.open(path, &reason);
-  if (!in) {
-    *err = path + ": " + reason;
-    return std::nullopt;
-  }
+  if (!in) return failed(reason);
   if (in->facts().kind == FileKind::kDirectory) {
-    *err = path + ": is a directory, not a font file";
-    return std::nullopt;
+    return failed("is a directory, not a font file");
   }
   std::string bytes;
   constexpr size_t kBlock = 1 << 16;
@@ -33,19 +35,17 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
     bytes.resize(at + kBlock);
     size_t got = 0;
     if (!in->read(bytes.data() + at, kBlock, &got, &reason)) {
-      *err = path + ": " + reason;
-      return std::nullopt;
+      return failed(reason);
     }
     bytes.resize(at + got);
     if (got == 0) break;
     if (bytes.size() > kMaxFontFileSize) {
-      *err = path + ": too large for a font file (over 128 MiB)";
-      return std::nullopt;
+      return failed("too large for a font file (over 128 MiB)");
     }
   }
   std::optional<TrueTypeFont> font =
       TrueTypeFont::parse(std::move(bytes), &reason);
-  if (!font) *err = path + ": " + reason;
+  if (!font) return failed(reason);
   return font;
 }
 

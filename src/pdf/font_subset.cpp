@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,58 @@ namespace vellix {
 
 namespace {
 
+constexpr uint16_t kLastNameKept = 6;  // the PostScript name
+
 std::string copy_of(ByteSpan bytes) {
   return std::string(bytes.data(), bytes.size());
+}
+
+// The name table's records from the copyright notice to the PostScript
+// name (IDs 0 to 6), in their order; the long ones after them (licence
+// text, addresses) are left out. Damaged records are passed over.
+std::string names_of(std::optional<ByteSpan> name) {
+  std::vector<size_t> records;
+  if (name) {
+    const uint16_t count = name->u16(2);
+    const uint16_t storage = name->u16(4);
+    for (size_t i = 0; i < count && name->has(6 + 12 * i, 12); ++i) {
+      const size_t at = 6 + 12 * i;
+      if (name->u16(at + 6) <= kLastNameKept &&
+          name->has(size_t{storage} + name->u16(at + 10), name->u16(at + 8))) {
+        records.push_back(at);
+      }
+    }
+  }
+  std::string out, strings;
+  put_u16(&out, 0);
+  put_u16(&out, static_cast<uint16_t>(records.size()));
+  put_u16(&out, static_cast<uint16_t>(6 + 12 * records.size()));
+  for (size_t at : records) {
+    const uint16_t length = name->u16(at + 8);
+    if (strings.size() + length > 0xFFFF) break;
+    for (size_t k = 0; k < 8; k += 2) put_u16(&out, name->u16(at + k));
+    put_u16(&out, length);
+    put_u16(&out, static_cast<uint16_t>(strings.size()));
+    const ByteSpan text =
+        name->sub(size_t{name->u16(4)} + name->u16(at + 10), length);
+    strings.append(text.data(), text.size());
+  }
+  // A record left out for want of room: the count says what was written.
+  set_u16(&out, 2, static_cast<uint16_t>((out.size() - 6) / 12));
+  set_u16(&out, 4, static_cast<uint16_t>(out.size()));
+  return out + strings;
+}
+
+// A post table of format 3, which names no glyphs, with the italic angle,
+// underline and fixed pitch of `post`.
+std::string post_of(std::optional<ByteSpan> post) {
+  std::string out;
+  put_u32(&out, 0x00030000);
+  for (size_t at = 4; at < 16; at += 4) {
+    put_u32(&out, post ? post->u32(at) : 0);
+  }
+  out.append(16, '\0');  // memory use when downloaded: unknown
+  return out;
 }
 
 }  // namespace
@@ -96,6 +147,14 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
   // The hinting programs, which the outlines' instructions may call.
   for (std::string_view tag : {"cvt ", "fpgm", "prep"}) {
     if (auto t = table(tag)) tables.push_back({table_tag(tag), copy_of(*t)});
+  }
+  // What makes the subset a whole font to any font reader: its characters,
+  // names and style, and its licence's embedding permissions.
+  tables.push_back({table_tag("cmap"), char_map_.table_for(keep)});
+  tables.push_back({table_tag("name"), names_of(table("name"))});
+  tables.push_back({table_tag("post"), post_of(table("post"))});
+  if (auto os2 = table("OS/2")) {
+    tables.push_back({table_tag("OS/2"), copy_of(*os2)});
   }
   return write_sfnt(std::move(tables));
 }

@@ -52,10 +52,13 @@ class TrueTypeFont {
   uint16_t advance_width(uint16_t glyph) const;
   /// A font file for embedding (FontFile2) holding only the glyphs marked in
   /// `used` (plus glyph 0 and composite components), glyph ids unchanged.
-  /// Glyphs past the last one kept are left out; the tables a PDF viewer
-  /// does not read for an embedded font (cmap, name, post, OS/2, layout)
-  /// are dropped. A font whose licence forbids subsetting keeps all its
-  /// glyphs. The same font and `used` always give the same bytes.
+  /// Glyphs past the last one kept are left out. The subset is a whole
+  /// font of its own: outlines, metrics and hinting, a cmap of just the
+  /// characters of the glyphs kept, the names up to the PostScript name,
+  /// post without glyph names, and OS/2 (its licence's permissions); the
+  /// layout tables are dropped. A font whose licence forbids subsetting
+  /// keeps all its glyphs. The same font and `used` always give the same
+  /// bytes.
   std::string subset(const std::vector<bool>& used) const;
   /// False when the font's licence says it may be embedded only whole
   /// (OS/2 fsType bit 8): then `subset` keeps every glyph.

@@ -63,6 +63,10 @@ fi
 
 t=$(now)
 wine wineboot --init >/dev/null 2>&1
+# The Windows fonts folder gets a Courier New, so that the font discovery
+# finds one: DejaVu Sans Mono under that name.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf \
+  "$WINEPREFIX/drive_c/windows/Fonts/cour.ttf"
 echo "windows: wine prefix made in $(since "$t")"
 
 t=$(now)

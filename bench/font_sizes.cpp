@@ -1,0 +1,113 @@
+// Measures what embedding a font costs: the time to parse it and to cut a
+// subset, and the size of the font file, of the whole font rebuilt with
+// only the tables a PDF needs, and of the subset holding the glyphs of the
+// characters in FILES, each raw and deflated as a PDF stream would be.
+//   font_sizes FONT [FILES...]
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "pdf/truetype_font.h"
+
+namespace {
+
+size_t deflated_size(const std::string& bytes) {
+  uLongf size = compressBound(bytes.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(),
+                Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return 0;
+  }
+  return size;
+}
+
+// Marks the glyph of each character of UTF-8 `text` (a byte that does not
+// start a character is passed over).
+void mark_characters(const vellix::TrueTypeFont& font, const std::string& text,
+                     std::vector<bool>* used) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80   ? 1
+                     : b < 0xC0 ? 0
+                     : b < 0xE0 ? 2
+                     : b < 0xF0 ? 3
+                                : 4;
+    if (n == 0 || i + n > text.size()) {
+      ++i;
+      continue;
+    }
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    (*used)[font.glyph_for(c)] = true;
+    i += n;
+  }
+}
+
+// The median time of `rounds` calls of `f`, in milliseconds.
+template <typename F>
+double median_ms(int rounds, F f) {
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    times.push_back(std::chrono::duration<double, std::milli>(
+                        std::chrono::steady_clock::now() - start)
+                        .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: font_sizes FONT [FILES...]\n");
+    return 2;
+  }
+  vellix::ProcessHost process;
+  std::string err;
+  std::optional<vellix::TrueTypeFont> font =
+      vellix::load_font_file(process.host().fs, argv[1], &err);
+  if (!font) {
+    std::fprintf(stderr, "font_sizes: %s\n", err.c_str());
+    return 1;
+  }
+  std::vector<bool> used(font->glyph_count());
+  for (char32_t c = U' '; c <= U'~'; ++c) used[font->glyph_for(c)] = true;
+  for (int i = 2; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    mark_characters(*font, std::string(std::istreambuf_iterator<char>(in), {}),
+                    &used);
+  }
+  const double parse_ms = median_ms(21, [&] {
+    std::string e;
+    (void)vellix::TrueTypeFont::parse(font->bytes(), &e);
+  });
+  std::string sub;
+  const double subset_ms = median_ms(21, [&] { sub = font->subset(used); });
+  const std::string whole =
+      font->subset(std::vector<bool>(font->glyph_count(), true));
+  std::printf("font: %s, %u glyphs, %zu used (printable ASCII and FILES)\n",
+              argv[1], font->glyph_count(),
+              static_cast<size_t>(std::count(used.begin(), used.end(), true)));
+  std::printf("parse %.3f ms, subset %.3f ms (median of 21)\n", parse_ms,
+              subset_ms);
+  std::printf("%-28s %9s %9s\n", "", "bytes", "deflated");
+  std::printf("%-28s %9zu %9zu\n", "font file", font->bytes().size(),
+              deflated_size(font->bytes()));
+  std::printf("%-28s %9zu %9zu\n", "whole font, PDF tables only", whole.size(),
+              deflated_size(whole));
+  std::printf("%-28s %9zu %9zu\n", "subset", sub.size(), deflated_size(sub));
+  return 0;
+}

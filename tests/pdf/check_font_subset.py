@@ -1,0 +1,177 @@
+"""Checks font subsets with other programs' readers: fontTools reads every
+table, checksums and outline of the subset and compares the outlines with
+the whole font's; poppler's pdftoppm draws a page set in the subset exactly
+as the same page set in the whole font.
+
+Usage: check_font_subset.py SUBSET_FONT_PROGRAM FONT
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+from fontTools.ttLib import TTFont
+
+TEXT = "Hello, {World}! \u00e9\u20ac\u2500 \U0001d670"
+
+
+def pdf_with_font(font_bytes, glyphs, advance):
+    """A one-page PDF that sets `glyphs` in `font_bytes` as a CIDFontType2
+    with the identity glyph map, as the PDF output embeds its font."""
+    text = b"".join(b"%04X" % g for g in glyphs)
+    content = b"BT /F1 20 Tf 10 40 Td <" + text + b"> Tj ET"
+    packed = zlib.compress(font_bytes)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 80] "
+        b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Test "
+        b"/Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+        b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+Test "
+        b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+        b"/Supplement 0 >> /FontDescriptor 7 0 R /DW %d "
+        b"/CIDToGIDMap /Identity >>" % advance,
+        b"<< /Type /FontDescriptor /FontName /AAAAAA+Test /Flags 5 "
+        b"/FontBBox [-557 -374 718 1028] /ItalicAngle 0 /Ascent 928 "
+        b"/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 8 0 R >>",
+        b"<< /Length %d /Filter /FlateDecode /Length1 %d >>\nstream\n"
+        % (len(packed), len(font_bytes)) + packed + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    return bytes(out)
+
+
+def render(pdf, work, name):
+    """The page drawn by pdftoppm as a grey PGM; fails on any complaint."""
+    path = os.path.join(work, name + ".pdf")
+    with open(path, "wb") as f:
+        f.write(pdf)
+    run = subprocess.run(["pdftoppm", "-r", "150", "-gray", path],
+                         capture_output=True, check=True)
+    if run.stderr:
+        sys.exit("pdftoppm complained about %s: %s" % (name, run.stderr))
+    return run.stdout
+
+
+def main():
+    program, font_path = sys.argv[1], sys.argv[2]
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as work:
+        subset_path = os.path.join(work, "subset.ttf")
+        run = subprocess.run([program, font_path, TEXT, subset_path],
+                             capture_output=True, text=True, check=True)
+        glyphs = [int(g) for g in run.stdout.strip().split(",")]
+        check(0 not in glyphs, "a character of the text has no glyph")
+
+        whole = TTFont(font_path)
+        # checkChecksums=2 makes a wrong table checksum an error.
+        sub = TTFont(subset_path, checkChecksums=2)
+        for tag in sub.keys():
+            sub[tag]  # every table decompiles
+        with open(subset_path, "rb") as f:
+            data = f.read()
+        check(len(data) % 4 == 0, "file length not a multiple of 4")
+        total = sum(int.from_bytes(data[i:i + 4], "big")
+                    for i in range(0, len(data), 4)) & 0xFFFFFFFF
+        check(total == 0xB1B0AFBA, "head.checkSumAdjustment is wrong")
+        check(sorted(sub.reader.keys()) == sorted(
+            ["OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx",
+             "loca", "maxp", "name", "post", "prep"]),
+            "tables: %s" % sorted(sub.reader.keys()))
+        check(sub["name"].getDebugName(6) == whole["name"].getDebugName(6),
+              "PostScript name")
+        check(sub["OS/2"].fsType == whole["OS/2"].fsType, "fsType")
+        check(sub["post"].isFixedPitch == whole["post"].isFixedPitch,
+              "isFixedPitch")
+
+        names = whole.getGlyphOrder()
+        keep = {0} | set(glyphs)
+        pending = list(keep)
+        while pending:
+            g = whole["glyf"][names[pending.pop()]]
+            if g.isComposite():
+                for c in g.components:
+                    gid = whole.getGlyphID(c.glyphName)
+                    if gid not in keep:
+                        keep.add(gid)
+                        pending.append(gid)
+        # The subset maps exactly the characters of the glyphs it keeps.
+        wanted = {c: whole.getGlyphID(g)
+                  for c, g in whole.getBestCmap().items()
+                  if whole.getGlyphID(g) in keep}
+        got = {c: sub.getGlyphID(g) for c, g in sub.getBestCmap().items()}
+        check(got == wanted, "cmap: %d characters, not %d" %
+              (len(got), len(wanted)))
+        bmp = sub["cmap"].getcmap(3, 1)
+        check(bmp is not None and bmp.format == 4, "no Windows BMP cmap")
+        check({c: sub.getGlyphID(g) for c, g in bmp.cmap.items()} ==
+              {c: g for c, g in wanted.items() if c <= 0xFFFF},
+              "the BMP cmap differs")
+        count = sub["maxp"].numGlyphs
+        check(count == max(keep) + 1, "numGlyphs %d, not %d" %
+              (count, max(keep) + 1))
+        sub_names = sub.getGlyphOrder()
+        for gid in range(count):
+            a = whole["glyf"][names[gid]]
+            b = sub["glyf"][sub_names[gid]]
+            if gid not in keep:
+                check(b.numberOfContours == 0, "glyph %d not empty" % gid)
+                continue
+            check(a.numberOfContours == b.numberOfContours,
+                  "glyph %d contours" % gid)
+            if a.isComposite():
+                check([whole.getGlyphID(c.glyphName) for c in a.components] ==
+                      [sub.getGlyphID(c.glyphName) for c in b.components],
+                      "glyph %d components" % gid)
+            else:
+                check(list(a.getCoordinates(whole["glyf"])[0]) ==
+                      list(b.getCoordinates(sub["glyf"])[0]),
+                      "glyph %d outline" % gid)
+            check(whole["hmtx"][names[gid]] == sub["hmtx"][sub_names[gid]],
+                  "glyph %d metrics" % gid)
+
+        advance = whole["hmtx"][names[glyphs[0]]][0] * 1000 // \
+            whole["head"].unitsPerEm
+        with open(font_path, "rb") as f:
+            drawn_whole = render(pdf_with_font(f.read(), glyphs, advance),
+                                 work, "whole")
+        drawn_subset = render(pdf_with_font(data, glyphs, advance), work,
+                              "subset")
+        check(drawn_subset == drawn_whole,
+              "the subset draws otherwise than the whole font")
+        # Past the PGM header, some pixels are dark: text was drawn.
+        pixels = drawn_subset.split(b"\n", 3)[3]
+        check(sum(1 for p in pixels if p < 128) > 500, "nothing drawn")
+        fonts = subprocess.run(["pdffonts", os.path.join(work, "subset.pdf")],
+                               capture_output=True, text=True, check=True)
+        check("CID TrueType" in fonts.stdout and " yes yes " in fonts.stdout,
+              "pdffonts does not see an embedded subset:\n" + fonts.stdout)
+
+    for f in failures:
+        print("font subset: " + f)
+    if failures:
+        sys.exit(1)
+    print("font subset: %d glyphs kept of %d, %d bytes of %d; fontTools and "
+          "pdftoppm agree" % (len(keep), len(names), len(data),
+                              os.path.getsize(font_path)))
+
+
+main()
