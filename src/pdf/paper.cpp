@@ -5,10 +5,10 @@
 namespace vellix {
 namespace {
 
-// Sizes are kept to a thousandth of a point (A4 is 210 x 297 mm, exactly
-// 595.2755... x 841.8897... pt): the written PDF then says the same number
-// on every build, whatever its printf rounds, and a thousandth of a point
-// is far below what a printer can show.
+// A4 is 210 x 297 mm, exactly 595.2755... x 841.8897... pt. The sizes are
+// constants rounded to a thousandth of a point, as libpaper gives them, so
+// that every build starts from the same figures; a thousandth of a point is
+// far below what a printer can show.
 constexpr double kA4Width = 595.276;
 constexpr double kA4Height = 841.890;
 constexpr bool within_thousandth(double points, double mm) {
