@@ -74,21 +74,21 @@ std::optional<PaperSize> choose_paper(std::optional<std::string_view> option,
   return choose_paper(option, env, system_paper_name, err);
 }
 
-// An empty PAPERSIZE or system name counts as unset, as an empty variable
-// does for most Unix tools; an empty --paper= was typed and is refused.
+// An empty PAPERSIZE is a name too, and unknown: taking it as unset would
+// not help on Linux, where libpaper reads the same variable and would then
+// name no paper either, so a papersize file would be passed over silently.
+// An empty system name is none.
 std::optional<PaperSize> choose_paper(
     std::optional<std::string_view> option, const Environment& env,
     const std::function<std::optional<std::string>()>& system_name,
     std::string* err) {
   if (option) return known_or_error(*option, "", err);
   std::optional<std::string> variable = env.get("PAPERSIZE");
-  if (variable && !variable->empty()) {
-    return known_or_error(*variable, "PAPERSIZE", err);
-  }
+  if (variable) return known_or_error(*variable, "PAPERSIZE", err);
   std::optional<std::string> system = system_name();
   if (system && !system->empty()) {
     return known_or_error(
-        *system, "the system's default paper (PAPERCONF or /etc/papersize)",
+        *system, "the system's default paper, from PAPERCONF or /etc/papersize",
         err);
   }
   return paper_named("letter");
