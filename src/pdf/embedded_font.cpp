@@ -93,9 +93,7 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append("]/ToUnicode ");
   append_ref(&text, objects.to_unicode);
   text.append(">>\n");
-  doc.begin_object(objects.type0);
-  doc.write(text);
-  doc.end_object();
+  doc.object(objects.type0, text);
 
   text = "<</Type/Font/Subtype/CIDFontType2/BaseFont";
   text.append(name).append(
@@ -105,9 +103,7 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append("/DW ");
   append_int(&text, cell_width_);
   text.append("/CIDToGIDMap/Identity>>\n");
-  doc.begin_object(objects.cid_font);
-  doc.write(text);
-  doc.end_object();
+  doc.object(objects.cid_font, text);
 
   // Flags: 32 (not symbolic), and 1 for a fixed-pitch font.
   text = "<</Type/FontDescriptor/FontName";
@@ -136,9 +132,7 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append("/FontFile2 ");
   append_ref(&text, objects.file);
   text.append(">>\n");
-  doc.begin_object(objects.descriptor);
-  doc.write(text);
-  doc.end_object();
+  doc.object(objects.descriptor, text);
 
   const std::string file = font_.subset(used_);
   text = "/Length1 ";

@@ -35,6 +35,7 @@ PageLine& LineBuilder::open_line(std::vector<PageLine>* lines) {
   if (!page_open_line_) {
     lines->emplace_back();
     PageLine& line = lines->back();
+    line.cells.reserve(128);
     line.continued = line_open_;
     line.number = number_;
     line_open_ = true;
@@ -67,9 +68,15 @@ void LineBuilder::put(Decoded d, std::vector<PageLine>* lines) {
 
 void LineBuilder::add_unit(std::string_view text,
                            std::vector<PageLine>* lines) {
-  open_line(lines);
+  std::vector<Cell>* cells = &open_line(lines).cells;
   auto emit = [this, lines](Decoded d) { put(d, lines); };
   for (char c : text) {
+    // Printable ASCII, most of any source text, goes straight in.
+    if (c >= 0x20 && c < 0x7F && !decoder_.pending()) {
+      cells->push_back(Cell{static_cast<char32_t>(c), false});
+      ++column_;
+      continue;
+    }
     if (c == '\n') {
       decoder_.flush(emit);
       line_open_ = false;
@@ -129,6 +136,7 @@ int fit_size(const SheetGeometry& geometry, size_t header_cells,
     return columns > 0 && rows_needed(header_cells, lines, columns) <=
                               geometry.rows_at(tenths);
   };
+  if (fits(kLargestSize)) return kLargestSize;
   if (!fits(kSmallestSize)) return kSmallestSize;
   int lo = kSmallestSize, hi = kLargestSize;
   while (lo < hi) {

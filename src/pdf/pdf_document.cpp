@@ -4,60 +4,179 @@
 
 namespace vellix {
 
-PdfDocument::PdfDocument(PdfOutput& out, uint32_t fixed, int compression_level)
+namespace {
+
+constexpr unsigned kMostWorkers = 3;
+// Objects held back at most for each worker, which bounds the memory.
+constexpr size_t kPendingPerWorker = 16;
+
+}  // namespace
+
+PdfDocument::PdfDocument(PdfOutput& out, uint32_t fixed, int compression_level,
+                         unsigned workers)
     : out_(out),
       fixed_(fixed),
       fixed_offsets_(fixed + 1, 0),
       next_(fixed + 1),
+      next_written_(fixed + 1),
+      level_(compression_level),
       deflater_(compression_level) {
   // The binary comment marks the file as holding 8-bit data.
   out_.write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads, or none: the caller compresses
+    }
+  }
 }
 
-void PdfDocument::begin_object(uint32_t number) {
+PdfDocument::~PdfDocument() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+unsigned PdfDocument::workers_for_this_machine() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores <= 1) return 0;
+  return cores - 1 < kMostWorkers ? cores - 1 : kMostWorkers;
+}
+
+void PdfDocument::work() {
+  Deflater deflater(level_);
+  std::string packed;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    ++idle_;
+    work_ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    --idle_;
+    if (jobs_.empty()) return;
+    Pending* item = jobs_.front();
+    jobs_.pop_front();
+    lock.unlock();
+    std::string err;
+    if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+    lock.lock();
+    item->data.swap(packed);
+    item->error = err;
+    item->done = true;
+    // Waking the writer costs a system call: only when it waits.
+    if (writer_waiting_) work_done_.notify_one();
+  }
+}
+
+void PdfDocument::record_offset(uint32_t number) {
   const uint64_t at = out_.offset();
   if (number <= fixed_) {
     fixed_offsets_[number] = at;
-  } else {
-    if (number == fixed_ + 1) {
-      first_ordered_ = at;
-    } else {
-      const uint64_t step = at - last_ordered_;
-      if (step > UINT32_MAX && error_.empty())
-        error_ = "an object of the PDF is too large";
-      steps_.push_back(static_cast<uint32_t>(step));
-    }
-    last_ordered_ = at;
-    ++next_;
+    return;
   }
+  if (number == fixed_ + 1) {
+    first_ordered_ = at;
+  } else {
+    const uint64_t step = at - last_ordered_;
+    if (step > UINT32_MAX && error_.empty())
+      error_ = "an object of the PDF is too large";
+    steps_.push_back(static_cast<uint32_t>(step));
+  }
+  last_ordered_ = at;
+  ++next_written_;
+}
+
+void PdfDocument::begin_object(uint32_t number) {
+  write_ready(true);
+  if (number > fixed_) ++next_;
+  record_offset(number);
   std::string head;
   append_int(&head, number);
   head.append(" 0 obj\n");
   out_.write(head);
 }
 
-void PdfDocument::stream_object(uint32_t number, std::string_view dict,
-                                std::string_view data, bool compress) {
-  std::string_view body = data;
-  dict_.assign("<<");
-  dict_.append(dict);
-  if (compress) {
-    std::string err;
-    if (!deflater_.compress(data, &packed_, &err)) {
-      if (error_.empty()) error_ = err;
-      packed_.clear();
-    }
-    body = packed_;
-    dict_.append("/Filter/FlateDecode");
+void PdfDocument::write_pending(Pending& item) {
+  if (!item.error.empty() && error_.empty()) error_ = item.error;
+  record_offset(item.number);
+  std::string head;
+  append_int(&head, item.number);
+  head.append(" 0 obj\n");
+  if (!item.stream) {
+    out_.write(head);
+    out_.write(item.dict);
+    out_.write("endobj\n");
+    return;
   }
-  dict_.append("/Length ");
-  append_int(&dict_, static_cast<int64_t>(body.size()));
-  dict_.append(">>\nstream\n");
-  begin_object(number);
-  out_.write(dict_);
-  out_.write(body);
-  out_.write("\nendstream\n");
-  end_object();
+  head.append("<<").append(item.dict);
+  if (item.compress) head.append("/Filter/FlateDecode");
+  head.append("/Length ");
+  append_int(&head, static_cast<int64_t>(item.data.size()));
+  head.append(">>\nstream\n");
+  out_.write(head);
+  out_.write(item.data);
+  out_.write("\nendstream\nendobj\n");
+}
+
+void PdfDocument::enqueue(Pending item) {
+  if (item.number > fixed_) ++next_;
+  if (workers_.empty()) {
+    if (item.compress) {
+      std::string packed;
+      if (!deflater_.compress(item.data, &packed, &item.error)) packed.clear();
+      item.data.swap(packed);
+    }
+    write_pending(item);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    item.done = !item.compress;
+    pending_.push_back(std::move(item));
+    if (!pending_.back().done) {
+      jobs_.push_back(&pending_.back());
+      if (idle_ > 0) work_ready_.notify_one();
+    }
+  }
+  write_ready(false);
+}
+
+void PdfDocument::write_ready(bool all) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const size_t most = kPendingPerWorker * workers_.size();
+  while (!pending_.empty()) {
+    if (!pending_.front().done) {
+      if (!all && pending_.size() <= most) return;
+      writer_waiting_ = true;
+      work_done_.wait(lock, [this] { return pending_.front().done; });
+      writer_waiting_ = false;
+    }
+    Pending item = std::move(pending_.front());
+    pending_.pop_front();
+    lock.unlock();
+    write_pending(item);
+    lock.lock();
+  }
+}
+
+void PdfDocument::object(uint32_t number, std::string body) {
+  Pending item;
+  item.number = number;
+  item.dict = std::move(body);
+  enqueue(std::move(item));
+}
+
+void PdfDocument::stream_object(uint32_t number, std::string dict,
+                                std::string data, bool compress) {
+  Pending item;
+  item.number = number;
+  item.dict = std::move(dict);
+  item.data = std::move(data);
+  item.stream = true;
+  item.compress = compress;
+  enqueue(std::move(item));
 }
 
 namespace {
@@ -70,7 +189,7 @@ void append_xref_entry(std::string* out, uint64_t offset) {
   out->append(" 00000 n \n");
 }
 
-void append_hex32(std::string* out, uint64_t value, int digits) {
+void append_hex(std::string* out, uint64_t value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
     out->push_back(kHex[(value >> shift) & 0xF]);
@@ -79,9 +198,10 @@ void append_hex32(std::string* out, uint64_t value, int digits) {
 }  // namespace
 
 bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {
+  write_ready(true);
   const uint64_t xref_at = out_.offset();
   std::string text = "xref\n0 ";
-  append_int(&text, next_);
+  append_int(&text, next_written_);
   text.append("\n0000000000 65535 f \n");
   for (uint32_t n = 1; n <= fixed_; ++n) {
     if (fixed_offsets_[n] == 0) {
@@ -90,7 +210,7 @@ bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {
       append_xref_entry(&text, fixed_offsets_[n]);
     }
   }
-  if (next_ > fixed_ + 1) {
+  if (next_written_ > fixed_ + 1) {
     uint64_t at = first_ordered_;
     append_xref_entry(&text, at);
     for (uint32_t step : steps_) {
@@ -102,14 +222,14 @@ bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {
       }
     }
   }
-  // The identifier is made from every byte before the trailer: the same
+  // The identifier is made from every byte before the table: the same
   // document gives the same one.
   std::string id;
-  append_hex32(&id, out_.crc(), 8);
-  append_hex32(&id, out_.adler(), 8);
-  append_hex32(&id, xref_at, 16);
+  append_hex(&id, out_.crc(), 8);
+  append_hex(&id, next_written_, 8);
+  append_hex(&id, xref_at, 16);
   text.append("trailer\n<</Size ");
-  append_int(&text, next_);
+  append_int(&text, next_written_);
   text.append("/Root ");
   append_ref(&text, root);
   text.append("/Info ");

@@ -49,7 +49,8 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
                                    const PdfSettings& settings,
                                    Diagnostics& diag)
     : output_(out),
-      doc_(output_, kFixedObjects, settings.compression_level),
+      doc_(output_, kFixedObjects, settings.compression_level,
+           settings.workers),
       font_(std::move(font)),
       settings_(settings),
       diag_(diag),
@@ -141,10 +142,8 @@ uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
     dict.append("]");
   }
   dict.append(">>\n");
-  doc_.begin_object(page);
-  doc_.write(dict);
-  doc_.end_object();
-  doc_.stream_object(page + 1, "", content_);
+  doc_.object(page, std::move(dict));
+  doc_.stream_object(page + 1, "", std::move(content_));
   if (links == nullptr) ++listing_sheets_;
   return page;
 }
@@ -205,9 +204,7 @@ void PdfListingWriter::write_outline(uint32_t* first, uint32_t* last,
     text.append("/Dest");
     append_destination(&text, first_sheet_[marked[i]], geometry_.height);
     text.append(">>\n");
-    doc_.begin_object(item);
-    doc_.write(text);
-    doc_.end_object();
+    doc_.object(item, std::move(text));
   }
   *count = static_cast<int64_t>(marked.size());
   *first = base;
@@ -254,9 +251,7 @@ void PdfListingWriter::write_info() {
   text.append("/Creator(").append(kCreator).append(")/Producer(");
   text.append(kCreator).append(")/CreationDate(").append(settings_.date);
   text.append(")/ModDate(").append(settings_.date).append(")>>\n");
-  doc_.begin_object(kInfo);
-  doc_.write(text);
-  doc_.end_object();
+  doc_.object(kInfo, std::move(text));
 }
 
 bool PdfListingWriter::finish(std::string* err) {
@@ -275,18 +270,14 @@ bool PdfListingWriter::finish(std::string* err) {
       append_ref(&text, last);
     }
     text.append(">>\n");
-    doc_.begin_object(kOutlines);
-    doc_.write(text);
-    doc_.end_object();
+    doc_.object(kOutlines, text);
 
     text = "<</Type/Catalog/Pages ";
     append_ref(&text, kPages);
     text.append("/Outlines ");
     append_ref(&text, kOutlines);
     text.append(count > 0 ? "/PageMode/UseOutlines>>\n" : ">>\n");
-    doc_.begin_object(kCatalog);
-    doc_.write(text);
-    doc_.end_object();
+    doc_.object(kCatalog, text);
 
     write_page_tree();
     write_info();

@@ -31,6 +31,8 @@ struct PdfSettings {
   std::string date;
   /// zlib's compression level for the streams.
   int compression_level = 1;
+  /// Threads that compress streams beside the one that lays out pages.
+  unsigned workers = 0;
 };
 
 /// Writes the listing pass's contents, headers and units as a PDF.

@@ -8,8 +8,6 @@ void PdfOutput::write(std::string_view bytes) {
   offset_ += bytes.size();
   const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
   crc_ = static_cast<uint32_t>(crc32(crc_, p, static_cast<uInt>(bytes.size())));
-  adler_ = static_cast<uint32_t>(
-      adler32(adler_, p, static_cast<uInt>(bytes.size())));
   if (failed_) return;
   if (buf_.size() + bytes.size() <= kBlock) {
     buf_.append(bytes);

@@ -28,10 +28,9 @@ class PdfOutput {
   uint64_t offset() const { return offset_; }
   /// Writes out what the buffer holds. False once a write has failed.
   bool flush();
-  /// Checksums of every byte so far (CRC-32 and Adler-32), from which the
-  /// document's identifier is made.
+  /// The CRC-32 of every byte so far, from which the document's identifier
+  /// is made.
   uint32_t crc() const { return crc_; }
-  uint32_t adler() const { return adler_; }
   /// True once a write has failed.
   bool failed() const { return failed_; }
   /// The reason of the first write error.
@@ -44,7 +43,6 @@ class PdfOutput {
   std::string buf_;
   uint64_t offset_ = 0;
   uint32_t crc_ = 0;
-  uint32_t adler_ = 1;
   bool failed_ = false;
   std::string error_;
 };

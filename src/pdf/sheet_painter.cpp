@@ -1,5 +1,7 @@
 #include "pdf/sheet_painter.h"
 
+#include <cstring>
+
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
@@ -18,6 +20,28 @@ void append_point(std::string* out, double x, double y) {
 }
 
 }  // namespace
+
+void SheetPainter::append_glyph(char32_t code, std::string* run, bool* mapped,
+                                uint16_t* glyph) {
+  if (code < ascii_.size()) {
+    AsciiGlyph& known = ascii_[code];
+    if (known.size > 0 && known.size < 5) {
+      run->append(known.bytes, known.size);
+      *mapped = true;
+      return;
+    }
+  }
+  *glyph = font_.glyph(code, mapped);
+  if (!*mapped) return;
+  const size_t before = run->size();
+  append_glyph_byte(run, static_cast<unsigned char>(*glyph >> 8));
+  append_glyph_byte(run, static_cast<unsigned char>(*glyph & 0xFF));
+  if (code < ascii_.size()) {
+    AsciiGlyph& known = ascii_[code];
+    known.size = static_cast<uint8_t>(run->size() - before);
+    run->copy(known.bytes, known.size, before);
+  }
+}
 
 void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
                          std::string* content, std::vector<LinkArea>* links,
@@ -53,20 +77,34 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
   };
   for (const Row& row : rows) {
     out.append("T*\n");
-    for (size_t i = 0; i < row.count; ++i) {
+    size_t i = 0;
+    while (i < row.count) {
       const Cell& c = row.cells[i];
       if (c.marker != marker_colour) {
         close_run();
         out.append(c.marker ? kMarkerFill : kPlainFill);
         marker_colour = c.marker;
       }
-      bool mapped = true;
-      const uint16_t glyph = font_.glyph(c.code, &mapped);
-      if (mapped) {
-        append_glyph_byte(&run, static_cast<unsigned char>(glyph >> 8));
-        append_glyph_byte(&run, static_cast<unsigned char>(glyph & 0xFF));
+      // A stretch of ASCII characters whose glyphs are known is copied
+      // straight in: most of the text goes this way.
+      if (known_ascii(c.code)) {
+        const size_t at = run.size();
+        run.resize(at + 4 * (row.count - i));
+        char* p = run.data() + at;
+        for (; i < row.count; ++i) {
+          const Cell& d = row.cells[i];
+          if (d.marker != marker_colour || !known_ascii(d.code)) break;
+          std::memcpy(p, ascii_[d.code].bytes, 4);
+          p += ascii_[d.code].size;
+        }
+        run.resize(static_cast<size_t>(p - run.data()));
         continue;
       }
+      ++i;
+      bool mapped = true;
+      uint16_t glyph = 0;
+      append_glyph(c.code, &run, &mapped, &glyph);
+      if (mapped) continue;
       // A glyph that the ToUnicode map cannot turn back into this
       // character (a missing one's box, or a glyph shared with another
       // character) carries its text with it.

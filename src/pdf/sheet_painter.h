@@ -3,6 +3,7 @@
 // row that goes on from the row above, and where each link's rows lie.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +39,22 @@ class SheetPainter {
              std::vector<LinkArea>* links, MissingChars* missing);
 
  private:
+  // An ASCII character's glyph as it goes into a string, found once: its
+  // length (0 until found, 5 when the character needs ActualText) and
+  // bytes.
+  struct AsciiGlyph {
+    uint8_t size = 0;
+    char bytes[4] = {};
+  };
+  bool known_ascii(char32_t code) const {
+    return code < ascii_.size() && ascii_[code].size - 1u < 4u;
+  }
+  void append_glyph(char32_t code, std::string* run, bool* mapped,
+                    uint16_t* glyph);
+
   EmbeddedFont& font_;
   SheetGeometry geometry_;
+  std::array<AsciiGlyph, 128> ascii_{};
 };
 
 }  // namespace vellix
