@@ -1,0 +1,399 @@
+// The PDF listing as users meet it: the built binary's PDF checked with the
+// tools of the trade (qpdf, and poppler's pdfinfo, pdftotext, pdffonts),
+// its text compared with the shared model of the listing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+#include "support/reference_listing.h"
+#include "support/reference_pdf_text.h"
+
+namespace vellix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+// DejaVu Sans Mono's cell at 10 pt, the size of a default page: 1233/2048
+// of the size, rounded to thousandths.
+const char kPitch[] = "6.02";
+// Cells across at 10 pt inside half-inch margins.
+constexpr size_t kLetterColumns = 89;  // (612 - 72) / 6.02
+constexpr size_t kA4Columns = 86;      // (595.28 - 72) / 6.02
+
+RunResult tool(const std::string& name, const std::vector<std::string>& args) {
+  return run_program("/usr/bin/" + name, args);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs vellix in `dir` with its standard output in dir/out.pdf.
+RunResult run_pdf(const TempDir& dir, const std::vector<std::string>& args,
+                  RunOptions options = {}) {
+  options.cwd = dir.path();
+  options.stdout_path = dir.path() + "/out.pdf";
+  options.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
+  return run_vellix(args, options);
+}
+
+std::vector<std::string> split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == at) {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+// A sheet's rows as a text extractor gives them back, made comparable: no
+// blanks at the ends of rows, no empty rows before the first or after the
+// last, and the indent that all rows share (the margin) taken away.
+std::string normalized(std::vector<std::string> rows) {
+  for (std::string& row : rows) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  while (!rows.empty() && rows.front().empty()) rows.erase(rows.begin());
+  size_t indent = std::string::npos;
+  for (const std::string& row : rows) {
+    if (!row.empty()) indent = std::min(indent, row.find_first_not_of(' '));
+  }
+  std::string text;
+  for (const std::string& row : rows) {
+    text += row.empty() ? row : row.substr(indent);
+    text += "\n";
+  }
+  return text;
+}
+
+// The sheets of `pdf` as pdftotext reads them in fixed pitch.
+std::vector<std::string> extracted_sheets(const std::string& pdf) {
+  RunResult text = tool("pdftotext", {"-fixed", kPitch, pdf, "-"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> pages = split(text.out, '\f');
+  pages.pop_back();  // after the last form feed
+  std::vector<std::string> sheets;
+  for (const std::string& page : pages)
+    sheets.push_back(normalized(split(page, '\n')));
+  return sheets;
+}
+
+std::vector<std::string> expected_sheets(
+    const std::vector<std::pair<std::string, std::string>>& files,
+    long long lines_per_page, size_t columns) {
+  std::vector<std::string> sheets;
+  for (const auto& rows :
+       testing::reference_pdf_sheets(files, lines_per_page, columns))
+    sheets.push_back(normalized(rows));
+  return sheets;
+}
+
+std::string info_field(const std::string& pdf, const std::string& field) {
+  RunResult info = tool("pdfinfo", {pdf});
+  for (const std::string& line : split(info.out, '\n')) {
+    if (line.rfind(field + ":", 0) == 0) {
+      size_t at = line.find_first_not_of(' ', field.size() + 1);
+      return at == std::string::npos ? "" : line.substr(at);
+    }
+  }
+  return "";
+}
+
+// A file for each thing the layout must get right.
+std::vector<std::pair<std::string, std::string>> sample_files() {
+  std::string long_line(300, 'L');
+  long_line[150] = '\t';
+  // The "é" straddles the first two units of its line.
+  std::string straddle = std::string(254, 'a') + "\xc3\xa9 end\n";
+  return {
+      {"tabs.c", "a\tb\n\t\tc\n12345678\tx\n  two\n"},
+      {"wide.c", std::string(100, 'w') + "\ty\n" + long_line + "\nshort\n"},
+      {"utf8.c",
+       "uml \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac\n"
+       "smile \xf0\x9f\x98\x80 here\n" +
+           straddle + "bad \xff byte\nc1 \xc2\x85 x\nff\x0cx\nnul" +
+           std::string(1, '\0') + "x\nesc \x1b[0m\ndel \x7f\n"},
+      {"pages.txt", numbered_lines(130)},
+      {"empty.c", ""},
+      {"last.c", "no line end"},
+  };
+}
+
+TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
+  struct Case {
+    std::string paper;
+    size_t columns;
+    std::string size;
+  };
+  const std::vector<Case> cases = {
+      {"letter", kLetterColumns, "612 x 792 pts (letter)"},
+      {"a4", kA4Columns, "595.28 x 841.89 pts (A4)"},
+  };
+  const auto files = sample_files();
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = {"--pdf", "--paper=" + c.paper,
+                                     std::string("--font=") + kFont};
+    for (const auto& [name, bytes] : files) {
+      dir.write(name, bytes);
+      args.push_back(name);
+    }
+    RunResult r = run_pdf(dir, args);
+    EXPECT_EQ(r.status, 0) << c.paper;
+    EXPECT_EQ(r.err,
+              "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n")
+        << c.paper;
+    const std::string pdf = dir.path() + "/out.pdf";
+
+    RunResult check = tool("qpdf", {"--check", pdf});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.err, "");
+
+    const auto expected = expected_sheets(files, 55, c.columns);
+    EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(expected.size()));
+    EXPECT_EQ(info_field(pdf, "Page size"), c.size);
+    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 5 more files");
+    EXPECT_EQ(info_field(pdf, "Creator"), "Vellix 1.0");
+
+    const auto sheets = extracted_sheets(pdf);
+    ASSERT_EQ(sheets.size(), expected.size()) << c.paper;
+    for (size_t i = 0; i < sheets.size(); ++i)
+      EXPECT_EQ(sheets[i], expected[i]) << c.paper << ", sheet " << i + 1;
+
+    // The one font, embedded as a subset, drawn by glyph ids, with a
+    // ToUnicode map.
+    RunResult fonts = tool("pdffonts", {pdf});
+    std::vector<std::string> lines = split(fonts.out, '\n');
+    ASSERT_GE(lines.size(), 3u) << fonts.out;
+    EXPECT_TRUE(std::regex_search(
+        lines[2], std::regex("^[A-Z]{6}\\+DejaVuSansMono +CID TrueType +"
+                             "Identity-H +yes yes yes ")))
+        << lines[2];
+    EXPECT_EQ(lines[3], "");
+  }
+}
+
+TEST(PdfE2E, LongPagesAreSetSmallerAndContinueOnlyPastTheSmallestSize) {
+  struct Case {
+    std::string option;
+    std::string paper;
+    std::string text;
+    int sheets;     // with the contents sheet
+    int continued;  // sheets headed as continued
+  };
+  std::string wide_page;
+  for (int i = 0; i < 55; ++i) wide_page += std::string(250, 'x') + "\n";
+  const std::vector<Case> cases = {
+      // 100 lines a page fit on one sheet each, at a smaller size.
+      {"-100", "letter", numbered_lines(250), 1 + 3, 0},
+      {"-118", "letter", numbered_lines(236), 1 + 2, 0},
+      {"-126", "a4", numbered_lines(252), 1 + 2, 0},
+      // Past what 5 pt holds, a page goes on to a second sheet.
+      {"-119", "letter", numbered_lines(119), 1 + 2, 1},
+      {"-200", "letter", numbered_lines(250), 1 + 3, 1},
+      // Lines wrapped three times over still fit at a smaller size.
+      {"-55", "letter", wide_page, 1 + 1, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("f.txt", c.text);
+    RunResult r =
+        run_pdf(dir, {"--pdf", "--paper=" + c.paper,
+                      std::string("--font=") + kFont, c.option, "f.txt"});
+    const std::string what = c.option + " " + c.paper;
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.err, "") << what;
+    const std::string pdf = dir.path() + "/out.pdf";
+    EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << what;
+    EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(c.sheets)) << what;
+    RunResult text = tool("pdftotext", {"-raw", pdf, "-"});
+    int continued = 0;
+    for (size_t at = 0;
+         (at = text.out.find("(continued)", at)) != std::string::npos; ++at)
+      ++continued;
+    EXPECT_EQ(continued, c.continued) << what;
+  }
+}
+
+TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
+  TempDir dir;
+  dir.write("a.c", numbered_lines(60));
+  dir.write("empty.c", "");
+  dir.write("b.c", numbered_lines(3));
+  RunResult r = run_pdf(
+      dir, {"--pdf", std::string("--font=") + kFont, "a.c", "empty.c", "b.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+
+  // Sheets: 1 contents, 2 and 3 a.c, 4 b.c. The empty file has no sheet
+  // and no bookmark.
+  RunResult json = tool("qpdf", {"--json", "--json-key=outlines", pdf});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::regex item("\"destpageposfrom1\": (\\d+),[^}]*\"title\": \"([^\"]*)\"");
+  std::vector<std::string> marks;
+  for (std::sregex_iterator it(json.out.begin(), json.out.end(), item), end;
+       it != end; ++it)
+    marks.push_back((*it)[2].str() + " " + (*it)[1].str());
+  EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", "b.c 4"}));
+
+  // Each contents line links to the page its number names; the empty
+  // file's page number is the next file's.
+  RunResult pages = tool("qpdf", {"--show-pages", pdf});
+  std::vector<std::string> page_objects;
+  std::regex page("page \\d+: (\\d+) 0 R");
+  for (std::sregex_iterator it(pages.out.begin(), pages.out.end(), page), end;
+       it != end; ++it)
+    page_objects.push_back((*it)[1].str());
+  ASSERT_EQ(page_objects.size(), 4u) << pages.out;
+  RunResult contents = tool("qpdf", {"--show-object=" + page_objects[0], pdf});
+  std::regex dest("/Dest \\[ (\\d+) 0 R");
+  std::vector<size_t> targets;
+  for (std::sregex_iterator it(contents.out.begin(), contents.out.end(), dest),
+       end;
+       it != end; ++it) {
+    auto found =
+        std::find(page_objects.begin(), page_objects.end(), (*it)[1].str());
+    targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
+  }
+  EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4}));
+}
+
+TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
+  TempDir dir;
+  dir.write("a.c", numbered_lines(80));
+  const std::vector<std::string> args = {"--pdf", "a.c"};
+  RunResult first = run_pdf(dir, args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string bytes = read_file(dir.path() + "/out.pdf");
+  RunResult second = run_pdf(dir, args);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(read_file(dir.path() + "/out.pdf"), bytes);
+  EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
+  EXPECT_EQ(info_field(dir.path() + "/out.pdf", "CreationDate"),
+            "Tue Nov 14 22:13:20 2023 UTC");
+  EXPECT_EQ(info_field(dir.path() + "/out.pdf", "ModDate"),
+            "Tue Nov 14 22:13:20 2023 UTC");
+
+  RunOptions bad;
+  bad.set_env["SOURCE_DATE_EPOCH"] = "12abc";
+  RunResult r = run_pdf(dir, args, bad);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Vellix: SOURCE_DATE_EPOCH is not a number of seconds since 1970: "
+            "12abc\r\n");
+  EXPECT_EQ(read_file(dir.path() + "/out.pdf"), "");
+}
+
+TEST(PdfE2E, TerminalIsRefusedWithNothingWritten) {
+  TempDir dir;
+  dir.write("a.c", "int a;\n");
+  RunOptions options = in_dir(dir.path());
+  options.stdout_terminal = true;
+  RunResult r = run_vellix({"--pdf", "a.c"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Vellix: standard output is a terminal; redirect the PDF to a file "
+            "or a pipe (vellix --pdf ... > listing.pdf)\r\n");
+}
+
+TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
+  TempDir dir;
+  dir.write("a.c", numbered_lines(3));
+  dir.write("font.ttf", "not a font at all");
+  fs::create_directory(dir.path() + "/sub");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err_start;  // standard error begins with it
+    int status;
+  };
+  const std::vector<Case> refused = {
+      {{"--pdf", "--paper=b5", "a.c"}, "Vellix: unknown paper size: ", 1},
+      {{"--pdf", "--font=missing.ttf", "a.c"}, "Vellix: missing.ttf", 1},
+      {{"--pdf", "--font=font.ttf", "a.c"}, "Vellix: font.ttf", 1},
+      {{"--pdf", "--font=", "a.c"}, "Vellix: --font= names no file\r\n", 1},
+  };
+  for (const Case& c : refused) {
+    RunResult r = run_pdf(dir, c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+    EXPECT_EQ(read_file(dir.path() + "/out.pdf"), "") << what;
+  }
+
+  // Otherwise the PDF run says what the byte listing says, and ends alike.
+  const std::vector<std::vector<std::string>> same = {
+      {"-60"},
+      {"missing"},
+      {"missing", "sub", "a.c"},
+      {"-0", "a.c", "-99999"},
+  };
+  for (const auto& args : same) {
+    RunResult bytes = run_vellix(args, in_dir(dir.path()));
+    std::vector<std::string> with_pdf = args;
+    with_pdf.insert(with_pdf.begin(), "--pdf");
+    RunResult pdf = run_pdf(dir, with_pdf);
+    const std::string what = ::testing::PrintToString(with_pdf);
+    EXPECT_EQ(pdf.err, bytes.err) << what;
+    EXPECT_EQ(pdf.status, bytes.status) << what;
+    const std::string out = read_file(dir.path() + "/out.pdf");
+    if (bytes.status == 0) {
+      EXPECT_EQ(out.rfind("%PDF-", 0), 0u) << what;
+    } else {
+      EXPECT_EQ(out, "") << what;
+    }
+  }
+
+  RunOptions full = in_dir(dir.path());
+  full.stdout_path = "/dev/full";
+  RunResult r = run_vellix({"--pdf", "a.c"}, full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.err,
+      "Vellix: error writing standard output: No space left on device\r\n");
+}
+
+TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
+  TempDir dir;
+  dir.write("--pdf", "pdf file\n");
+  dir.write("--paper=a4", "paper file\n");
+  dir.write("a.c", "int a;\n");
+  // Found for a pattern, the names are "-" arguments like any other.
+  RunResult r = run_vellix({"*"}, in_dir(dir.path()));
+  EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // Without --pdf, the other two change nothing.
+  r = run_vellix({"--font=nothing.ttf", "--paper=b5", "a.c"},
+                 in_dir(dir.path()));
+  EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
+  EXPECT_EQ(r.status, 0);
+  // Typed, --pdf makes a PDF of the same files.
+  r = run_pdf(dir, {"*", "--pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(info_field(dir.path() + "/out.pdf", "Pages"), "2");
+}
+
+}  // namespace
+}  // namespace vellix::e2e

@@ -1,0 +1,185 @@
+// The text of a PDF listing's sheets written out plainly, for tests that
+// compare it with what a PDF text extractor reads back: every row of every
+// sheet, with tabs expanded, what cannot be printed in its visible form and
+// lines wrapped at a given width. It models listings whose pages each fit
+// on one sheet and whose contents fit on one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/reference_listing.h"
+
+namespace vellix::testing {
+
+/// UTF-8 of one code point.
+inline std::string reference_utf8(uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | c >> 18));
+    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+/// The cells of `bytes` (a stretch of one physical line, without its LF)
+/// as they are shown, each cell one string, starting at `*column` (for the
+/// tab stops) and moving it on. A byte that does not start a well-formed
+/// UTF-8 character shows as "<XX>", a control character as "^" and a
+/// letter, a C1 control as "<U+00XX>".
+inline std::vector<std::string> reference_cells(std::string_view bytes,
+                                                long long* column) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::vector<std::string> cells;
+  auto add = [&](const std::string& cell) {
+    cells.push_back(cell);
+    ++*column;
+  };
+  auto add_all = [&](const std::string& text) {
+    for (char c : text) add(std::string(1, c));
+  };
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    size_t len = b < 0x80                 ? 1
+                 : b >= 0xC2 && b <= 0xDF ? 2
+                 : b >= 0xE0 && b <= 0xEF ? 3
+                 : b >= 0xF0 && b <= 0xF4 ? 4
+                                          : 0;
+    uint32_t c = len == 1   ? b
+                 : len == 2 ? b & 0x1F
+                 : len == 3 ? b & 0x0F
+                            : b & 7;
+    bool ok = len > 0 && i + len <= bytes.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      const auto n = static_cast<unsigned char>(bytes[i + k]);
+      if ((n & 0xC0) != 0x80) ok = false;
+      c = c << 6 | (n & 0x3F);
+    }
+    if (ok && ((len == 3 && c < 0x800) || (len == 4 && c < 0x10000) ||
+               (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+      ok = false;
+    if (!ok) {
+      add_all(std::string("<") + hex[b >> 4] + hex[b & 15] + ">");
+      ++i;
+      continue;
+    }
+    i += len;
+    if (c == '\t') {
+      do add(" ");
+      while (*column % 8 != 0);
+    } else if (c < 0x20 || c == 0x7F) {
+      add_all(std::string("^") + static_cast<char>(c ^ 0x40));
+    } else if (c >= 0x80 && c <= 0x9F) {
+      add_all(std::string("<U+00") + hex[c >> 4] + hex[c & 15] + ">");
+    } else {
+      add(reference_utf8(c));
+    }
+  }
+  return cells;
+}
+
+/// `cells` cut into rows of at most `columns` cells (one empty row for
+/// none).
+inline std::vector<std::string> reference_rows(
+    const std::vector<std::string>& cells, size_t columns) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < cells.size() || at == 0; at += columns) {
+    std::string row;
+    for (size_t k = at; k < cells.size() && k < at + columns; ++k)
+      row += cells[k];
+    rows.push_back(row);
+    if (cells.empty()) break;
+  }
+  return rows;
+}
+
+/// The rows of a plain text line wrapped at `columns`.
+inline std::vector<std::string> reference_text_rows(const std::string& text,
+                                                    size_t columns) {
+  long long column = 0;
+  return reference_rows(reference_cells(text, &column), columns);
+}
+
+/// Every sheet of the PDF listing of `files` (all counted at
+/// `lines_per_page`), each as its rows, with lines wrapped at `columns`.
+inline std::vector<std::vector<std::string>> reference_pdf_sheets(
+    const std::vector<std::pair<std::string, std::string>>& files,
+    long long lines_per_page, size_t columns) {
+  std::vector<std::vector<std::string>> sheets;
+  std::vector<std::string> contents = {
+      "", "", reference_format("%40s", "Table of Contents", 0), ""};
+  long long next_page = 1;
+  std::vector<long long> first_pages;
+  std::vector<std::vector<std::string>> units;
+  for (const auto& [name, bytes] : files) {
+    units.push_back(reference_units(reference_text(bytes)));
+    first_pages.push_back(next_page);
+    next_page +=
+        (static_cast<long long>(units.back().size()) + lines_per_page - 1) /
+        lines_per_page;
+  }
+  for (size_t f = 0; f < files.size(); ++f) {
+    for (const std::string& row :
+         reference_text_rows(reference_format("%40s ..... %3lld",
+                                              files[f].first, first_pages[f]),
+                             columns))
+      contents.push_back(row);
+  }
+  sheets.push_back(contents);
+
+  for (size_t f = 0; f < files.size(); ++f) {
+    long long column = 0;
+    std::string open;  // bytes of the physical line so far on this page
+    bool line_open = false;
+    std::vector<std::string>* sheet = nullptr;
+    auto end_stretch = [&]() {
+      if (!line_open) return;
+      for (const std::string& row :
+           reference_rows(reference_cells(open, &column), columns))
+        sheet->push_back(row);
+      open.clear();
+    };
+    for (size_t u = 0; u < units[f].size(); ++u) {
+      if (u % static_cast<size_t>(lines_per_page) == 0) {
+        end_stretch();
+        sheets.emplace_back();
+        sheet = &sheets.back();
+        for (const std::string& row : reference_text_rows(
+                 reference_format("%50s  Page - %3lld", files[f].first,
+                                  first_pages[f] + static_cast<long long>(u) /
+                                                       lines_per_page),
+                 columns))
+          sheet->push_back(row);
+        sheet->push_back("");
+      }
+      std::string unit = units[f][u];
+      line_open = true;
+      const bool ends = !unit.empty() && unit.back() == '\n';
+      if (ends) unit.pop_back();
+      open += unit;
+      if (ends) {
+        end_stretch();
+        line_open = false;
+        column = 0;
+      }
+    }
+    end_stretch();
+  }
+  return sheets;
+}
+
+}  // namespace vellix::testing
