@@ -61,14 +61,15 @@ done < <(cd "$folder" && find . -type f -print0 | sort -z)
 input_bytes=$(cd "$folder" && printf '%s\0' "${names[@]}" | xargs -0 cat | wc -c)
 
 # timed NAME COMMAND...: runs COMMAND in the folder with standard output to
-# a file and adds its wall time in seconds to the list of NAME.
+# a file and adds its wall time in seconds to the list of NAME. Its messages
+# (characters the font lacks) are kept aside and counted.
 timed() {
   local name=$1 t0 t1
   shift
   # The last output goes first, so that freeing it is not timed.
   rm -f "$work/out"
   t0=$EPOCHREALTIME
-  (cd "$folder" && "$@" > "$work/out")
+  (cd "$folder" && "$@" > "$work/out" 2> "$work/err_$name")
   t1=$EPOCHREALTIME
   awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
   wc -c < "$work/out" > "$work/bytes_$name"
@@ -93,12 +94,21 @@ for ((i = 0; i < rounds; i++)); do
 done
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+# quietly_peak NAME COMMAND...: peak memory in KiB, and the processor time
+# (user and system, all threads) kept as cpu_NAME.
+quietly_peak() {
+  local name=$1
+  shift
+  /usr/bin/time -o "$work/peak" -f '%M %U %S' "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f\n", $2 + $3 }' "$work/peak" > "$work/cpu_$name"
+  awk '{ print $1 }' "$work/peak"
+}
 awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
 awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
-folder_listing_kib=$(cd "$folder" && peak "$vellix" "${names[@]}")
-folder_pdf_kib=$(cd "$folder" && peak "$vellix" --pdf "${names[@]}")
+folder_listing_kib=$(cd "$folder" && quietly_peak listing "$vellix" "${names[@]}")
+folder_pdf_kib=$(cd "$folder" && quietly_peak pdf "$vellix" --pdf "${names[@]}")
 
 missed=0
 # goal LABEL VALUE LIMIT: prints the figure against its limit.
@@ -116,12 +126,15 @@ printf 'bench: medians of %d rounds, seconds\n' "$rounds"
 printf '  %d files under %s, %d bytes' "${#names[@]}" "$folder" "$input_bytes"
 if ((left_out > 0)); then printf ' (%d more left out: ARG_MAX)' "$left_out"; fi
 printf '\n'
-printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes)\n' \
-  "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")"
+printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes, %d messages)\n' \
+  "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")" \
+  "$(wc -l < "$work/err_pdf")"
 printf '  peak memory of the PDF: 1 MB file %d KiB, %d MB file %d KiB\n' \
   "$small_kib" "$mb" "$big_kib"
-printf '  peak memory under %s: listing %d KiB, PDF %d KiB (not a goal)\n' \
+printf '  under %s, not goals: peak memory listing %d KiB, PDF %d KiB;\n' \
   "$folder" "$folder_listing_kib" "$folder_pdf_kib"
+printf '    processor time (all threads) listing %.3f s, PDF %.3f s\n' \
+  "$(cat "$work/cpu_listing")" "$(cat "$work/cpu_pdf")"
 printf 'bench: goals\n'
 goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 3
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024

@@ -5,10 +5,10 @@
 namespace vellix {
 namespace {
 
-// Sizes are kept to a thousandth of a point (A4 is 210 x 297 mm, exactly
-// 595.2755... x 841.8897... pt): the written PDF then says the same number
-// on every build, whatever its printf rounds, and a thousandth of a point
-// is far below what a printer can show.
+// A4 is 210 x 297 mm, exactly 595.2755... x 841.8897... pt. The sizes are
+// constants rounded to a thousandth of a point, as libpaper gives them, so
+// that every build starts from the same figures; a thousandth of a point is
+// far below what a printer can show.
 constexpr double kA4Width = 595.276;
 constexpr double kA4Height = 841.890;
 constexpr bool within_thousandth(double points, double mm) {
@@ -74,21 +74,21 @@ std::optional<PaperSize> choose_paper(std::optional<std::string_view> option,
   return choose_paper(option, env, system_paper_name, err);
 }
 
-// An empty PAPERSIZE or system name counts as unset, as an empty variable
-// does for most Unix tools; an empty --paper= was typed and is refused.
+// An empty PAPERSIZE is a name too, and unknown: taking it as unset would
+// not help on Linux, where libpaper reads the same variable and would then
+// name no paper either, so a papersize file would be passed over silently.
+// An empty system name is none.
 std::optional<PaperSize> choose_paper(
     std::optional<std::string_view> option, const Environment& env,
     const std::function<std::optional<std::string>()>& system_name,
     std::string* err) {
   if (option) return known_or_error(*option, "", err);
   std::optional<std::string> variable = env.get("PAPERSIZE");
-  if (variable && !variable->empty()) {
-    return known_or_error(*variable, "PAPERSIZE", err);
-  }
+  if (variable) return known_or_error(*variable, "PAPERSIZE", err);
   std::optional<std::string> system = system_name();
   if (system && !system->empty()) {
     return known_or_error(
-        *system, "the system's default paper (PAPERCONF or /etc/papersize)",
+        *system, "the system's default paper, from PAPERCONF or /etc/papersize",
         err);
   }
   return paper_named("letter");

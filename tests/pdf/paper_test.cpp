@@ -70,15 +70,15 @@ TEST(PaperTest, OptionThenPapersizeThenSystemThenLetter) {
       {"PAPERSIZE next", std::nullopt, "A4", "letter", "a4", "", false},
       {"an unknown PAPERSIZE", std::nullopt, "Legal", "a4", std::nullopt,
        "unknown paper size: 'Legal' in PAPERSIZE" + overrides, false},
-      {"an empty PAPERSIZE counts as unset", std::nullopt, "", "a4", "a4", "",
-       true},
+      {"an empty PAPERSIZE", std::nullopt, "", "a4", std::nullopt,
+       "unknown paper size: '' in PAPERSIZE" + overrides, false},
       {"the system next", std::nullopt, std::nullopt, "a4", "a4", "", true},
       {"the system's capitals", std::nullopt, std::nullopt, "Letter", "letter",
        "", true},
       {"an unknown system name", std::nullopt, std::nullopt, "executive",
        std::nullopt,
-       "unknown paper size: 'executive' in the system's default paper "
-       "(PAPERCONF or /etc/papersize)" +
+       "unknown paper size: 'executive' in the system's default paper, "
+       "from PAPERCONF or /etc/papersize" +
            overrides,
        true},
       {"no system name", std::nullopt, std::nullopt, std::nullopt, "letter", "",

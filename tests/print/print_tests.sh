@@ -148,6 +148,50 @@ case_pdf_file() {
   expect_sheets "$(listing_pages 61)" "$a4" "cupsfilter -p, A4 at -61, 12 cpi"
 }
 
+# Files that CUPS's text filter would spread over extra sheets or cut short:
+# 130 lines of 100 columns and more once tabs expand, a form feed inside a
+# file, and a character beyond U+FFFF (after which the text filter drops the
+# rest of the job), then a last file that must still reach the paper.
+make_hard_sources() {
+  awk 'BEGIN { for (i = 1; i <= 130; i++) {
+      s = sprintf("\twide.c line %d", i)
+      while (length(s) < 100) s = s " ="
+      print s } }' >"$work/wide.c"
+  printf 'before the form feed\n\fafter the form feed\n' >"$work/ff.c"
+  printf 'one\nsmile \360\237\230\200 here\nthree\n' >"$work/emoji.c"
+  printf 'the last file\n' >"$work/last.c"
+}
+
+# Prints `vellix --pdf VELLIX_ARGS hard sources | lp -d q LP_ARGS` and checks
+# that the sheets are the contents sheet and one a listing page (3 for
+# wide.c, 1 for each other file), of SIZE, with every file's text on them.
+# Usage: print_pdf SIZE "VELLIX_ARGS" LP_ARGS...
+print_pdf() {
+  local size=$1 vellix_args=$2 id text
+  shift 2
+  make_hard_sources
+  rm -f "$work/q.out"
+  # shellcheck disable=SC2086 # the options are words on purpose
+  id=$(cd "$work" && "$vellix" --pdf $vellix_args wide.c ff.c emoji.c last.c |
+    submit q "$@") || fail "vellix --pdf $vellix_args | lp -d q $* failed"
+  wait_job "$id"
+  expect_sheets 7 "$size" "vellix --pdf $vellix_args | lp $*"
+  text=$(pdftotext "$work/q.out" -) || fail "pdftotext could not read the sheets"
+  local want
+  for want in "wide.c line 130 =" "after the form feed" "three" "the last file"; do
+    grep -q -F -- "$want" <<<"$text" || fail "\"$want\" is not on the sheets"
+  done
+  echo "ok: every file's text is on the sheets"
+}
+
+case_pdf_letter() {
+  print_pdf "$letter" --paper=letter
+}
+
+case_pdf_a4() {
+  print_pdf "$a4" --paper=a4 -o media=A4
+}
+
 [ -x "$vellix" ] || fail "no command $vellix"
 declare -F "case_$case_name" >/dev/null || fail "no print test $case_name"
 make_work_folder

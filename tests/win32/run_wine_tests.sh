@@ -2,7 +2,11 @@
 # Cross-builds vellix.exe and its tests for Windows, runs them under wine in
 # a private, temporary wine prefix, and checks that vellix.exe lists the
 # -60 *.c example byte for byte as the Linux build does.
-# Installs Debian's MinGW-w64 compiler and wine first when they are missing.
+# Then checks that both builds write the same PDF bytes given the same font,
+# paper and SOURCE_DATE_EPOCH, and that the Windows build takes its default
+# paper from the user's locale.
+# Installs Debian's MinGW-w64 compiler, its zlib, wine, the font and
+# poppler-utils first when they are missing.
 # Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY] [WINDOWS_BUILD_DIR]
 #   (defaults build/vellix and build-win). Both folders are built in place,
 #   never removed: a clean build is the caller's choice.
@@ -16,7 +20,8 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
 bash "$root/tools/install_missing.sh" --no-install-recommends \
-  g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-dejavu-core \
+  poppler-utils
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/wineprefix
@@ -107,3 +112,66 @@ else
   cat "$work/windows.err" >&2
   exit 1
 fi
+
+# The PDF of one listing on both builds, on each paper: a long file, UTF-8,
+# a tab, a form feed, a byte that is not UTF-8 and a character the font
+# lacks (reported on standard error), with the font copied beside them so
+# that both name it alike.
+pdf_dir=$work/pdf
+mkdir -p "$pdf_dir"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$pdf_dir/mono.ttf"
+for i in $(seq 1 130); do echo "long.c line $i"; done >"$pdf_dir/long.c"
+printf 'caf\303\251 \342\202\254 \316\273\n\tafter a tab\n\fafter a form feed\n' \
+  >"$pdf_dir/mixed.c"
+printf 'bad \377 byte\nsmile \360\237\230\200 here\n' >"$pdf_dir/odd.c"
+export SOURCE_DATE_EPOCH=1700000000
+unset PAPERSIZE
+pdf_size() { pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p'; }
+for paper in letter a4; do
+  cd "$pdf_dir"
+  # Both expand the pattern themselves, in byte order.
+  linux_status=0
+  "$linux_vellix" --pdf --font=mono.ttf "--paper=$paper" '*.c' \
+    >"$work/linux.pdf" 2>"$work/linux.err" || linux_status=$?
+  windows_status=0
+  wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
+    "$(hex "vellix --pdf --font=mono.ttf --paper=$paper *.c")" \
+    >"$work/windows.pdf" 2>"$work/windows.err" || windows_status=$?
+  cd "$root"
+  if [ "$paper" = a4 ]; then
+    want_size="595.28 x 841.89"
+  else
+    want_size="612 x 792"
+  fi
+  if cmp -s "$work/linux.pdf" "$work/windows.pdf" &&
+    cmp -s "$work/linux.err" "$work/windows.err" &&
+    [ "$linux_status" = "$windows_status" ] && [ "$linux_status" = 0 ] &&
+    [ "$(pdf_size "$work/windows.pdf")" = "$want_size" ]; then
+    echo "windows: the $paper PDF matches the Linux build's," \
+      "$(wc -c <"$work/windows.pdf") bytes"
+  else
+    echo "windows: the $paper PDF differs from the Linux build's" \
+      "(status $windows_status, Linux $linux_status, sheets of" \
+      "$(pdf_size "$work/windows.pdf") points)" >&2
+    cmp "$work/linux.pdf" "$work/windows.pdf" >&2 || true
+    diff "$work/linux.err" "$work/windows.err" >&2 || true
+    exit 1
+  fi
+done
+
+# Without --paper or PAPERSIZE, the paper of the user's locale: wine takes
+# the locale from LC_ALL.
+for locale in en_US.UTF-8:"612 x 792" de_DE.UTF-8:"595.28 x 841.89"; do
+  cd "$pdf_dir"
+  LC_ALL=${locale%%:*} wine "$win_dir/vellix.exe" --pdf --font=mono.ttf long.c \
+    >"$work/locale.pdf" 2>"$work/locale.err" ||
+    { cat "$work/locale.err" >&2; exit 1; }
+  cd "$root"
+  got=$(pdf_size "$work/locale.pdf")
+  if [ "$got" != "${locale#*:}" ]; then
+    echo "windows: in the locale ${locale%%:*} the sheets are $got points," \
+      "not ${locale#*:}" >&2
+    exit 1
+  fi
+  echo "windows: in the locale ${locale%%:*} the paper is $got points"
+done

@@ -1,0 +1,104 @@
+// The paper of a PDF listing as the built binary chooses it: --paper, then
+// PAPERSIZE, then libpaper's default (here a papersize file named by
+// PAPERCONF), then Letter; the sheets' size read back with pdfinfo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace vellix::e2e {
+namespace {
+
+// The page size pdfinfo reports for the PDF file at `path`, such as
+// "612 x 792"; empty when it reports none.
+std::string page_size(const std::string& path) {
+  std::string command = "pdfinfo '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string text;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+  pclose(pipe);
+  const std::string label = "Page size:";
+  size_t at = text.find(label);
+  if (at == std::string::npos) return "";
+  at = text.find_first_not_of(' ', at + label.size());
+  size_t end = text.find(" pts", at);
+  return text.substr(at, end - at);
+}
+
+TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
+  TempDir dir;
+  dir.write("a.c", "int a;\n");
+  const std::string a4_file = dir.write("a4", "a4\n");
+  const std::string letter_file = dir.write("letter", "# the office\nletter\n");
+  const std::string odd_file = dir.write("odd", "executive\n");
+  const std::string no_file = dir.path() + "/missing";
+  const std::string letter = "612 x 792";
+  const std::string a4 = "595.28 x 841.89";
+  const std::string known = " (known sizes: letter, a4";
+  struct Case {
+    std::vector<std::string> options;
+    std::optional<std::string> papersize;
+    std::string paperconf;
+    std::string size;   // empty: refused
+    std::string error;  // standard error
+  };
+  const Case cases[] = {
+      {{"--paper=A4"}, "letter", letter_file, a4, ""},
+      {{"--paper=a4", "--paper=letter"}, std::nullopt, a4_file, letter, ""},
+      {{}, "A4", letter_file, a4, ""},
+      {{}, std::nullopt, a4_file, a4, ""},
+      {{}, std::nullopt, letter_file, letter, ""},
+      {{}, std::nullopt, no_file, letter, ""},
+      {{"--paper=legal"},
+       "a4",
+       a4_file,
+       "",
+       "Vellix: unknown paper size: 'legal'" + known + ")\r\n"},
+      {{},
+       "b5",
+       a4_file,
+       "",
+       "Vellix: unknown paper size: 'b5' in PAPERSIZE" + known +
+           "; --paper=NAME overrides it)\r\n"},
+      {{},
+       std::nullopt,
+       odd_file,
+       "",
+       "Vellix: unknown paper size: 'executive' in the system's default "
+       "paper, from PAPERCONF or /etc/papersize" +
+           known + "; --paper=NAME overrides it)\r\n"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = in_dir(dir.path());
+    options.set_env["PAPERCONF"] = c.paperconf;
+    if (c.papersize) options.set_env["PAPERSIZE"] = *c.papersize;
+    options.stdout_path = dir.path() + "/out.pdf";
+    std::vector<std::string> args = {"--pdf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("a.c");
+    std::string what = c.paperconf;
+    for (const std::string& option : c.options) what += " " + option;
+    if (c.papersize) what += " PAPERSIZE=" + *c.papersize;
+
+    RunResult r = run_vellix(args, options);
+    EXPECT_EQ(r.err, c.error) << what;
+    if (c.size.empty()) {
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(std::filesystem::file_size(options.stdout_path), 0u) << what;
+    } else {
+      EXPECT_EQ(r.status, 0) << what;
+      EXPECT_EQ(page_size(options.stdout_path), c.size) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellix::e2e
