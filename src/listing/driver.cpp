@@ -76,7 +76,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
   }
 
   // The PDF's font, paper and date are settled before any file is read.
-  const PdfOptions pdf_options = find_pdf_options(argv, from_expansion);
+  const PdfOptions pdf_options = find_pdf_options(args);
   std::optional<PdfSetup> pdf;
   if (pdf_options.pdf) {
     std::string err;

@@ -13,12 +13,11 @@ std::optional<LongOption> find_long_option(const ArgumentList& args) {
   return std::nullopt;
 }
 
-PdfOptions find_pdf_options(const std::vector<std::string>& argv,
-                            const std::vector<bool>& from_expansion) {
+PdfOptions find_pdf_options(const ArgumentList& args) {
   PdfOptions options;
-  for (size_t i = 1; i < argv.size(); ++i) {
-    if (i < from_expansion.size() && from_expansion[i]) continue;
-    const std::string& arg = argv[i];
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].found) continue;
+    const std::string& arg = args[i].text;
     if (arg == "--pdf") {
       options.pdf = true;
     } else if (arg.rfind("--font=", 0) == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "listing/argument_list.h"
 #include "listing/text_stream.h"
@@ -27,9 +28,8 @@ struct PdfOptions {
   std::optional<std::string> paper;
 };
 
-/// Finds the PDF options in argv[1] onward, as find_long_option does.
-PdfOptions find_pdf_options(const std::vector<std::string>& argv,
-                            const std::vector<bool>& from_expansion = {});
+/// Finds the PDF options in args[1] onward, as find_long_option does.
+PdfOptions find_pdf_options(const ArgumentList& args);
 
 /// Writes the answer to `option` (the usage text, or the version) to `out`.
 void answer_long_option(LongOption option, TextStream& out);
