@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kMostWorkers = 3;
 // Objects held back at most for each worker, which bounds the memory.
 constexpr size_t kPendingPerWorker = 16;
+constexpr size_t kJobsPerWake = 4;
 
 }  // namespace
 
@@ -137,7 +138,9 @@ void PdfDocument::enqueue(Pending item) {
     pending_.push_back(std::move(item));
     if (!pending_.back().done) {
       jobs_.push_back(&pending_.back());
-      if (idle_ > 0) work_ready_.notify_one();
+      // Waking a worker costs a system call: one is woken for every few
+      // jobs, and takes every job there is before it sleeps again.
+      if (idle_ > 0 && jobs_.size() >= kJobsPerWake) work_ready_.notify_one();
     }
   }
   write_ready(false);
@@ -149,6 +152,7 @@ void PdfDocument::write_ready(bool all) {
   while (!pending_.empty()) {
     if (!pending_.front().done) {
       if (!all && pending_.size() <= most) return;
+      if (idle_ > 0) work_ready_.notify_all();
       writer_waiting_ = true;
       work_done_.wait(lock, [this] { return pending_.front().done; });
       writer_waiting_ = false;

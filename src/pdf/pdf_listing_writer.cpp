@@ -86,9 +86,9 @@ void PdfListingWriter::finish_page() {
   if (!page_open_) return;
   page_open_ = false;
   const int tenths =
-      fit_size(geometry_, first_header_.cells.size(), page_lines_);
+      fit_size(geometry_, first_header_.cells.size(), page_lines_.view());
   const auto sheets =
-      lay_out_sheets(page_lines_, geometry_.columns_at(tenths),
+      lay_out_sheets(page_lines_.view(), geometry_.columns_at(tenths),
                      geometry_.rows_at(tenths), &first_header_, &later_header_);
   for (const std::vector<Row>& rows : sheets) {
     const uint32_t sheet = write_sheet(rows, tenths, nullptr);
