@@ -1,5 +1,7 @@
 #include "pdf/pdf_document.h"
 
+#include <new>
+
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
@@ -61,7 +63,14 @@ void PdfDocument::work() {
     jobs_.pop_front();
     lock.unlock();
     std::string err;
-    if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+    // Memory running out here cannot reach the start-up's handler, which
+    // runs on the main thread: the job fails with the reason instead.
+    try {
+      if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+    } catch (const std::bad_alloc&) {
+      err = "out of memory";
+      packed.clear();
+    }
     lock.lock();
     item->data.swap(packed);
     item->error = err;
