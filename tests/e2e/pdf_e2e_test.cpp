@@ -181,7 +181,10 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
       dir.write(name, bytes);
       args.push_back(name);
     }
-    RunResult r = run_pdf(dir, args);
+    // The printer's set-up string is not drawn.
+    RunOptions options;
+    options.set_env["PRT"] = "~E&l1O";
+    RunResult r = run_pdf(dir, args, options);
     EXPECT_EQ(r.status, 0) << c.paper;
     EXPECT_EQ(r.err,
               "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n")
