@@ -1,5 +1,6 @@
 #include "pdf/page_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellix {
@@ -45,6 +46,17 @@ PageLine& PageLines::add() {
   return lines_[size_++];
 }
 
+void PageLines::drop_front(size_t lines, size_t cells) {
+  std::rotate(lines_.begin(), lines_.begin() + static_cast<ptrdiff_t>(lines),
+              lines_.begin() + static_cast<ptrdiff_t>(size_));
+  size_ -= lines;
+  if (cells > 0 && size_ > 0) {
+    std::vector<Cell>& first = lines_.front().cells;
+    first.erase(first.begin(), first.begin() + static_cast<ptrdiff_t>(cells));
+    lines_.front().continued = true;
+  }
+}
+
 PageLine& LineBuilder::open_line(PageLines* lines) {
   if (!page_open_line_) {
     PageLine& line = lines->add();
@@ -76,6 +88,7 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
     cells.push_back(Cell{d.value, false});
   }
   column_ += static_cast<int64_t>(cells.size() - before);
+  cells_ += cells.size() - before;
 }
 
 void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
@@ -90,6 +103,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       if (cells == nullptr) cells = &open_line(lines).cells;
       cells->push_back(Cell{static_cast<char32_t>(c), false});
       ++column_;
+      ++cells_;
       continue;
     }
     if (c == '\n' && !line_feed_shown_) {

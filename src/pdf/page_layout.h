@@ -48,6 +48,9 @@ class PageLines {
   PageLine& back() { return lines_[size_ - 1]; }
   /// The lines, valid until the next add().
   std::span<const PageLine> view() const { return {lines_.data(), size_}; }
+  /// Forgets the first `lines` lines and the first `cells` cells of the
+  /// line after them, which is then marked as going on from before.
+  void drop_front(size_t lines, size_t cells);
 
  private:
   std::vector<PageLine> lines_;
@@ -67,11 +70,16 @@ class LineBuilder {
   void start_file();
   /// Starts a new listing page: a line still open goes on as a new
   /// PageLine marked as continued.
-  void start_page() { page_open_line_ = false; }
+  void start_page() {
+    page_open_line_ = false;
+    cells_ = 0;
+  }
   /// Adds one unit's bytes to `lines`, opening a line as needed.
   void add_unit(std::string_view text, PageLines* lines);
   /// Ends the file: an unfinished UTF-8 sequence shows as bad bytes.
   void end_file(PageLines* lines);
+  /// Cells made since the page started.
+  uint64_t cells() const { return cells_; }
   /// Shows an LF as ^J rather than ending the line (for a name).
   void show_line_feeds() { line_feed_shown_ = true; }
 
@@ -84,6 +92,7 @@ class LineBuilder {
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;
   int64_t number_ = 1;
+  uint64_t cells_ = 0;
   bool line_feed_shown_ = false;
 };
 

@@ -56,7 +56,13 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
       diag_(diag),
       geometry_{settings.paper.width, settings.paper.height,
                 font_.cell_width() / 1000.0},
-      painter_(font_, geometry_) {}
+      painter_(font_, geometry_) {
+  const auto rows = static_cast<uint64_t>(geometry_.rows_at(kSmallestSize));
+  const auto columns =
+      static_cast<uint64_t>(geometry_.columns_at(kSmallestSize));
+  most_cells_ = 2 * rows * columns;
+  most_lines_ = static_cast<size_t>(2 * rows);
+}
 
 void PdfListingWriter::contents(std::string_view, const Listing& listing) {
   // The set-up string is printer control: it is not drawn.
@@ -80,22 +86,61 @@ void PdfListingWriter::page_header(std::string_view name, int64_t page) {
   page_lines_.clear();
   builder_.start_page();
   page_open_ = true;
+  page_continued_ = false;
+  next_look_cells_ = most_cells_;
+  next_look_lines_ = most_lines_;
+}
+
+void PdfListingWriter::record_first_sheet(uint32_t sheet) {
+  if (file_open_ && current_ < first_sheet_.size() &&
+      first_sheet_[current_] == 0)
+    first_sheet_[current_] = sheet;
 }
 
 void PdfListingWriter::finish_page() {
   if (!page_open_) return;
   page_open_ = false;
   const int tenths =
-      fit_size(geometry_, first_header_.cells.size(), page_lines_.view());
+      page_continued_
+          ? kSmallestSize
+          : fit_size(geometry_, first_header_.cells.size(), page_lines_.view());
   const auto sheets =
       lay_out_sheets(page_lines_.view(), geometry_.columns_at(tenths),
                      geometry_.rows_at(tenths), &first_header_, &later_header_);
-  for (const std::vector<Row>& rows : sheets) {
-    const uint32_t sheet = write_sheet(rows, tenths, nullptr);
-    if (file_open_ && current_ < first_sheet_.size() &&
-        first_sheet_[current_] == 0)
-      first_sheet_[current_] = sheet;
+  for (const std::vector<Row>& rows : sheets)
+    record_first_sheet(write_sheet(rows, tenths, nullptr));
+}
+
+void PdfListingWriter::write_full_sheets() {
+  const auto lines = page_lines_.view();
+  const auto sheets = lay_out_sheets(lines, geometry_.columns_at(kSmallestSize),
+                                     geometry_.rows_at(kSmallestSize),
+                                     &first_header_, &later_header_);
+  if (sheets.size() < 2) return;
+  for (size_t i = 0; i + 1 < sheets.size(); ++i)
+    record_first_sheet(write_sheet(sheets[i], kSmallestSize, nullptr));
+  // The last sheet is not full: its text waits for the rest of the page.
+  // Its first row of text (after the header and the empty row) begins a
+  // line, or the rest of a wrapped one.
+  const std::vector<Row>& last = sheets.back();
+  size_t first_text = 0;
+  while (first_text < last.size() && last[first_text].number == 0) ++first_text;
+  size_t line = 0, cells = 0;
+  if (first_text < last.size()) {
+    const Cell* at = last[first_text].cells;
+    while (line < lines.size() &&
+           (at < lines[line].cells.data() ||
+            at > lines[line].cells.data() + lines[line].cells.size()))
+      ++line;
+    if (line < lines.size())
+      cells = static_cast<size_t>(at - lines[line].cells.data());
   }
+  page_lines_.drop_front(line, cells);
+  first_header_ = later_header_;
+  page_continued_ = true;
+  // The next look comes when another sheet's worth has been read.
+  next_look_cells_ = builder_.cells() + most_cells_ / 2;
+  next_look_lines_ = page_lines_.size() + most_lines_ / 2;
 }
 
 void PdfListingWriter::end_file() {

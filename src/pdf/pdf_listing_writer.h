@@ -48,6 +48,9 @@ class PdfListingWriter : public ListingWriter {
   void page_header(std::string_view name, int64_t page) override;
   void unit(std::string_view text) override {
     builder_.add_unit(text, &page_lines_);
+    if (builder_.cells() > next_look_cells_ ||
+        page_lines_.size() > next_look_lines_)
+      write_full_sheets();
   }
   void end_file() override;
   bool finish(std::string* err) override;
@@ -55,6 +58,8 @@ class PdfListingWriter : public ListingWriter {
 
  private:
   void finish_page();
+  void write_full_sheets();
+  void record_first_sheet(uint32_t sheet);
   uint32_t write_sheet(const std::vector<Row>& rows, int tenths,
                        const std::vector<LinkArea>* links);
   void write_contents();
@@ -84,6 +89,14 @@ class PdfListingWriter : public ListingWriter {
   PageLine first_header_;
   PageLine later_header_;
   PageLines page_lines_;
+  // A page with more than this can never fit on one sheet: its full sheets
+  // go out at the smallest size while it is read, so that a long page
+  // holds no more than a sheet or two in memory.
+  uint64_t most_cells_ = 0;
+  size_t most_lines_ = 0;
+  uint64_t next_look_cells_ = 0;
+  size_t next_look_lines_ = 0;
+  bool page_continued_ = false;  // some of the page's sheets are out
   std::string content_;
   uint32_t listing_sheets_ = 0;
   uint32_t contents_first_ = 0;

@@ -268,6 +268,51 @@ TEST(PdfE2E, LongPagesAreSetSmallerAndContinueOnlyPastTheSmallestSize) {
   }
 }
 
+TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
+  // Pages of 1000 and 30000 lines go out a sheet at a time as they are read;
+  // wrapped lines may straddle two sheets.
+  std::string wide;
+  // Lines of 400 characters take 3 rows of 179 columns, so some straddle
+  // the 118 rows of text a sheet holds.
+  for (int i = 0; i < 700; ++i)
+    wide += std::to_string(i) + ":" +
+            std::string(396, static_cast<char>('a' + i % 26)) + "\n";
+  struct Case {
+    std::string option;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"-1000", numbered_lines(2500)},
+      {"-30000", numbered_lines(30000)},
+      {"-1400", wide},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("f.txt", c.text);
+    RunResult r =
+        run_pdf(dir, {"--pdf", "--paper=letter", std::string("--font=") + kFont,
+                      c.option, "f.txt"});
+    ASSERT_EQ(r.status, 0) << c.option << r.err;
+    const std::string pdf = dir.path() + "/out.pdf";
+    EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << c.option;
+    // Every row of the listing's sheets but the headers, run together,
+    // is the file's text without its line ends.
+    RunResult text = tool("pdftotext", {"-raw", pdf, "-"});
+    std::string rows, expected;
+    const auto pages = split(text.out, '\f');
+    for (size_t p = 1; p < pages.size(); ++p) {
+      for (const std::string& row : split(pages[p], '\n')) {
+        if (row.find("f.txt Page -") == std::string::npos) rows += row;
+      }
+    }
+    for (char ch : c.text) {
+      if (ch != '\n') expected.push_back(ch);
+    }
+    EXPECT_EQ(rows.size(), expected.size()) << c.option;
+    EXPECT_TRUE(rows == expected) << c.option;
+  }
+}
+
 TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   TempDir dir;
   dir.write("a.c", numbered_lines(60));
