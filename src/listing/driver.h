@@ -18,7 +18,8 @@ void apply_page_option(Listing& listing, std::string_view arg,
                        Diagnostics& diag);
 
 /// Runs the command over `argv` (argv[0] is the program name) and returns
-/// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise.
+/// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise
+/// (also after a listing that lacks part of an input whose copy failed).
 /// `from_expansion` marks the entries that are names found for a pattern.
 int vellix_main(const std::vector<std::string>& argv, Host& host,
                 const std::vector<bool>& from_expansion = {});

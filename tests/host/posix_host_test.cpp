@@ -35,7 +35,7 @@ class PosixHostTest : public ::testing::Test {
     return path;
   }
 
-  static std::string read_all(InputFile& in, size_t cap) {
+  static std::string read_all(ByteSource& in, size_t cap) {
     std::string bytes(cap, '\0');
     std::string out;
     size_t got = 0;
@@ -73,9 +73,9 @@ TEST_F(PosixHostTest, ExistsIsFalseOnlyWhenNothingIsThere) {
     EXPECT_EQ(fs_.exists(c.name), c.exists);
   }
   std::string err;
-  EXPECT_EQ(fs_.open(dir_ + "/loop", &err), nullptr);
+  EXPECT_EQ(fs_.open(dir_ + "/loop", OpenMode::kMayWait, &err), nullptr);
   EXPECT_EQ(err, "Too many levels of symbolic links");
-  EXPECT_EQ(fs_.open(dir_ + "/missing", &err), nullptr);
+  EXPECT_EQ(fs_.open(dir_ + "/missing", OpenMode::kMayWait, &err), nullptr);
   EXPECT_EQ(err, "No such file or directory");
 }
 
@@ -104,7 +104,7 @@ TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string err;
-    auto in = fs_.open(c.name, &err);
+    auto in = fs_.open(c.name, OpenMode::kMayWait, &err);
     ASSERT_NE(in, nullptr) << err;
     FileFacts facts = in->facts();
     EXPECT_EQ(facts.kind, c.kind);
@@ -145,7 +145,8 @@ TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
     if (c.kind == FileKind::kSocket) continue;  // sockets have no name
     // Opening the stream again by name gives the same file.
     std::string err;
-    auto again = fs_.open("/proc/self/fd/" + std::to_string(c.fd), &err);
+    auto again = fs_.open("/proc/self/fd/" + std::to_string(c.fd),
+                          OpenMode::kMayWait, &err);
     ASSERT_NE(again, nullptr) << err;
     EXPECT_TRUE(again->facts().identity.same_file(sink.facts().identity));
   }
@@ -158,11 +159,11 @@ TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
 TEST_F(PosixHostTest, ReadsEveryByteInSmallReads) {
   std::string bytes("one\r\ntwo\n\x1a three\r\0end", 21);
   std::string err;
-  auto in = fs_.open(write("a.c", bytes), &err);
+  auto in = fs_.open(write("a.c", bytes), OpenMode::kMayWait, &err);
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(read_all(*in, 4), bytes);
   // A file whose size says nothing (0 under /proc) is read to its end.
-  auto maps = fs_.open("/proc/self/maps", &err);
+  auto maps = fs_.open("/proc/self/maps", OpenMode::kMayWait, &err);
   ASSERT_NE(maps, nullptr) << err;
   EXPECT_GT(read_all(*maps, 64).size(), 256u);
 }
@@ -190,7 +191,7 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   EXPECT_EQ(received.size(), bytes.size());
 }
 
-TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
+TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
   const char* saved = std::getenv("TMPDIR");
   std::string saved_value = saved != nullptr ? saved : "";
   struct Case {
@@ -210,12 +211,13 @@ TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
     } else {
       ::unsetenv("TMPDIR");
     }
-    std::string err;
-    auto spool = fs_.make_spool(&err);
-    ASSERT_NE(spool, nullptr) << err;
-    ASSERT_TRUE(spool->append("abc\n", 4, &err)) << err;
-    ASSERT_TRUE(spool->rewind(&err)) << err;
-    EXPECT_EQ(read_all(*spool, 2), "abc\n");
+    std::string folder, err;
+    auto temp = fs_.make_temp_file(&folder, &err);
+    ASSERT_NE(temp, nullptr) << err;
+    EXPECT_EQ(folder, c.folder);
+    ASSERT_TRUE(temp->append("abc\n", 4, &err)) << err;
+    ASSERT_TRUE(temp->rewind(&err)) << err;
+    EXPECT_EQ(read_all(*temp, 2), "abc\n");
     // The scratch file is open in the folder but has no name there.
     bool found = false;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
