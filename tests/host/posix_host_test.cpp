@@ -7,13 +7,22 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace vellix {
 namespace {
@@ -174,8 +183,12 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
   const std::string bytes(1 << 20, 'x');  // far more than a pipe holds
   std::string received;
+  // The reader pauses a second before it takes anything; the writer waits
+  // in poll meanwhile, using next to no processor time, rather than trying
+  // again and again.
+  const auto pause = std::chrono::milliseconds(1000);
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(pause);
     char buf[65536];
     ssize_t n;
     while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) {
@@ -184,7 +197,15 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   });
   FdSink sink(pipe_fds[1]);
   std::string err;
+  timespec start{}, end{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   EXPECT_TRUE(sink.write(bytes.data(), bytes.size(), &err)) << err;
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  const auto cpu = std::chrono::seconds(end.tv_sec - start.tv_sec) +
+                   std::chrono::nanoseconds(end.tv_nsec - start.tv_nsec);
+  EXPECT_LT(cpu, pause / 4)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()
+      << " ms of processor time";
   ::close(pipe_fds[1]);
   reader.join();
   ::close(pipe_fds[0]);
@@ -235,6 +256,90 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
     ::setenv("TMPDIR", saved_value.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
+  }
+}
+
+// Runs `child` in a forked process whose standard error goes to a pipe;
+// gives what it wrote there and its exit status.
+std::pair<std::string, int> in_child(const std::function<void()>& child) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    child();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string err;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+    err.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  return {err,
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST(PosixProcessTest, WriteAndExitAtOnceWritesExactlyItsPieces) {
+  // Only the first `count` pieces go out: an array may hold more. The
+  // pieces on the heap, exactly `count` of them, let a sanitizer see a
+  // read past the end.
+  struct Case {
+    std::vector<std::string_view> pieces;
+    size_t count;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"one ", "two\n", "three"}, 2, "one two\n"},
+      {{"one ", "two\n", "three"}, 3, "one two\nthree"},
+      {{"", "x", ""}, 1, ""},
+      {{"only"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    auto heap = std::make_unique<std::string_view[]>(c.count);
+    std::copy_n(c.pieces.begin(), c.count, heap.get());
+    const std::string_view* on_heap = heap.get();
+    for (const std::string_view* pieces : {c.pieces.data(), on_heap}) {
+      auto [err, status] =
+          in_child([&] { write_and_exit_at_once(pieces, c.count, 42); });
+      EXPECT_EQ(err, c.err);
+      EXPECT_EQ(status, 42);
+    }
+  }
+}
+
+TEST(PosixProcessTest, ClosedStandardStreamsAreOpenedOnDevNull) {
+  const std::vector<std::vector<int>> cases = {{0},    {1},    {2},
+                                               {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    auto [err, status] = in_child([&] {
+      for (int fd : closed) ::close(fd);
+      prepare_standard_streams();
+      // Each of the three is open, and those that were closed are
+      // /dev/null, read-only; the exit status says which is wrong.
+      struct stat null_st {};
+      ::stat("/dev/null", &null_st);
+      for (int fd = 0; fd <= 2; ++fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) ::_exit(10 + fd);
+        bool was_closed =
+            std::find(closed.begin(), closed.end(), fd) != closed.end();
+        if (was_closed && (st.st_rdev != null_st.st_rdev ||
+                           (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)) {
+          ::_exit(20 + fd);
+        }
+      }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
   }
 }
 
