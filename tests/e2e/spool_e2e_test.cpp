@@ -116,6 +116,7 @@ TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
       {"TMPDIR empty", "", slash_tmp},
       {"TMPDIR missing", tmpdir.path() + "/missing", slash_tmp},
       {"TMPDIR a file", dir.write("plain", "x"), slash_tmp},
+      {"TMPDIR takes no files", "/proc", slash_tmp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -128,6 +128,30 @@ TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
   ::close(slave);
 }
 
+TEST_F(PosixHostTest, OpenWithoutWaitingReturnsAtOnceAndReadsStillWait) {
+  // A FIFO that no one writes to: opening it for reading would wait.
+  std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  auto in = fs_.open(fifo, OpenMode::kNoWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  EXPECT_EQ(in->facts().kind, FileKind::kPipe);
+  // Once opened, a read waits for the bytes as usual rather than failing.
+  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::thread late([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(writer, "abc", 3), 3);
+    ::close(writer);
+  });
+  EXPECT_EQ(read_all(*in, 16), "abc");
+  late.join();
+  // A regular file reads as it would.
+  auto file = fs_.open(write("a.c", "x\n"), OpenMode::kNoWait, &err);
+  ASSERT_NE(file, nullptr) << err;
+  EXPECT_EQ(read_all(*file, 16), "x\n");
+}
+
 TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
