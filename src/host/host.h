@@ -154,8 +154,14 @@ class DirectorySearch {
   virtual bool names_entry(std::string_view name) = 0;
 };
 
-/// The system's directory search, for wildcard expansion.
-std::unique_ptr<DirectorySearch> make_directory_search();
+/// The rule a directory search matches names by: true when `name` matches
+/// `pattern`. The logic above the host owns it and hands it in.
+using NameMatcher = bool (*)(std::string_view pattern, std::string_view name);
+
+/// The system's directory search, for wildcard expansion: it matches every
+/// entry with `match`, except where the system matches names itself
+/// (Windows), which leaves `match` unused.
+std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match);
 
 /// Makes sure standard input, output and error are open, so that no file
 /// the run opens takes their place.

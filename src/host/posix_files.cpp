@@ -165,13 +165,13 @@ bool clear_nonblocking(int fd) {
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-}  // namespace
-
 FileFacts descriptor_facts(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {};
   return facts_of(st, fd);
 }
+
+}  // namespace
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;

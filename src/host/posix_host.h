@@ -42,11 +42,12 @@ class FdSink : public OutputSink {
 
 /// Reads the directory part of a pattern (through its last `/`, taken
 /// literally; none means the current directory) and reports every entry
-/// whose name matches the last part. A name beginning with "." matches only
-/// a last part that begins with "." too.
+/// whose name matches the last part by the matcher it was given. A name
+/// beginning with "." matches only a last part that begins with "." too.
 class PosixDirectorySearch : public DirectorySearch {
  public:
-  PosixDirectorySearch() = default;
+  /// A search that matches names with `match`.
+  explicit PosixDirectorySearch(NameMatcher match) : match_(match) {}
   ~PosixDirectorySearch() override;
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;
   PosixDirectorySearch& operator=(const PosixDirectorySearch&) = delete;
@@ -59,6 +60,7 @@ class PosixDirectorySearch : public DirectorySearch {
  private:
   void close_directory();
 
+  NameMatcher match_;
   DIR* dir_ = nullptr;
   std::string last_part_;
   bool show_hidden_ = false;
@@ -69,8 +71,5 @@ class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> get(const std::string& name) const override;
 };
-
-/// The facts about the open descriptor `fd`.
-FileFacts descriptor_facts(int fd);
 
 }  // namespace vellix

@@ -20,8 +20,8 @@ ProcessHost::ProcessHost()
 
 ProcessHost::~ProcessHost() = default;
 
-std::unique_ptr<DirectorySearch> make_directory_search() {
-  return std::make_unique<PosixDirectorySearch>();
+std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match) {
+  return std::make_unique<PosixDirectorySearch>(match);
 }
 
 // A closed descriptor among 0, 1 and 2 is opened read-only on /dev/null:

@@ -2,6 +2,7 @@
 // files are counted and printed. Both passes read through here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,7 @@ class TextReader {
       // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
       for (size_t i = 0; i < look; i += 16) {
         if (uint32_t mask = lf_mask16(p + i)) {
-          size_t lf = i + static_cast<unsigned>(__builtin_ctz(mask));
+          size_t lf = i + static_cast<unsigned>(std::countr_zero(mask));
           if (lf < look) len = lf + 1;
           break;
         }

@@ -434,17 +434,18 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
 
 #ifdef VELLIX_FAIL_MALLOC_SHIM
 TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
-  // Every malloc above 300,000 bytes fails. The program's name and 8,191
-  // arguments, 8,192 short strings, fit in 262,144 bytes and the start-up
-  // stores them; a file table of 8,191 rows, each more than a string,
-  // does not fit, and the counting pass runs out of memory.
+  // Every malloc above 400,000 bytes fails. The program's name and 8,191
+  // arguments, 8,192 entries of a short string and a mark, fit in 327,680
+  // bytes and the start-up stores them; a file table of 8,191 rows, each
+  // larger than an entry, does not fit, and the counting pass runs out of
+  // memory.
   TempDir dir;
   dir.write("a", "x\n");
   std::vector<std::string> args(8191, "a");
   RunOptions options;
   options.cwd = dir.path();
   options.preload = {VELLIX_FAIL_MALLOC_SHIM};
-  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}};
+  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
   EXPECT_EQ(r.out, "");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "listing/usage_text.h"
+#include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 
@@ -28,7 +29,7 @@ using testing::source_like_lines;
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
-  return vellix_main(args, h.host);
+  return vellix_main(testing::typed_words(args), h.host);
 }
 
 TEST(DriverTest, PageOption) {
