@@ -18,11 +18,13 @@ namespace vellix {
 class PosixFileSystem : public FileSystem {
  public:
   bool exists(const std::string& name) override;
-  std::unique_ptr<InputFile> open(const std::string& name,
+  /// Without waiting: opened with O_NONBLOCK, which is then cleared on
+  /// anything but a regular file.
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
-  /// An unlinked file in $TMPDIR, else in /tmp; in memory if none can be
-  /// made in either.
-  std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+  /// An unlinked file in $TMPDIR, else in /tmp.
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override;
 };
 
 /// Writes to a file descriptor; waits (poll) when a non-blocking one is

@@ -106,9 +106,13 @@ int vellix_main(const ArgumentList& args, Host& host) {
   }
   print_listing(*writer, listing, inputs, host.env, diag);
   std::string err;
-  if (writer->finish(&err)) return 0;
-  diag.program_error("error writing standard output: " + err);
-  return 1;
+  if (!writer->finish(&err)) {
+    diag.program_error("error writing standard output: " + err);
+    return 1;
+  }
+  // The listing is as whole as it could be made, but a part of an input is
+  // missing from it: the run has not done what was asked.
+  return listing.input_cut_short ? 1 : 0;
 }
 
 }  // namespace vellix

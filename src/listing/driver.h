@@ -17,7 +17,8 @@ void apply_page_option(Listing& listing, std::string_view arg,
                        Diagnostics& diag);
 
 /// Runs the command over `args` (args[0] is the program name) and returns
-/// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise.
+/// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise
+/// (also after a listing that lacks part of an input whose copy failed).
 int vellix_main(const ArgumentList& args, Host& host);
 
 }  // namespace vellix

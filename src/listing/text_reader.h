@@ -31,7 +31,7 @@ class TextReader {
   static constexpr size_t kDefaultBlock = 128 * 1024;
 
   /// Reads `in` in blocks of up to `block` bytes.
-  explicit TextReader(InputFile& in, size_t block = kDefaultBlock);
+  explicit TextReader(ByteSource& in, size_t block = kDefaultBlock);
 
   /// Sets `*line` to the next unit; false at the end of the text. A unit is
   /// whole in memory even when it straddles two reads.
@@ -77,7 +77,7 @@ class TextReader {
   bool refill();
   static size_t translate(char* p, size_t n);
 
-  InputFile& in_;
+  ByteSource& in_;
   size_t block_;
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;  // next unread byte of translated text
