@@ -23,7 +23,7 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
     *err += why;
     return std::nullopt;
   };
-  std::unique_ptr<InputFile> in = fs.open(path, &reason);
+  std::unique_ptr<InputFile> in = fs.open(path, OpenMode::kNoWait, &reason);
   if (!in) return failed(reason);
   if (in->facts().kind == FileKind::kDirectory) {
     return failed("is a directory, not a font file");
