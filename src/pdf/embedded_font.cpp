@@ -73,6 +73,11 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font)
       used_(font_.glyph_count(), false),
       unicode_(font_.glyph_count(), 0) {
   for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = font_.glyph_for(c);
+  // A glyph that also draws another character (a no-break space drawn as a
+  // space) stands for the ASCII one, which is by far the more common.
+  for (char32_t c = 0x20; c < 0x7F; ++c) {
+    if (ascii_[c] != 0 && unicode_[ascii_[c]] == 0) unicode_[ascii_[c]] = c;
+  }
   // The cell is as wide as a digit, which every monospaced font has.
   const uint16_t units = font_.metrics().units_per_em;
   const uint16_t advance = font_.advance_width(ascii_['0']);

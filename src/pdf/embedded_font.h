@@ -31,13 +31,13 @@ class EmbeddedFont {
   /// The glyph that draws `code_point`, 0 when the font lacks it; marks it
   /// used. `*mapped` tells whether the ToUnicode map gives back
   /// `code_point` for that glyph (it holds one character per glyph: the
-  /// first drawn with it).
+  /// printable ASCII one if any, else the first drawn with it).
   uint16_t glyph(char32_t code_point, bool* mapped) {
     uint16_t g = code_point < ascii_.size() ? ascii_[code_point]
                                             : font_.glyph_for(code_point);
     if (!used_[g]) {
       used_[g] = true;
-      unicode_[g] = code_point;
+      if (unicode_[g] == 0) unicode_[g] = code_point;
     }
     *mapped = g != 0 && unicode_[g] == code_point;
     return g;
