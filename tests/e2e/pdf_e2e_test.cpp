@@ -156,6 +156,7 @@ std::vector<std::pair<std::string, std::string>> sample_files() {
        "smile \xf0\x9f\x98\x80 here\n" +
            straddle + "bad \xff byte\nc1 \xc2\x85 x\nff\x0cx\nnul" +
            std::string(1, '\0') + "x\nesc \x1b[0m\ndel \x7f\n"},
+      {"cjk.c", "one\n\xe4\xb8\xb0 \xf0\x9f\x98\x80\n"},
       {"pages.txt", numbered_lines(130)},
       {"empty.c", ""},
       {"last.c", "no line end"},
@@ -187,7 +188,9 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     RunResult r = run_pdf(dir, args, options);
     EXPECT_EQ(r.status, 0) << c.paper;
     EXPECT_EQ(r.err,
-              "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n")
+              "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n"
+              "cjk.c: line 2: U+4E30 is not in the font (drawn as a box; 2 "
+              "such characters in all)\r\n")
         << c.paper;
     const std::string pdf = dir.path() + "/out.pdf";
 
@@ -201,7 +204,7 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     const auto expected = expected_sheets(files, 55, c.columns);
     EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(expected.size()));
     EXPECT_EQ(info_field(pdf, "Page size"), c.size);
-    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 5 more files");
+    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 6 more files");
     EXPECT_EQ(info_field(pdf, "Creator"), "Vellix 1.0");
 
     const auto sheets = extracted_sheets(pdf);
