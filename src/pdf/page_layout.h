@@ -19,8 +19,9 @@ namespace vellix {
 /// marker (the visible form of a control character or a byte that is not
 /// UTF-8), drawn in the marker colour.
 struct Cell {
-  char32_t code = ' ';
-  bool marker = false;
+  // Four bytes a cell: a page of long lines holds many.
+  uint32_t code : 21 = ' ';
+  uint32_t marker : 1 = 0;
 };
 
 /// One line of text as it is set: a physical line of the file, or the part
