@@ -4,11 +4,11 @@
 # of the tree of its own (the tracked files, with their uncommitted
 # changes), the first running the test suite and the second with nocheck;
 # the two builds must give byte-identical packages. Then lintian --pedantic
-# (nothing but what debian/ overrides with a reason), tools/check_package.sh
-# --deb (files, install and remove with apt-get, manual page, copyright)
-# and the autopkgtest in debian/tests on the installed package. Installing
-# needs root (or sudo); a vellix installed before is left alone and the
-# check fails.
+# on the binary and the source package (nothing but what debian/ overrides
+# with a reason), tools/check_package.sh --deb (files, install and remove
+# with apt-get, manual page, copyright) and the autopkgtest in debian/tests
+# on the installed package. Installing needs root (or sudo); a vellix
+# installed before is left alone and the check fails.
 # Usage: tools/debian_package.sh [OUT_DIR]   (default: build-deb; the
 # packages and the build logs are left there)
 set -euo pipefail
@@ -64,8 +64,16 @@ done
 cp "$scratch/first"/*.changes "$scratch/first"/*.buildinfo "$out/"
 echo "debian package: both builds gave the same bytes: ${debs[*]#./}"
 
+# The source package too, from a third copy, for lintian's source checks.
+mkdir -p "$scratch/source/vellix"
+git archive "$tree" | tar -x -C "$scratch/source/vellix"
+(cd "$scratch/source/vellix" && dpkg-buildpackage -S -us -uc -d) >"$out/build-source.log" 2>&1 ||
+  fail "dpkg-buildpackage -S failed (log: $out/build-source.log)"
+cp "$scratch/source"/*.dsc "$scratch/source"/*.tar.* "$out/"
+
 lintian --pedantic --info --display-experimental \
-  --fail-on error,warning,info,pedantic,experimental "$out"/*.changes ||
+  --fail-on error,warning,info,pedantic,experimental "$out"/*_"$(dpkg-architecture -q DEB_HOST_ARCH)".changes \
+  "$out"/*.dsc ||
   fail "lintian reports tags that debian/ neither fixes nor overrides"
 echo "debian package: lintian --pedantic: no tags"
 
