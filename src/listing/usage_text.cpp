@@ -5,6 +5,8 @@
 namespace vellix {
 
 const char* const usage_lines[] = {
+    // The version from the build joins the banner's literal.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "\n\n\n\n\nVellix " VELLIX_VERSION "\n\n",
     "Copyright (c) 2026 the Vellix developers.\n",
     "                  Free to use, copy, change and share.\n",
