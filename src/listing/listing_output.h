@@ -1,15 +1,12 @@
-// Everything the listing writes to standard output: the printer set-up
-// string, the table of contents and the pages of every file.
+// The byte listing for a printer: the printer set-up string, the table of
+// contents and every page behind a form feed and its header, in text form.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
-#include "listing/diagnostics.h"
-#include "listing/file_table.h"
+#include "listing/listing_writer.h"
 #include "listing/text_stream.h"
 
 namespace vellix {
@@ -18,27 +15,29 @@ namespace vellix {
 /// double quote dropped, then one trailing one, and each "~" made ESC.
 std::string printer_setup_text(std::string_view value);
 
-/// `text` right-aligned in a field of `width` columns (never cut).
-std::string right_align(std::string_view text, size_t width);
-
 /// The contents line of a file starting on `first_page`.
 std::string contents_line(std::string_view name, int64_t first_page);
 
 /// The header that opens page `page` of the file `name`.
 std::string page_header(std::string_view name, int64_t page);
-/// Sets `*header` to page_header(name, page), reusing its storage.
-void set_page_header(std::string* header, std::string_view name, int64_t page);
 
-/// Writes the set-up string from "PRT", if it is set.
-void print_printer_setup(TextStream& out, const Environment& env);
+/// Writes the listing as bytes to a text stream; finish() adds the closing
+/// form feed and writes out what the stream holds.
+class ByteListingWriter : public ListingWriter {
+ public:
+  explicit ByteListingWriter(TextStream& out) : out_(out) {}
+  void contents(std::string_view printer_setup,
+                const Listing& listing) override;
+  void begin_file(size_t, const FileEntry&) override {}
+  void page_header(std::string_view name, int64_t page) override;
+  void unit(std::string_view text) override { out_.print_unit(text); }
+  void end_file() override {}
+  bool finish(std::string* err) override;
+  bool failed() const override { return out_.failed(); }
 
-/// Writes the set-up string, the contents title and one line per row.
-void print_contents(TextStream& out, const Listing& listing,
-                    const Environment& env);
-
-/// Reads the file of row `index` again (or the row's copy, which it takes)
-/// and writes it in pages. Stops early when standard output has failed.
-void print_file_pages(TextStream& out, Listing& listing, size_t index,
-                      FileSystem& fs, Diagnostics& diag);
+ private:
+  TextStream& out_;
+  std::string header_;  // reused from page to page
+};
 
 }  // namespace vellix

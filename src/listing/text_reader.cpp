@@ -8,7 +8,7 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 }
 
-TextReader::TextReader(InputFile& in, size_t block)
+TextReader::TextReader(ByteSource& in, size_t block)
     : in_(in),
       block_(block == 0 ? 1 : block),
       // Room for a partial unit carried over, a held CR, one block and the

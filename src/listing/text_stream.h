@@ -55,8 +55,6 @@ class TextStream {
   /// Writes out whatever the buffer holds. False once a write has failed.
   bool flush();
 
-  /// True when every print is written out as it returns.
-  bool writes_each_print() const { return mode_ != StreamMode::kBlocks; }
   bool failed() const { return failed_; }
   /// The reason of the first write error.
   const std::string& error() const { return error_; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_pass.h"
+#include "listing/paging.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
@@ -87,7 +89,8 @@ TEST(ListingOutputTest, ContentsStartWithSetupAndTitle) {
   listing.file_table.push_back({"a.c", 3, 1, nullptr});
   listing.file_table.push_back({"b.c", 1, 4, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
-  print_contents(out, listing, h.env);
+  ByteListingWriter writer(out);
+  print_contents(writer, listing, h.env);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes,
             "\x1b"
@@ -100,7 +103,8 @@ TEST(ListingOutputTest, NoSetupWhenPrtUnset) {
   MemoryHost h;
   Listing listing;
   TextStream out(h.out, StreamMode::kBlocks);
-  print_contents(out, listing, h.env);
+  ByteListingWriter writer(out);
+  print_contents(writer, listing, h.env);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes, "\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n");
 }
@@ -113,8 +117,9 @@ std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
   listing.lines_per_page = per_page;
   listing.file_table.push_back({"f", 0, first_page, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
+  ByteListingWriter writer(out);
   Diagnostics diag(h.err);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_TRUE(out.flush());
   return h.out.bytes;
 }
@@ -184,8 +189,9 @@ std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
   listing.file_table.push_back({"f", 0, 1, nullptr});
   RecordingSink sink(kind);
   TextStream out(sink, TextStream::mode_for(sink));
+  ByteListingWriter writer(out);
   Diagnostics diag(h.err);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_TRUE(out.flush());
   return sink.writes;
 }
@@ -267,10 +273,52 @@ TEST(ListingOutputTest, VanishedFileIsReported) {
   Listing listing;
   listing.file_table.push_back({"gone", 2, 1, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
+  ByteListingWriter writer(out);
   Diagnostics diag(h.err);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_EQ(h.err.bytes, "gone: No such file or directory\r\n");
   EXPECT_EQ(h.out.bytes, "");
+}
+
+// A name counted as one kind of file and of another when it is listed is
+// reported and not read; opening it never waits (a FIFO would wait for a
+// writer).
+TEST(ListingOutputTest, FileOfAnotherKindNowIsReportedAndNotRead) {
+  struct Case {
+    FileKind counted;
+    FileKind now;
+    const char* what;
+  };
+  const Case cases[] = {
+      {FileKind::kRegular, FileKind::kPipe, "a pipe or FIFO"},
+      {FileKind::kRegular, FileKind::kSocket, "a socket"},
+      {FileKind::kRegular, FileKind::kTerminal, "a terminal"},
+      {FileKind::kRegular, FileKind::kCharDevice, "a device"},
+      {FileKind::kRegular, FileKind::kDirectory, "a directory"},
+      {FileKind::kRegular, FileKind::kOther, "another kind of file"},
+      {FileKind::kCharDevice, FileKind::kRegular, "a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHost h;
+    h.fs.add("a", source_text(3, 10));
+    h.fs.files["a"].kind = c.counted;
+    Diagnostics diag(h.err);
+    Listing listing;
+    count_file_pages(listing, "a", h.fs, diag);
+    assign_first_pages(listing);
+    h.fs.files["a"].kind = c.now;
+    TextStream out(h.out, StreamMode::kBlocks);
+    ByteListingWriter writer(out);
+    print_file_pages(writer, listing, 0, h.fs, diag);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(h.err.bytes,
+              std::string("a: changed since it was counted (now ") + c.what +
+                  ")\r\n");
+    EXPECT_EQ(h.out.bytes, "");
+    EXPECT_EQ(h.fs.open_modes,
+              (std::vector<OpenMode>{OpenMode::kMayWait, OpenMode::kNoWait}));
+  }
 }
 
 // A file that reads well when counted and fails when listed: the failure
@@ -287,7 +335,8 @@ TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {
   ASSERT_EQ(h.err.bytes, "");
   h.fs.files["f"].fail_after = 1000;
   TextStream out(h.out, StreamMode::kBlocks);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  ByteListingWriter writer(out);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
   EXPECT_EQ(h.out.bytes,
@@ -305,7 +354,8 @@ TEST(ListingOutputTest, ReadErrorMetInBothPassesIsReportedOnce) {
   count_file_pages(listing, "f", h.fs, diag);
   assign_first_pages(listing);
   TextStream out(h.out, StreamMode::kBlocks);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  ByteListingWriter writer(out);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
   EXPECT_EQ(h.out.bytes, header(1) + "one\r\ntw");
@@ -325,7 +375,8 @@ TEST(ListingOutputTest, OnceOnlyInputListedFromItsCopy) {
   count_file_pages(listing, "pipe", h.fs, diag);
   assign_first_pages(listing);
   TextStream out(h.out, StreamMode::kBlocks);
-  print_file_pages(out, listing, 0, h.fs, diag);
+  ByteListingWriter writer(out);
+  print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes, reference_file_pages("pipe", bytes, 20, 1));
   EXPECT_EQ(h.fs.opens, 1);

@@ -1,0 +1,40 @@
+#include "listing/paging.h"
+
+namespace vellix {
+
+int64_t pages_for(int64_t units, int64_t lines_per_page) {
+  return (units + lines_per_page - 1) / lines_per_page;
+}
+
+void assign_first_pages(Listing& listing) {
+  int64_t page = 1;
+  for (FileEntry& entry : listing.file_table) {
+    entry.first_page = page;
+    page += entry.page_count;
+  }
+}
+
+void write_pages(TextReader& reader, const FileEntry& entry,
+                 const Listing& listing, ListingWriter& out) {
+  // Every file prints at the page length in force when the argument walk
+  // ended, although each was counted at the length in force when it was
+  // reached: `-40 a.c -60 b.c` counts a.c in pages of 40 and prints it in
+  // pages of 60. The contents then promise a.c more pages than it prints,
+  // and the numbering leaves a gap before b.c. This is the documented
+  // behaviour (see the manual page), not an oversight to be "fixed".
+  const int64_t per_page = listing.lines_per_page;
+  int64_t page_index = 0;
+  int64_t on_page = 0;
+  TextLine unit;
+  while (!out.failed() && reader.next(&unit)) {
+    if (page_index == 0 || on_page == per_page) {
+      out.page_header(entry.name, entry.first_page + page_index);
+      ++page_index;
+      on_page = 0;
+    }
+    out.unit(unit.view());
+    ++on_page;
+  }
+}
+
+}  // namespace vellix
