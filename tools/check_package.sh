@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Checks what `cmake --install` and `cpack -G DEB` put in place: the command,
-# its manual page and the licence, nothing else, and the package's control
-# fields. With --zip, checks instead the Windows download that `cpack -G ZIP`
-# makes in the cross build: vellix.exe, the README and the licence.
-# Usage: tools/check_package.sh [BUILD_DIR]   (a built tree; default: build)
-#        tools/check_package.sh --zip WINDOWS_BUILD_DIR   (e.g. build-win)
+# Checks what the project gives its users to install, in one of three forms:
+#   tools/check_package.sh [BUILD_DIR]   what `cmake --install` puts in place
+#       from a built tree (default: build): the command, its manual page
+#       and the licence, nothing else;
+#   tools/check_package.sh --deb DEB     the Debian package that
+#       dpkg-buildpackage made: its files and control fields, then installs
+#       it with apt-get (as root), runs the installed command and `man
+#       vellix`, compares its copyright file, and removes it again;
+#   tools/check_package.sh --zip WINDOWS_BUILD_DIR   the Windows download
+#       made by the cross build's `zip` target: vellix.exe, the README and
+#       the licence.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The version, as project() in CMakeLists.txt gives it.
+version=$(sed -n 's/^project(vellix VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || {
+  echo "package: no version in CMakeLists.txt's project()" >&2
+  exit 1
+}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -17,56 +28,84 @@ fail() {
 
 if [ "${1:-}" = --zip ]; then
   build=${2:?usage: tools/check_package.sh --zip WINDOWS_BUILD_DIR}
+  name=vellix-$version-win64
   rm -f "$build"/vellix-*.zip
-  (cd "$build" && cpack -G ZIP >/dev/null)
-  zip=$(cd "$build" && pwd)/vellix-1.0-win64.zip
-  [ -f "$zip" ] || fail "cpack made no $(basename "$zip")"
+  cmake --build "$build" --target zip >/dev/null
+  zip=$(cd "$build" && pwd)/$name.zip
+  [ -f "$zip" ] || fail "the zip target made no $name.zip"
   # cmake reads zip files itself, so no unzip is needed.
   files=$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)
-  expected=$'vellix-1.0-win64/LICENSE\nvellix-1.0-win64/README.md\nvellix-1.0-win64/vellix.exe'
+  expected="$name/LICENSE"$'\n'"$name/README.md"$'\n'"$name/vellix.exe"
   [ "$files" = "$expected" ] || fail "the zip holds:"$'\n'"$files"
   (cd "$scratch" && cmake -E tar xf "$zip")
-  unpacked=$scratch/vellix-1.0-win64
+  unpacked=$scratch/$name
   [ "$(head -c 2 "$unpacked/vellix.exe")" = MZ ] || fail "vellix.exe is no Windows program"
   cmp -s "$unpacked/README.md" README.md || fail "the zip's README.md differs"
   cmp -s "$unpacked/LICENSE" LICENSE || fail "the zip's LICENSE differs"
-  echo "package: $(basename "$zip") is complete"
+  echo "package: $name.zip is complete"
+  exit 0
+fi
+
+if [ "${1:-}" = --deb ]; then
+  deb=${2:?usage: tools/check_package.sh --deb DEB}
+  [ -f "$deb" ] || fail "no $deb"
+  deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+  dpkg-deb -c "$deb"
+  files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+  expected=$'./usr/bin/vellix\n./usr/share/doc/vellix/changelog.gz\n./usr/share/doc/vellix/copyright'
+  expected+=$'\n./usr/share/lintian/overrides/vellix\n./usr/share/man/man1/vellix.1.gz'
+  [ "$files" = "$expected" ] || fail "the package holds:"$'\n'"$files"
+
+  dpkg-deb -f "$deb"
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [ "$(field Package)" = vellix ] || fail "Package is not vellix"
+  [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
+  [ "$(field Section)" = utils ] || fail "Section is not utils"
+  [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+  [ -n "$(field Description)" ] || fail "no Description"
+  field Depends | grep -q 'libc6' || fail "Depends lacks libc6 (dpkg-shlibdeps)"
+
+  # Installing replaces whatever vellix is there, and removing takes it
+  # away: a vellix installed before is left alone, and the check fails.
+  if dpkg-query -W -f '${Status}' vellix 2>/dev/null | grep -q 'ok installed'; then
+    fail "vellix is installed on this machine already; remove it first (apt-get remove vellix)"
+  fi
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q
+    -o DPkg::Lock::Timeout=300)
+  trap '"${apt[@]}" remove vellix >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+  "${apt[@]}" install "$deb" >"$scratch/apt.log" 2>&1 ||
+    fail "apt-get install $deb failed:"$'\n'"$(tail -n 20 "$scratch/apt.log")"
+  [ "$(command -v vellix)" = /usr/bin/vellix ] || fail "vellix is not /usr/bin/vellix after the install"
+  [ "$(vellix --version)" = "Vellix $version"$'\r' ] ||
+    fail "the installed command does not answer --version with Vellix $version"
+  [ "$(man -w vellix)" = /usr/share/man/man1/vellix.1.gz ] || fail "man -w vellix: $(man -w vellix)"
+  zcat /usr/share/man/man1/vellix.1.gz | cmp -s - man/vellix.1 ||
+    fail "the installed manual page differs from man/vellix.1"
+  warnings=$(LC_ALL=C MANWIDTH=80 man vellix 2>&1 >"$scratch/man.txt") || fail "man vellix failed: $warnings"
+  [ -z "$warnings" ] || fail "man vellix warned: $warnings"
+  grep -q '^NAME' "$scratch/man.txt" || fail "man vellix shows no NAME section"
+  cmp -s /usr/share/doc/vellix/copyright debian/copyright ||
+    fail "the installed copyright file differs from debian/copyright"
+  "${apt[@]}" remove vellix >"$scratch/apt.log" 2>&1 ||
+    fail "apt-get remove vellix failed:"$'\n'"$(tail -n 20 "$scratch/apt.log")"
+  for f in /usr/bin/vellix /usr/share/man/man1/vellix.1.gz /usr/share/doc/vellix; do
+    [ ! -e "$f" ] || fail "$f is still there after apt-get remove"
+  done
+  echo "package: $(basename "$deb") is complete; it installs and removes with apt-get"
   exit 0
 fi
 
 build=${1:-build}
-
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed=$(cd "$scratch/prefix" && find . -type f | LC_ALL=C sort)
 expected=$'./bin/vellix\n./share/doc/vellix/copyright\n./share/man/man1/vellix.1'
 [ "$installed" = "$expected" ] || fail "cmake --install put in place:"$'\n'"$installed"
-[ "$("$scratch/prefix/bin/vellix" --version)" = $'Vellix 1.0\r' ] ||
-  fail "the installed command does not answer --version"
-
-rm -f "$build"/vellix_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/vellix_1.0_*.deb)
-[ -f "${debs[0]}" ] || fail "cpack made no vellix_1.0 package"
-deb=${debs[0]}
-
-dpkg-deb -c "$deb"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
-expected=$'./usr/bin/vellix\n./usr/share/doc/vellix/copyright\n./usr/share/man/man1/vellix.1.gz'
-[ "$files" = "$expected" ] || fail "the package holds:"$'\n'"$files"
-
-dpkg-deb -f "$deb"
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = vellix ] || fail "Package is not vellix"
-[ "$(field Version)" = 1.0 ] || fail "Version is not 1.0"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
-field Depends | grep -q 'libc6' || fail "Depends lacks libc6 (dpkg-shlibdeps)"
-
-dpkg-deb -x "$deb" "$scratch/deb"
-[ "$("$scratch/deb/usr/bin/vellix" --version)" = $'Vellix 1.0\r' ] ||
-  fail "the packaged command does not answer --version"
-zcat "$scratch/deb/usr/share/man/man1/vellix.1.gz" | cmp -s - man/vellix.1 ||
-  fail "the packaged manual page differs from man/vellix.1"
-cmp -s "$scratch/deb/usr/share/doc/vellix/copyright" LICENSE ||
-  fail "the package's copyright file differs from LICENSE"
-echo "package: $(basename "$deb") is complete"
+[ "$("$scratch/prefix/bin/vellix" --version)" = "Vellix $version"$'\r' ] ||
+  fail "the installed command does not answer --version with Vellix $version"
+cmp -s "$scratch/prefix/share/man/man1/vellix.1" man/vellix.1 ||
+  fail "the installed manual page differs from man/vellix.1"
+cmp -s "$scratch/prefix/share/doc/vellix/copyright" LICENSE ||
+  fail "the installed copyright file differs from LICENSE"
+echo "package: cmake --install puts in place the command, its manual page and the licence"

@@ -1,6 +1,7 @@
 #include "listing/long_options.h"
 
 #include "listing/usage_text.h"
+#include "version.h"
 
 namespace vellix {
 
@@ -35,7 +36,7 @@ void answer_long_option(LongOption option, TextStream& out) {
       out.print(*piece);
     }
   } else {
-    out.print("Vellix 1.0\n");
+    out.print("Vellix " VELLIX_VERSION "\n");
   }
 }
 

@@ -1,9 +1,13 @@
 #include "listing/usage_text.h"
 
+#include "version.h"
+
 namespace vellix {
 
 const char* const usage_lines[] = {
-    "\n\n\n\n\nVellix 1.0\n\n",
+    // The version from the build joins the banner's literal.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+    "\n\n\n\n\nVellix " VELLIX_VERSION "\n\n",
     "Copyright (c) 2026 the Vellix developers.\n",
     "                  Free to use, copy, change and share.\n",
     "                  Comes with no warranty of any kind.\n\n",

@@ -10,6 +10,7 @@
 #include "support/argument_lists.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
+#include "support/version_text.h"
 
 namespace vellix {
 namespace {
@@ -78,7 +79,7 @@ TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
   EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
 
   ArgumentList typed = received({"vellix", "*", "--version"}, directory);
-  EXPECT_EQ(run(typed), std::make_pair(0, std::string("Vellix 1.0\r\n")));
+  EXPECT_EQ(run(typed), std::make_pair(0, std::string(testing::kVersionLine)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/version_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -33,7 +34,7 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
       " Also, try using the output of this program as input to\r\n"
       " a utility that prints 4-up pages on a LaserJet. The one I like\r\n"
       " to use is Quadly.\r\n";
-  const std::string head = "\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n";
+  const std::string head = testing::kUsageBanner;
   ASSERT_GT(r.err.size(), head.size() + usage_tail.size());
   EXPECT_EQ(r.err.substr(0, head.size()), head);
   EXPECT_EQ(r.err.substr(r.err.size() - usage_tail.size()), usage_tail);
@@ -376,7 +377,8 @@ TEST(ListingE2E, NoArgvAtAllGivesUsage) {
   RunResult r = run_vellix({}, {.no_argv = true});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.substr(0, 24), "\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n");
+  const std::string head = testing::kUsageBanner;
+  EXPECT_EQ(r.err.substr(0, head.size()), head);
 }
 
 }  // namespace

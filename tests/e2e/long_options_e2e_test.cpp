@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/version_text.h"
 
 namespace vellix::e2e {
 namespace {
-
-const char kVersion[] = "Vellix 1.0\r\n";
 
 TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
   RunResult usage = run_vellix({});
@@ -17,7 +16,7 @@ TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out, usage.err);
-  EXPECT_EQ(help.out.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(testing::kUsageBanner, 0), 0u);
   EXPECT_NE(help.out.find("\r\n\r\nUsage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"),
             std::string::npos);
   const std::string tail = " to use is Quadly.\r\n";
@@ -28,7 +27,7 @@ TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
 TEST(LongOptionsE2E, VersionWritesOneLine) {
   RunResult r = run_vellix({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kVersion);
+  EXPECT_EQ(r.out, testing::kVersionLine);
   EXPECT_EQ(r.err, "");
 }
 
@@ -42,9 +41,9 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"a.txt", "--version"}, kVersion},
-      {{"-0", "sub", "missing", "--version", "a.txt"}, kVersion},
-      {{"--version", "--help"}, kVersion},
+      {{"a.txt", "--version"}, testing::kVersionLine},
+      {{"-0", "sub", "missing", "--version", "a.txt"}, testing::kVersionLine},
+      {{"--version", "--help"}, testing::kVersionLine},
       {{"--help", "--version"}, help},
       {{"a.txt", "-99999", "--help"}, help},
   };

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/../.."
 
 seconds="${FUZZ_SECONDS:-50}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(text_reader listing split_command_line wildcard_match command_line
-  pdf_writer truetype_font)
+# The same list of targets that CMake builds.
+mapfile -t targets < <(grep -E '^[a-z0-9_]+$' tests/fuzz/targets.txt)
 
 cmake -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLIX_FUZZ=ON -DVELLIX_WERROR=ON >/dev/null

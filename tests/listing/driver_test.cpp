@@ -9,6 +9,7 @@
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
+#include "support/version_text.h"
 
 namespace vellix {
 namespace {
@@ -80,7 +81,7 @@ TEST(DriverTest, NoArgumentsWritesUsage) {
   for (const char* const* p = usage_lines; *p != nullptr; ++p) usage += *p;
   EXPECT_EQ(h.err.bytes, crlf(usage));
   EXPECT_EQ(h.out.bytes, "");
-  EXPECT_EQ(h.err.bytes.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_EQ(h.err.bytes.rfind(testing::kUsageBanner, 0), 0u);
 }
 
 TEST(DriverTest, NothingToListSaysNoFilesFound) {

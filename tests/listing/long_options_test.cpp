@@ -10,6 +10,7 @@
 #include "listing/usage_text.h"
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
+#include "support/version_text.h"
 
 namespace vellix {
 namespace {
@@ -82,8 +83,8 @@ TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
   };
   const std::vector<Case> cases = {
       {{"--help"}, crlf_usage()},
-      {{"--version"}, "Vellix 1.0\r\n"},
-      {{"a.c", "-0", "missing", "src", "--version"}, "Vellix 1.0\r\n"},
+      {{"--version"}, testing::kVersionLine},
+      {{"a.c", "-0", "missing", "src", "--version"}, testing::kVersionLine},
       {{"-0", "--help", "a.c", "--version"}, crlf_usage()},
   };
   for (const auto& c : cases) {

@@ -190,6 +190,66 @@ case_pdf_letter() {
 
 case_pdf_a4() {
   print_pdf "$a4" --paper=a4 -o media=A4
+
+# A driverless queue, made as the README says (lpadmin -m everywhere): the
+# scheduler asks the printer at the ipp:// address for what it can do and
+# writes the queue's PPD from the answer. The printer here is the private
+# scheduler's own queue q, shared and reached through its socket.
+case_driverless() {
+  local uri ppd=$work/cups/ppd/dl.ppd id _
+  lpadmin -p q -o printer-is-shared=true || fail "lpadmin could not share q"
+  uri="ipp://$(printf %s "$CUPS_SERVER" | sed 's|/|%2F|g')/printers/q"
+  lpadmin -p dl -E -v "$uri" -m everywhere ||
+    fail "lpadmin -p dl -E -v $uri -m everywhere was refused"
+  # The PPD is written once the printer has answered.
+  for _ in $(seq 1 200); do
+    grep -q 'IPP Everywhere' "$ppd" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q 'IPP Everywhere' "$ppd" || fail "the scheduler made no IPP Everywhere PPD for dl"
+  rm -f "$work/q.out"
+  id=$(list | submit dl)
+  wait_job "$id"
+  # dl passes the job on to q as the next job.
+  wait_job $((id + 1))
+  expect_sheets "$(listing_pages 55)" "$letter" "a driverless queue at the default -55"
+}
+
+# What CUPS's text filter does to listings of real code, as the README says:
+# a line wider than 80 columns after its tabs wraps, a form feed in a file
+# ejects a sheet, a contents block longer than a sheet spans two, and a
+# character beyond U+FFFF ends the whole job there, without an error.
+case_text_limits() {
+  local wide=$work/wide/w.c i
+  mkdir "$work/wide"
+  # 30 lines of 10 tabs and 3 letters: 83 columns each, wrapped onto 60.
+  for i in $(seq 1 30); do printf '\t\t\t\t\t\t\t\t\t\tabc\n'; done >"$wide"
+  print_dir_listing "$work/wide" -57
+  expect_sheets 3 "$letter" "30 lines of 83 columns (a page of 62 lines)"
+  mkdir "$work/ff"
+  printf 'one\n\ftwo\n\fthree\n' >"$work/ff/f.c"
+  print_dir_listing "$work/ff" -57
+  expect_sheets 4 "$letter" "a file with two form feeds (two listing pages)"
+  mkdir "$work/many"
+  for i in $(seq 10 79); do echo x >"$work/many/f$i.c"; done
+  print_dir_listing "$work/many" -57
+  expect_sheets 72 "$letter" "70 files (71 listing pages, contents of 74 lines)"
+  mkdir "$work/smile"
+  printf 'one\nsmile \360\237\230\200\nthree\n' >"$work/smile/a.c"
+  printf 'next\n' >"$work/smile/b.c"
+  print_dir_listing "$work/smile" -57
+  expect_sheets 2 "$letter" "U+1F600 in a.c (three listing pages; b.c lost)"
+  [ "$(pdftotext -f 2 -l 2 "$work/q.out" - | grep -c "[^[:space:]]")" = 3 ] ||
+    fail "U+1F600: the page of a.c does not end after its second line"
+}
+
+# Prints the listing `vellix ARGS '*.c'` made in FOLDER, with `lp -d q`.
+print_dir_listing() {
+  local folder=$1 id
+  shift
+  rm -f "$work/q.out"
+  id=$(cd "$folder" && "$vellix" "$@" '*.c' | submit q) || fail "vellix $* in $folder failed"
+  wait_job "$id"
 }
 
 [ -x "$vellix" ] || fail "no command $vellix"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/reference_listing.h"
+#include "support/version_text.h"
 #include "win32/launch.h"
 #include "win32/temp_folder.h"
 
@@ -73,7 +74,7 @@ TEST(VellixExe, UsageWithoutArguments) {
   options.folder = dir.path();
   LaunchResult r = launch(options);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_EQ(r.err.rfind(testing::kUsageBanner, 0), 0u);
   EXPECT_NE(r.err.find("Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n"),
             std::string::npos);
   EXPECT_EQ(r.status, 1u);
