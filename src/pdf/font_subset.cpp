@@ -115,19 +115,18 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
     }
   }
 
-  // Metrics for the glyphs kept: the long metrics first, then the left
-  // side bearings of the glyphs that share the last advance.
+  // Metrics: the long metrics first, then the left side bearings of the
+  // glyphs that share the last advance. An empty glyph's bearing is 0, so
+  // that the runs of glyphs left out compress to almost nothing.
   const auto metrics =
       static_cast<uint16_t>(std::min<size_t>(long_metrics_, count));
   std::string hmtx;
   for (size_t g = 0; g < count; ++g) {
-    if (g < metrics) {
-      put_u16(&hmtx, hmtx_.u16(4 * g));
-      put_u16(&hmtx, hmtx_.u16(4 * g + 2));
-    } else {
-      put_u16(&hmtx,
-              hmtx_.u16(4 * size_t{long_metrics_} + 2 * (g - long_metrics_)));
-    }
+    if (g < metrics) put_u16(&hmtx, hmtx_.u16(4 * g));
+    const size_t bearing =
+        g < long_metrics_ ? 4 * g + 2
+                          : 4 * size_t{long_metrics_} + 2 * (g - long_metrics_);
+    put_u16(&hmtx, keep[g] ? hmtx_.u16(bearing) : 0);
   }
 
   std::string head = copy_of(*table("head"));
