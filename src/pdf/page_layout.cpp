@@ -31,11 +31,23 @@ void LineBuilder::start_file() {
   number_ = 1;
 }
 
-PageLine& LineBuilder::open_line(std::vector<PageLine>* lines) {
+PageLine& PageLines::add() {
+  if (size_ == lines_.size()) {
+    lines_.emplace_back();
+    lines_.back().cells.reserve(128);
+  } else {
+    PageLine& line = lines_[size_];
+    line.cells.clear();
+    line.continued = false;
+    line.number = 0;
+    line.link = -1;
+  }
+  return lines_[size_++];
+}
+
+PageLine& LineBuilder::open_line(PageLines* lines) {
   if (!page_open_line_) {
-    lines->emplace_back();
-    PageLine& line = lines->back();
-    line.cells.reserve(128);
+    PageLine& line = lines->add();
     line.continued = line_open_;
     line.number = number_;
     line_open_ = true;
@@ -44,7 +56,7 @@ PageLine& LineBuilder::open_line(std::vector<PageLine>* lines) {
   return lines->back();
 }
 
-void LineBuilder::put(Decoded d, std::vector<PageLine>* lines) {
+void LineBuilder::put(Decoded d, PageLines* lines) {
   std::vector<Cell>& cells = open_line(lines).cells;
   const size_t before = cells.size();
   if (d.bad) {
@@ -66,8 +78,7 @@ void LineBuilder::put(Decoded d, std::vector<PageLine>* lines) {
   column_ += static_cast<int64_t>(cells.size() - before);
 }
 
-void LineBuilder::add_unit(std::string_view text,
-                           std::vector<PageLine>* lines) {
+void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
   std::vector<Cell>* cells = nullptr;  // the open line's, until it changes
   auto emit = [this, lines, &cells](Decoded d) {
     put(d, lines);
@@ -95,20 +106,20 @@ void LineBuilder::add_unit(std::string_view text,
   }
 }
 
-void LineBuilder::end_file(std::vector<PageLine>* lines) {
+void LineBuilder::end_file(PageLines* lines) {
   if (decoder_.pending()) {
     decoder_.flush([this, lines](Decoded d) { put(d, lines); });
   }
 }
 
 PageLine line_of_text(std::string_view text) {
-  std::vector<PageLine> lines;
+  PageLines lines;
   LineBuilder builder;
   builder.show_line_feeds();
   builder.add_unit(text, &lines);
   builder.end_file(&lines);
-  if (lines.empty()) lines.emplace_back();
-  PageLine line = std::move(lines.front());
+  if (lines.empty()) lines.add();
+  PageLine line = lines.view().front();
   line.number = 0;
   return line;
 }
@@ -125,7 +136,7 @@ int SheetGeometry::rows_at(int tenths) const {
 
 namespace {
 
-int64_t rows_needed(size_t header_cells, const std::vector<PageLine>& lines,
+int64_t rows_needed(size_t header_cells, std::span<const PageLine> lines,
                     int columns) {
   int64_t rows = rows_for(header_cells, columns) + 1;
   for (const PageLine& line : lines)
@@ -136,7 +147,7 @@ int64_t rows_needed(size_t header_cells, const std::vector<PageLine>& lines,
 }  // namespace
 
 int fit_size(const SheetGeometry& geometry, size_t header_cells,
-             const std::vector<PageLine>& lines) {
+             std::span<const PageLine> lines) {
   // Rows available fall and rows needed rise as the size grows, so the
   // largest size that fits is found by halving.
   auto fits = [&](int tenths) {
@@ -167,7 +178,7 @@ int contents_size(const SheetGeometry& geometry) {
   return kSmallestSize;
 }
 
-std::vector<std::vector<Row>> lay_out_sheets(const std::vector<PageLine>& lines,
+std::vector<std::vector<Row>> lay_out_sheets(std::span<const PageLine> lines,
                                              int columns, int rows,
                                              const PageLine* first_header,
                                              const PageLine* later_header) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,25 @@ struct PageLine {
   int64_t link = -1;
 };
 
+/// The lines of one listing page. Clearing keeps every line's storage, so
+/// that page after page is set without allocating.
+class PageLines {
+ public:
+  /// A new empty line at the end; references to earlier lines may move.
+  PageLine& add();
+  /// Forgets every line, keeping their storage.
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  PageLine& back() { return lines_[size_ - 1]; }
+  /// The lines, valid until the next add().
+  std::span<const PageLine> view() const { return {lines_.data(), size_}; }
+
+ private:
+  std::vector<PageLine> lines_;
+  size_t size_ = 0;
+};
+
 /// Appends `text` (ASCII) as plain cells.
 void append_cells(std::vector<Cell>* cells, std::string_view text);
 
@@ -49,15 +69,15 @@ class LineBuilder {
   /// PageLine marked as continued.
   void start_page() { page_open_line_ = false; }
   /// Adds one unit's bytes to `lines`, opening a line as needed.
-  void add_unit(std::string_view text, std::vector<PageLine>* lines);
+  void add_unit(std::string_view text, PageLines* lines);
   /// Ends the file: an unfinished UTF-8 sequence shows as bad bytes.
-  void end_file(std::vector<PageLine>* lines);
+  void end_file(PageLines* lines);
   /// Shows an LF as ^J rather than ending the line (for a name).
   void show_line_feeds() { line_feed_shown_ = true; }
 
  private:
-  void put(Decoded d, std::vector<PageLine>* lines);
-  PageLine& open_line(std::vector<PageLine>* lines);
+  void put(Decoded d, PageLines* lines);
+  PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
   bool line_open_ = false;       // a physical line has begun and not ended
@@ -101,7 +121,7 @@ inline int64_t rows_for(size_t cells, int columns) {
 /// of `header_cells` cells, an empty row and `lines` fit on one sheet;
 /// kSmallestSize when none does.
 int fit_size(const SheetGeometry& geometry, size_t header_cells,
-             const std::vector<PageLine>& lines);
+             std::span<const PageLine> lines);
 
 /// The size of the contents sheets: the largest at which 80 columns and 57
 /// rows fit.
@@ -124,7 +144,7 @@ struct Row {
 /// sheets of `rows` rows. When `first_header` is given, each sheet opens
 /// with a header (`later_header` after the first) and an empty row.
 std::vector<std::vector<Row>> lay_out_sheets(
-    const std::vector<PageLine>& lines, int columns, int rows,
+    std::span<const PageLine> lines, int columns, int rows,
     const PageLine* first_header = nullptr,
     const PageLine* later_header = nullptr);
 

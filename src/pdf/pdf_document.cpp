@@ -1,5 +1,7 @@
 #include "pdf/pdf_document.h"
 
+#include <new>
+
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
@@ -9,6 +11,7 @@ namespace {
 constexpr unsigned kMostWorkers = 3;
 // Objects held back at most for each worker, which bounds the memory.
 constexpr size_t kPendingPerWorker = 16;
+constexpr size_t kJobsPerWake = 4;
 
 }  // namespace
 
@@ -60,7 +63,14 @@ void PdfDocument::work() {
     jobs_.pop_front();
     lock.unlock();
     std::string err;
-    if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+    // Memory running out here cannot reach the start-up's handler, which
+    // runs on the main thread: the job fails with the reason instead.
+    try {
+      if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+    } catch (const std::bad_alloc&) {
+      err = "out of memory";
+      packed.clear();
+    }
     lock.lock();
     item->data.swap(packed);
     item->error = err;
@@ -137,7 +147,9 @@ void PdfDocument::enqueue(Pending item) {
     pending_.push_back(std::move(item));
     if (!pending_.back().done) {
       jobs_.push_back(&pending_.back());
-      if (idle_ > 0) work_ready_.notify_one();
+      // Waking a worker costs a system call: one is woken for every few
+      // jobs, and takes every job there is before it sleeps again.
+      if (idle_ > 0 && jobs_.size() >= kJobsPerWake) work_ready_.notify_one();
     }
   }
   write_ready(false);
@@ -149,6 +161,7 @@ void PdfDocument::write_ready(bool all) {
   while (!pending_.empty()) {
     if (!pending_.front().done) {
       if (!all && pending_.size() <= most) return;
+      if (idle_ > 0) work_ready_.notify_all();
       writer_waiting_ = true;
       work_done_.wait(lock, [this] { return pending_.front().done; });
       writer_waiting_ = false;

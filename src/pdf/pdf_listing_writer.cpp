@@ -86,9 +86,9 @@ void PdfListingWriter::finish_page() {
   if (!page_open_) return;
   page_open_ = false;
   const int tenths =
-      fit_size(geometry_, first_header_.cells.size(), page_lines_);
+      fit_size(geometry_, first_header_.cells.size(), page_lines_.view());
   const auto sheets =
-      lay_out_sheets(page_lines_, geometry_.columns_at(tenths),
+      lay_out_sheets(page_lines_.view(), geometry_.columns_at(tenths),
                      geometry_.rows_at(tenths), &first_header_, &later_header_);
   for (const std::vector<Row>& rows : sheets) {
     const uint32_t sheet = write_sheet(rows, tenths, nullptr);
@@ -158,26 +158,43 @@ uint32_t PdfListingWriter::target_sheet(size_t row) const {
 }
 
 void PdfListingWriter::write_contents() {
-  std::vector<PageLine> lines;
+  const int tenths = contents_size(geometry_);
+  const int columns = geometry_.columns_at(tenths);
+  const int rows = geometry_.rows_at(tenths);
+  contents_first_ = doc_.next_number();
+  // The contents are laid out a sheet at a time, so that a long table
+  // costs no more memory than a sheet; a wrapped line is not split between
+  // two sheets unless it is longer than one.
+  PageLines chunk;
+  int64_t used = 0;
+  const std::vector<LinkArea> with_links;
+  auto write_chunk = [&]() {
+    for (const std::vector<Row>& sheet :
+         lay_out_sheets(chunk.view(), columns, rows)) {
+      write_sheet(sheet, tenths, &with_links);
+      ++contents_sheets_;
+    }
+    chunk.clear();
+    used = 0;
+  };
+  auto add = [&](std::string_view text, int64_t link) {
+    PageLine line = line_of_text(text);
+    line.link = link;
+    const int64_t needed = rows_for(line.cells.size(), columns);
+    if (used > 0 && used + needed > rows) write_chunk();
+    chunk.add() = std::move(line);
+    used += needed;
+  };
   const std::string title = contents_title();
   for (size_t at = 0, lf; (lf = title.find('\n', at)) != std::string::npos;
        at = lf + 1)
-    lines.push_back(line_of_text(std::string_view(title).substr(at, lf - at)));
+    add(std::string_view(title).substr(at, lf - at), -1);
   for (size_t r = 0; r < rows_.size(); ++r) {
     std::string text = contents_line(rows_[r].first, rows_[r].second);
     text.pop_back();
-    lines.push_back(line_of_text(text));
-    lines.back().link = static_cast<int64_t>(r);
+    add(text, static_cast<int64_t>(r));
   }
-  const int tenths = contents_size(geometry_);
-  const auto sheets = lay_out_sheets(lines, geometry_.columns_at(tenths),
-                                     geometry_.rows_at(tenths));
-  contents_first_ = doc_.next_number();
-  const std::vector<LinkArea> with_links;
-  for (const std::vector<Row>& rows : sheets) {
-    write_sheet(rows, tenths, &with_links);
-    ++contents_sheets_;
-  }
+  write_chunk();
 }
 
 void PdfListingWriter::write_outline(uint32_t* first, uint32_t* last,

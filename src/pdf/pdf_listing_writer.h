@@ -83,7 +83,7 @@ class PdfListingWriter : public ListingWriter {
   LineBuilder builder_;
   PageLine first_header_;
   PageLine later_header_;
-  std::vector<PageLine> page_lines_;
+  PageLines page_lines_;
   std::string content_;
   uint32_t listing_sheets_ = 0;
   uint32_t contents_first_ = 0;

@@ -21,26 +21,12 @@ void append_point(std::string* out, double x, double y) {
 
 }  // namespace
 
-void SheetPainter::append_glyph(char32_t code, std::string* run, bool* mapped,
-                                uint16_t* glyph) {
-  if (code < ascii_.size()) {
-    AsciiGlyph& known = ascii_[code];
-    if (known.size > 0 && known.size < 5) {
-      run->append(known.bytes, known.size);
-      *mapped = true;
-      return;
-    }
-  }
-  *glyph = font_.glyph(code, mapped);
-  if (!*mapped) return;
-  const size_t before = run->size();
-  append_glyph_byte(run, static_cast<unsigned char>(*glyph >> 8));
-  append_glyph_byte(run, static_cast<unsigned char>(*glyph & 0xFF));
-  if (code < ascii_.size()) {
-    AsciiGlyph& known = ascii_[code];
-    known.size = static_cast<uint8_t>(run->size() - before);
-    run->copy(known.bytes, known.size, before);
-  }
+void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
+  if (code >= ascii_.size()) return;
+  AsciiGlyph& known = ascii_[code];
+  // Five marks a character whose glyph cannot be shown plainly.
+  known.size = static_cast<uint8_t>(bytes.empty() ? 5 : bytes.size());
+  bytes.copy(known.bytes, bytes.size());
 }
 
 void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
@@ -67,13 +53,19 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
   out.append(" Td\n");
 
   bool marker_colour = false;
-  std::string run;
+  // The string being shown, "(" and glyph ids, open until ")Tj".
+  bool in_run = false;
+  auto open_run = [&]() {
+    if (!in_run) out.push_back('(');
+    in_run = true;
+  };
   auto close_run = [&]() {
-    if (run.empty()) return;
-    out.push_back('(');
-    out.append(run);
-    out.append(")Tj\n");
-    run.clear();
+    if (in_run) out.append(")Tj\n");
+    in_run = false;
+  };
+  auto append_id = [&](uint16_t glyph) {
+    append_glyph_byte(&out, static_cast<unsigned char>(glyph >> 8));
+    append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
   };
   for (const Row& row : rows) {
     out.append("T*\n");
@@ -88,23 +80,29 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
       // A stretch of ASCII characters whose glyphs are known is copied
       // straight in: most of the text goes this way.
       if (known_ascii(c.code)) {
-        const size_t at = run.size();
-        run.resize(at + 4 * (row.count - i));
-        char* p = run.data() + at;
+        open_run();
+        const size_t at = out.size();
+        out.resize(at + 4 * (row.count - i));
+        char* p = out.data() + at;
         for (; i < row.count; ++i) {
           const Cell& d = row.cells[i];
           if (d.marker != marker_colour || !known_ascii(d.code)) break;
           std::memcpy(p, ascii_[d.code].bytes, 4);
           p += ascii_[d.code].size;
         }
-        run.resize(static_cast<size_t>(p - run.data()));
+        out.resize(static_cast<size_t>(p - out.data()));
         continue;
       }
       ++i;
       bool mapped = true;
-      uint16_t glyph = 0;
-      append_glyph(c.code, &run, &mapped, &glyph);
-      if (mapped) continue;
+      const uint16_t glyph = font_.glyph(c.code, &mapped);
+      if (mapped) {
+        open_run();
+        const size_t at = out.size();
+        append_id(glyph);
+        remember_ascii(c.code, std::string_view(out).substr(at));
+        continue;
+      }
       // A glyph that the ToUnicode map cannot turn back into this
       // character (a missing one's box, or a glyph shared with another
       // character) carries its text with it.
@@ -112,10 +110,11 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
       out.append("/Span<</ActualText<FEFF");
       append_utf16_hex(&out, c.code);
       out.append(">>>BDC\n");
-      append_glyph_byte(&run, static_cast<unsigned char>(glyph >> 8));
-      append_glyph_byte(&run, static_cast<unsigned char>(glyph & 0xFF));
+      open_run();
+      append_id(glyph);
       close_run();
       out.append("EMC\n");
+      remember_ascii(c.code, {});
       if (glyph == 0 && row.number > 0 && missing != nullptr) {
         if (missing->count == 0) {
           missing->first = c.code;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/embedded_font.h"
@@ -49,8 +50,7 @@ class SheetPainter {
   bool known_ascii(char32_t code) const {
     return code < ascii_.size() && ascii_[code].size - 1u < 4u;
   }
-  void append_glyph(char32_t code, std::string* run, bool* mapped,
-                    uint16_t* glyph);
+  void remember_ascii(char32_t code, std::string_view bytes);
 
   EmbeddedFont& font_;
   SheetGeometry geometry_;

@@ -181,7 +181,10 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
       dir.write(name, bytes);
       args.push_back(name);
     }
-    RunResult r = run_pdf(dir, args);
+    // The printer's set-up string is not drawn.
+    RunOptions options;
+    options.set_env["PRT"] = "~E&l1O";
+    RunResult r = run_pdf(dir, args, options);
     EXPECT_EQ(r.status, 0) << c.paper;
     EXPECT_EQ(r.err,
               "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n")
@@ -303,6 +306,50 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
     targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
   }
   EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4}));
+}
+
+TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
+  // 4 title rows and 70 lines need two contents sheets of 60 rows.
+  TempDir dir;
+  std::vector<std::string> args = {"--pdf", "--paper=letter",
+                                   std::string("--font=") + kFont};
+  for (int i = 0; i < 70; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".c";
+    dir.write(name, numbered_lines(i % 3 == 0 ? 60 : 2));
+    args.push_back(name);
+  }
+  RunResult r = run_pdf(dir, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
+  // 24 files of two pages, 46 of one.
+  EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(2 + 24 * 2 + 46));
+  const auto sheets = extracted_sheets(pdf);
+  ASSERT_GE(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].rfind("Table of Contents\n", 0), 0u) << sheets[0];
+  EXPECT_EQ(sheets[1].find("Table of Contents"), std::string::npos);
+
+  RunResult pages = tool("qpdf", {"--show-pages", pdf});
+  std::vector<std::string> page_objects;
+  for (const std::string& line : split(pages.out, '\n')) {
+    if (line.rfind("page ", 0) == 0)
+      page_objects.push_back(values_after(line, ": ").at(0));
+  }
+  std::vector<size_t> targets;
+  for (size_t sheet = 0; sheet < 2; ++sheet) {
+    RunResult contents =
+        tool("qpdf", {"--show-object=" + page_objects.at(sheet), pdf});
+    for (const std::string& object : values_after(contents.out, "/Dest [ ")) {
+      auto found = std::find(page_objects.begin(), page_objects.end(), object);
+      targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
+    }
+  }
+  // File i starts on listing page 1 + i + (files of two pages before it),
+  // which is sheet 2 more.
+  std::vector<size_t> expected;
+  for (size_t i = 0, page = 1; i < 70; page += i % 3 == 0 ? 2 : 1, ++i)
+    expected.push_back(page + 2);
+  EXPECT_EQ(targets, expected);
 }
 
 TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {

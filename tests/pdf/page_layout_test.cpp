@@ -24,12 +24,12 @@ std::string shown(const PageLine& line) {
 }
 
 std::vector<PageLine> build(const std::vector<std::string>& units) {
-  std::vector<PageLine> lines;
+  PageLines lines;
   LineBuilder builder;
   builder.start_file();
   for (const std::string& unit : units) builder.add_unit(unit, &lines);
   builder.end_file(&lines);
-  return lines;
+  return {lines.view().begin(), lines.view().end()};
 }
 
 TEST(LineBuilderTest, ShowsEveryByteOnTheGrid) {
@@ -76,14 +76,16 @@ TEST(LineBuilderTest, ShowsEveryByteOnTheGrid) {
 }
 
 TEST(LineBuilderTest, NumbersLinesAndMarksThoseThatGoOnFromTheLastPage) {
-  std::vector<PageLine> first, second;
+  PageLines first_lines, second_lines;
   LineBuilder builder;
   builder.start_file();
-  builder.add_unit("one\n", &first);
-  builder.add_unit("two", &first);
+  builder.add_unit("one\n", &first_lines);
+  builder.add_unit("two", &first_lines);
   builder.start_page();
-  builder.add_unit("\tx\n", &second);
-  builder.add_unit("three\n", &second);
+  builder.add_unit("\tx\n", &second_lines);
+  builder.add_unit("three\n", &second_lines);
+  const auto first = first_lines.view();
+  const auto second = second_lines.view();
   ASSERT_EQ(first.size(), 2u);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(first[1].number, 2);
