@@ -2,6 +2,7 @@
 
 #include "listing/listing_output.h"
 #include "pdf/pdf_syntax.h"
+#include "version.h"
 
 namespace vellix {
 

@@ -190,6 +190,7 @@ case_pdf_letter() {
 
 case_pdf_a4() {
   print_pdf "$a4" --paper=a4 -o media=A4
+}
 
 # A driverless queue, made as the README says (lpadmin -m everywhere): the
 # scheduler asks the printer at the ipp:// address for what it can do and
