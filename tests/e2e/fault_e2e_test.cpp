@@ -19,24 +19,13 @@
 namespace vellix::e2e {
 namespace {
 
-struct Named {
-  std::string name;
-  std::string bytes;
-};
+// A file's name and bytes.
+using Named = std::pair<std::string, std::string>;
 
 using testing::crlf;
 using testing::reference_format;
-
-// The whole of standard output for `files`, all counted and printed at
-// `lines_per_page`.
-std::string expected_listing(const std::vector<Named>& files,
-                             long long lines_per_page) {
-  std::vector<testing::ReferenceFile> reference;
-  for (const Named& file : files) {
-    reference.push_back({file.name, file.bytes, lines_per_page});
-  }
-  return testing::reference_listing(reference, lines_per_page);
-}
+using testing::reference_listing_at;
+using testing::reference_page_header;
 
 // Text lines with CR LF ends and one physical line longer than a unit.
 std::string mixed_text(int lines) {
@@ -103,7 +92,7 @@ TEST(FaultE2E, OutputBeforeAWriteFailureIsKeptExactly) {
   TempDir dir;
   std::string text = numbered_lines(5000);
   dir.write("big.txt", text);
-  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  std::string listing = reference_listing_at({{"big.txt", text}}, 55);
   const long long limit = 10000;
   ASSERT_GT(static_cast<long long>(listing.size()), limit);
 
@@ -132,7 +121,7 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
     options.close_stderr = true;
     // The directory's diagnostic cannot be written; the run goes on.
     RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
-    EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"a.txt", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.status, 0);
   }
   {
@@ -152,7 +141,7 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
               static_cast<ssize_t>(a.size()));
     close(writer);
     RunResult r = finish(child);
-    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"fifo", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.status, 0);
   }
 }
@@ -172,7 +161,7 @@ TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {
   TempDir dir;
   std::string text = numbered_lines(300000);
   dir.write("big.txt", text);
-  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  std::string listing = reference_listing_at({{"big.txt", text}}, 55);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // A run that hangs is killed after 60 s and shows status 137.
@@ -199,7 +188,7 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
         "timeout -s KILL 60 sh -c 'cat a.txt > fifo' & "
         "timeout -s KILL 60 \"$0\" -60 fifo b.txt; s=$?; wait; exit $s",
         dir.path());
-    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"fifo", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
@@ -209,7 +198,8 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
     options.cwd = dir.path();
     options.stdin_bytes = a;
     RunResult r = run_vellix({"-60", "/dev/stdin", "b.txt"}, options);
-    EXPECT_EQ(r.out, expected_listing({{"/dev/stdin", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out,
+              reference_listing_at({{"/dev/stdin", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
@@ -224,7 +214,7 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
     ASSERT_NE(end, std::string::npos) << r.err;
     std::string name = r.err.substr(0, end);
     EXPECT_EQ(name.rfind("/dev/fd/", 0), 0u) << name;
-    EXPECT_EQ(r.out, expected_listing({{name, a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{name, a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err.substr(end + 1), "");
     EXPECT_EQ(r.status, 0);
   }
@@ -279,7 +269,7 @@ TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
                     "switch to the user nobody";
   }
   EXPECT_EQ(r->err, "secret.txt: Permission denied\r\n");
-  EXPECT_EQ(r->out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 55));
+  EXPECT_EQ(r->out, reference_listing_at({{"a.txt", a}, {"b.txt", b}}, 55));
   EXPECT_EQ(r->status, 0);
 }
 
@@ -304,7 +294,7 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   TempDir dir;
   std::vector<Named> files = many_files(dir);
   std::vector<std::string> args = {"-2"};
-  for (const Named& file : files) args.push_back(file.name);
+  for (const Named& file : files) args.push_back(file.first);
   RunOptions options;
   options.cwd = dir.path();
   options.stdout_path = dir.path() + "/out.prn";
@@ -312,7 +302,8 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   // Compared as a whole without printing megabytes on a mismatch.
-  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+  EXPECT_TRUE(read_whole(options.stdout_path) ==
+              reference_listing_at(files, 2));
 }
 
 // The pattern reaches the program unexpanded, as from a script, and the
@@ -326,7 +317,8 @@ TEST(FaultE2E, TenThousandFilesByOnePattern) {
   RunResult r = run_vellix({"-2", "f*.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+  EXPECT_TRUE(read_whole(options.stdout_path) ==
+              reference_listing_at(files, 2));
 }
 
 TEST(FaultE2E, MillionLineFile) {
@@ -347,8 +339,7 @@ TEST(FaultE2E, MillionLineFile) {
   std::string contents =
       crlf(reference_format("%40s ..... %3lld\n", "small.txt", 18183));
   EXPECT_NE(out.find(contents), std::string::npos);
-  std::string last_header =
-      crlf(reference_format("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
+  std::string last_header = reference_page_header("big.txt", 18182);
   size_t at = out.find(last_header);
   ASSERT_NE(at, std::string::npos);
   std::string last_page;
@@ -357,8 +348,8 @@ TEST(FaultE2E, MillionLineFile) {
   }
   EXPECT_EQ(out.substr(at + last_header.size(), last_page.size() + 1),
             last_page + "\f");
-  EXPECT_TRUE(out ==
-              expected_listing({{"big.txt", big}, {"small.txt", small}}, 55));
+  EXPECT_TRUE(out == reference_listing_at(
+                         {{"big.txt", big}, {"small.txt", small}}, 55));
 }
 
 TEST(FaultE2E, BinaryInputComesBackByteForByte) {
@@ -381,26 +372,23 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   std::string out = read_whole(options.stdout_path);
-  EXPECT_TRUE(out == expected_listing({{"random.bin", bytes}}, 55));
+  EXPECT_TRUE(out == reference_listing_at({{"random.bin", bytes}}, 55));
 
-  // Cut the headers out again: what is left is the file itself.
+  // Cut the headers out again, each found where the one before it ends:
+  // what is left is the file itself and the closing form feed.
   std::string rest = out.substr(out.find('\f'));
   std::string joined;
-  size_t units = (bytes.size() + 254) / 255;
-  size_t pages = (units + 54) / 55;
   size_t pos = 0;
-  for (size_t page = 1; page <= pages; ++page) {
-    std::string header =
-        crlf(reference_format("\f%50s  Page - %3lld\n\n", "random.bin",
-                              static_cast<long long>(page)));
+  for (long long page = 1;; ++page) {
+    const std::string header = reference_page_header("random.bin", page);
     ASSERT_EQ(rest.compare(pos, header.size(), header), 0) << "page " << page;
     pos += header.size();
-    size_t take = std::min<size_t>(55 * 255, bytes.size() - joined.size());
-    joined += rest.substr(pos, take);
-    pos += take;
+    size_t next = rest.find(reference_page_header("random.bin", page + 1), pos);
+    if (next == std::string::npos) break;
+    joined += rest.substr(pos, next - pos);
+    pos = next;
   }
-  EXPECT_EQ(rest.substr(pos), "\f");
-  EXPECT_TRUE(joined == bytes);
+  EXPECT_TRUE(joined + rest.substr(pos) == bytes + "\f");
 }
 
 #ifdef VELLIX_FAIL_MALLOC_SHIM
@@ -426,7 +414,7 @@ TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
   EXPECT_EQ(fewer.err, "");
   EXPECT_EQ(fewer.status, 0);
   EXPECT_EQ(fewer.out,
-            expected_listing(std::vector<Named>(1000, {"a", "x\n"}), 55));
+            reference_listing_at(std::vector<Named>(1000, {"a", "x\n"}), 55));
 }
 #endif
 
@@ -444,8 +432,8 @@ TEST(FaultE2E, PatternsBeyondTheLimitOfOpenFiles) {
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out ==
-              expected_listing(std::vector<Named>(1100, {"f1", "one\n"}), 55));
+  EXPECT_TRUE(r.out == reference_listing_at(
+                           std::vector<Named>(1100, {"f1", "one\n"}), 55));
 }
 
 TEST(FaultE2E, ProgramInADeepFolder) {
@@ -475,7 +463,7 @@ TEST(FaultE2E, ProgramInADeepFolder) {
       RunResult r = run_program(binary, {"a.c"}, options);
       // One hang is enough to know; the rest would only wait as long.
       ASSERT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
-      EXPECT_EQ(r.out, expected_listing({{"a.c", "x\n"}}, 55));
+      EXPECT_EQ(r.out, reference_listing_at({{"a.c", "x\n"}}, 55));
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.status, 0);
     }
