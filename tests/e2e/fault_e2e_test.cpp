@@ -15,6 +15,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 using Named = std::pair<std::string, std::string>;
 
 using testing::crlf;
+using testing::read_whole_file;
 using testing::reference_format;
 using testing::reference_listing_at;
 using testing::reference_page_header;
@@ -36,17 +38,6 @@ std::string mixed_text(int lines) {
     if (i == lines / 2) text += std::string(600, 'x') + "\n";
   }
   return text;
-}
-
-std::string read_whole(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
 }
 
 // Runs `script` under bash in `dir`, with the binary's path as $0.
@@ -103,7 +94,7 @@ TEST(FaultE2E, OutputBeforeAWriteFailureIsKeptExactly) {
   RunResult r = run_vellix({"big.txt"}, options);
   EXPECT_EQ(r.err, write_error("File too large"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_whole(options.stdout_path),
+  EXPECT_EQ(read_whole_file(options.stdout_path),
             listing.substr(0, static_cast<size_t>(limit)));
 }
 
@@ -302,7 +293,7 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   // Compared as a whole without printing megabytes on a mismatch.
-  EXPECT_TRUE(read_whole(options.stdout_path) ==
+  EXPECT_TRUE(read_whole_file(options.stdout_path) ==
               reference_listing_at(files, 2));
 }
 
@@ -317,7 +308,7 @@ TEST(FaultE2E, TenThousandFilesByOnePattern) {
   RunResult r = run_vellix({"-2", "f*.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(read_whole(options.stdout_path) ==
+  EXPECT_TRUE(read_whole_file(options.stdout_path) ==
               reference_listing_at(files, 2));
 }
 
@@ -332,7 +323,7 @@ TEST(FaultE2E, MillionLineFile) {
   RunResult r = run_vellix({"big.txt", "small.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  std::string out = read_whole(options.stdout_path);
+  std::string out = read_whole_file(options.stdout_path);
 
   // 1,000,000 units at 55 a page take 18,182 pages, so the next file
   // starts on page 18,183; the last page of big.txt holds 45 units.
@@ -371,7 +362,7 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   RunResult r = run_vellix({"random.bin"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  std::string out = read_whole(options.stdout_path);
+  std::string out = read_whole_file(options.stdout_path);
   EXPECT_TRUE(out == reference_listing_at({{"random.bin", bytes}}, 55));
 
   // Cut the headers out again, each found where the one before it ends:

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
@@ -94,11 +94,6 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
 }
 
 #ifdef VELLIX_COUNT_WRITES_SHIM
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Runs vellix over `args` with standard output as `options` say and gives
 // the number of writes it made there.
 long long stdout_writes(const TempDir& dir,
@@ -108,7 +103,7 @@ long long stdout_writes(const TempDir& dir,
   options.preload = {VELLIX_COUNT_WRITES_SHIM};
   options.set_env["VELLIX_COUNT_WRITES_TO"] = count_file;
   EXPECT_EQ(run_vellix(args, options).status, 0);
-  return std::stoll(slurp(count_file));
+  return std::stoll(testing::read_whole_file(count_file));
 }
 
 TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {

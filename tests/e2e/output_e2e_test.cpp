@@ -4,26 +4,20 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
 
+using testing::read_whole_file;
 using testing::reference_listing_at;
 using testing::reference_prints;
 using testing::source_like_lines;
-
-std::string read_whole(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 size_t listing_size(const std::string& name, const std::string& text) {
   return reference_listing_at({{name, text}}, 55).size();
@@ -69,7 +63,7 @@ TEST(OutputE2E, ListingOfEverySizeEndsCleanly) {
     RunResult r = run_vellix({"f.c"}, to_file);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_whole(to_file.stdout_path), expected);
+    EXPECT_EQ(read_whole_file(to_file.stdout_path), expected);
 
     RunResult piped = run_vellix({"f.c"}, {.cwd = dir.path()});
     EXPECT_EQ(piped.err, "");
@@ -133,7 +127,7 @@ TEST(OutputE2E, FilesAndPipesGetBlocksATerminalOneWritePerPrint) {
     WriteCount n =
         count_writes(dir, args, {.stdout_path = dir.path() + "/out.prn"}, &r);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_whole(dir.path() + "/out.prn"), expected);
+    EXPECT_EQ(read_whole_file(dir.path() + "/out.prn"), expected);
     EXPECT_EQ(n.bytes, size);
     EXPECT_GE(n.calls, 1);
     EXPECT_LE(n.calls, (size + 511) / 512);
