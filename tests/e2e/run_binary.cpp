@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace vellix::e2e {
@@ -276,26 +274,6 @@ int open_fifo_writer(const std::string& path, int seconds) {
     usleep(2000);
   }
   return -1;
-}
-
-TempDir::TempDir() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "vellix-e2e-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::write(const std::string& name,
-                           const std::string& bytes) const {
-  std::string full = path_ + "/" + name;
-  std::ofstream f(full, std::ios::binary);
-  f << bytes;
-  return full;
 }
 
 std::string numbered_lines(int n) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace vellix::e2e {
 
 /// How to start the binary.
@@ -96,20 +98,8 @@ RunResult run_vellix(const std::vector<std::string>& args,
 /// -1 when no reader came within `seconds`.
 int open_fifo_writer(const std::string& path, int seconds);
 
-/// A fresh temporary directory, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  /// Writes `bytes` to the file `name` inside the directory; returns its path.
-  std::string write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
+/// The tests' temporary folder.
+using testing::TempDir;
 
 /// `n` lines "line 1\n", "line 2\n", ...
 std::string numbered_lines(int n);

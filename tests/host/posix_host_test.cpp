@@ -11,9 +11,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
@@ -22,17 +23,8 @@ namespace fs = std::filesystem;
 
 class PosixHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temp_.write(name, bytes);
   }
 
   static std::string read_all(InputFile& in, size_t cap) {
@@ -47,7 +39,8 @@ class PosixHostTest : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
+  testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
   PosixFileSystem fs_;
 };
 

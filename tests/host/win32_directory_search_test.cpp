@@ -7,13 +7,13 @@
 
 #include "cmdline/command_line_text.h"
 #include "host/win32_host.h"
-#include "win32/temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
 
 using Strings = std::vector<std::string>;
-using win32_testing::TempFolder;
+using testing::TempDir;
 
 // Runs each test inside a fresh folder, so that patterns without a folder
 // part search it.
@@ -23,7 +23,7 @@ class Win32Expansion : public ::testing::Test {
     char old[MAX_PATH + 1];
     ASSERT_NE(GetCurrentDirectoryA(sizeof old, old), 0u);
     old_folder_ = old;
-    folder_ = std::make_unique<TempFolder>();
+    folder_ = std::make_unique<TempDir>();
     ASSERT_TRUE(SetCurrentDirectoryA(folder_->path().c_str()));
   }
   void TearDown() override {
@@ -33,7 +33,10 @@ class Win32Expansion : public ::testing::Test {
 
   void touch(const std::string& name,
              DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
-    folder_->write(name, "x", attributes);
+    std::string path = folder_->write(name, "x");
+    if (attributes != FILE_ATTRIBUTE_NORMAL) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+    }
   }
 
   // The arguments after word 0 for the argument text `text`.
@@ -44,7 +47,7 @@ class Win32Expansion : public ::testing::Test {
     return Strings(list.argv.begin() + 1, list.argv.end());
   }
 
-  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<TempDir> folder_;
   std::string old_folder_;
 };
 

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "support/reference_listing.h"
+#include "support/temp_dir.h"
 #include "win32/launch.h"
-#include "win32/temp_folder.h"
 
 namespace vellix {
 namespace {
 
+using testing::TempDir;
 using win32_testing::launch;
 using win32_testing::LaunchOptions;
 using win32_testing::LaunchResult;
 using win32_testing::program_folder;
-using win32_testing::TempFolder;
 
 LaunchResult run_vellix(const std::string& arguments, const std::string& folder,
                         std::map<std::string, std::string> set_env = {}) {
@@ -37,7 +37,7 @@ std::string lines(const char* stem, int from, int to) {
 using testing::reference_listing_at;
 
 TEST(VellixExe, OverviewExample) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("A.C", lines("a.c line ", 1, 130));
   dir.write("B.C", lines("b.c line ", 1, 10));
   LaunchResult r = run_vellix("-60 *.c", dir.path());
@@ -49,7 +49,7 @@ TEST(VellixExe, OverviewExample) {
 }
 
 TEST(VellixExe, InputInTextFormAndFailures) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("dos.txt",
             "one\r\ntwo\r\n\x1a"
             "after\r\n");
@@ -66,7 +66,7 @@ TEST(VellixExe, InputInTextFormAndFailures) {
 }
 
 TEST(VellixExe, UsageWithoutArguments) {
-  TempFolder dir;
+  TempDir dir;
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";
   options.command_line = "vellix";
@@ -80,7 +80,7 @@ TEST(VellixExe, UsageWithoutArguments) {
 }
 
 TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchResult upper = run_vellix("a.c", dir.path(), {{"PRT", "\"~E~&l1O\""}});
   EXPECT_EQ(upper.out,
@@ -93,7 +93,7 @@ TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
 }
 
 TEST(VellixExe, TheOutputFileIsNotListed) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";
@@ -109,7 +109,7 @@ TEST(VellixExe, TheOutputFileIsNotListed) {
 }
 
 TEST(VellixExe, MissingStandardOutputIsReported) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";
