@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/open_files.h"
 #include "support/reference_listing.h"
 #include "support/whole_file.h"
 
@@ -23,17 +24,6 @@ namespace vellix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where the open descriptors of process `pid` lead.
-std::vector<std::string> open_files_of(pid_t pid) {
-  std::vector<std::string> links;
-  std::error_code ec;
-  for (const auto& entry :
-       fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    links.push_back(fs::read_symlink(entry.path(), ec).string());
-  }
-  return links;
-}
 
 bool any_under(const std::vector<std::string>& links, const std::string& dir) {
   for (const std::string& link : links) {
@@ -164,13 +154,13 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   Child zero = start_program(VELLIX_BINARY, {"/dev/zero"}, to_null);
   std::vector<std::string> links;
   for (int i = 0; i < 500; ++i) {
-    links = open_files_of(zero.pid);
+    links = testing::open_file_targets(zero.pid);
     if (std::find(links.begin(), links.end(), "/dev/zero") != links.end())
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  links = open_files_of(zero.pid);
+  links = testing::open_file_targets(zero.pid);
   kill(zero.pid, SIGKILL);
   finish(zero);
   EXPECT_NE(std::find(links.begin(), links.end(), "/dev/zero"), links.end());
@@ -184,7 +174,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   ASSERT_EQ(write(writer, "piped\n", 6), 6);
   bool spooled = false;
   for (int i = 0; i < 500 && !spooled; ++i) {
-    spooled = any_under(open_files_of(reader.pid), spool_dir);
+    spooled = any_under(testing::open_file_targets(reader.pid), spool_dir);
     if (!spooled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   close(writer);

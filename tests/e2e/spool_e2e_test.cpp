@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/open_files.h"
 #include "support/reference_listing.h"
 
 namespace vellix::e2e {
@@ -23,12 +24,7 @@ using testing::source_like_lines;
 // The targets of the run's open descriptors that name deleted files.
 std::vector<std::string> deleted_files_held(pid_t pid) {
   std::vector<std::string> held;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::error_code link_ec;
-    std::string target =
-        std::filesystem::read_symlink(entry.path(), link_ec).string();
+  for (const std::string& target : testing::open_file_targets(pid)) {
     const std::string mark = " (deleted)";
     if (target.size() > mark.size() &&
         target.compare(target.size() - mark.size(), mark.size(), mark) == 0) {

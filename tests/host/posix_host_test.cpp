@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/open_files.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -211,9 +212,7 @@ TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
     EXPECT_EQ(read_all(*spool, 2), "abc\n");
     // The scratch file is open in the folder but has no name there.
     bool found = false;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-      std::error_code ec;
-      std::string link = fs::read_symlink(entry.path(), ec).string();
+    for (const std::string& link : testing::open_file_targets()) {
       if (link.rfind(c.folder + "/", 0) == 0 &&
           link.find("(deleted)") != std::string::npos) {
         found = true;
