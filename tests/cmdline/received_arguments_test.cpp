@@ -9,6 +9,7 @@
 #include "listing/driver.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
+#include "support/usage_text.h"
 
 namespace vellix {
 namespace {
@@ -71,7 +72,7 @@ TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
   EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
 
   ArgumentList typed = received({"vellix", "*", "--version"}, directory);
-  EXPECT_EQ(run(typed), std::make_pair(0, std::string("Vellix 1.0\r\n")));
+  EXPECT_EQ(run(typed), std::make_pair(0, testing::kVersionLine));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -69,7 +70,7 @@ TEST(CmdlineE2E, NoArgumentVectorGivesUsage) {
   no_argv.no_argv = true;
   RunResult r = run_vellix({}, no_argv);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
+  EXPECT_EQ(r.err, testing::kUsageText);
   EXPECT_EQ(r.err, run_vellix({}).err);
   EXPECT_EQ(r.status, 1);
 }

@@ -10,6 +10,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -88,7 +89,7 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
   dir.write("a.c", "int a;\n");
   TempDir empty;
   const std::string help = run_vellix({"--help"}, in_dir(empty.path())).out;
-  ASSERT_EQ(help.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n", 0), 0u);
+  ASSERT_EQ(help, testing::kUsageText);
 
   // The names `*` finds are "-" arguments like any other, and ignored.
   RunResult r = run_vellix({"*"}, in_dir(dir.path()));
@@ -107,7 +108,7 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
     std::string out;
   } typed[] = {
       {{"*", "--help"}, help},
-      {{"--version", "*"}, "Vellix 1.0\r\n"},
+      {{"--version", "*"}, testing::kVersionLine},
   };
   for (const auto& c : typed) {
     r = run_vellix(c.args, in_dir(dir.path()));

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
-
-const char kVersion[] = "Vellix 1.0\r\n";
 
 TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
   RunResult usage = run_vellix({});
@@ -17,18 +16,13 @@ TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out, usage.err);
-  EXPECT_EQ(help.out.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
-  EXPECT_NE(help.out.find("\r\n\r\nUsage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"),
-            std::string::npos);
-  const std::string tail = " to use is Quadly.\r\n";
-  ASSERT_GE(help.out.size(), tail.size());
-  EXPECT_EQ(help.out.substr(help.out.size() - tail.size()), tail);
+  EXPECT_EQ(help.out, testing::kUsageText);
 }
 
 TEST(LongOptionsE2E, VersionWritesOneLine) {
   RunResult r = run_vellix({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kVersion);
+  EXPECT_EQ(r.out, testing::kVersionLine);
   EXPECT_EQ(r.err, "");
 }
 
@@ -42,9 +36,9 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"a.txt", "--version"}, kVersion},
-      {{"-0", "sub", "missing", "--version", "a.txt"}, kVersion},
-      {{"--version", "--help"}, kVersion},
+      {{"a.txt", "--version"}, testing::kVersionLine},
+      {{"-0", "sub", "missing", "--version", "a.txt"}, testing::kVersionLine},
+      {{"--version", "--help"}, testing::kVersionLine},
       {{"--help", "--version"}, help},
       {{"a.txt", "-99999", "--help"}, help},
   };

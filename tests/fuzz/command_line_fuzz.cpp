@@ -19,6 +19,7 @@
 #include "listing/driver.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
+#include "support/usage_text.h"
 
 namespace vellix::fuzz {
 namespace {
@@ -134,7 +135,7 @@ void run_listing(const ArgumentList& args) {
   check(lf_written_as_crlf(run.out.bytes) && lf_written_as_crlf(run.err.bytes),
         "an LF written without its CR");
   check(long_option_typed(args) ||
-            run.out.bytes.find("Vellix 1.0") == std::string::npos,
+            run.out.bytes.find(testing::kVersionLine) == std::string::npos,
         "a name found for a pattern acted as a long option");
 }
 

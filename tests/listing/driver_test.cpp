@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "listing/usage_text.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
+#include "support/usage_text.h"
 
 namespace vellix {
 namespace {
@@ -20,7 +20,6 @@ std::string lines(int n) {
   return s;
 }
 
-using testing::crlf;
 using testing::reference_listing;
 using testing::reference_listing_at;
 using testing::source_like_lines;
@@ -74,11 +73,8 @@ TEST(DriverTest, RefusedOptionKeepsPageLengthInForce) {
 TEST(DriverTest, NoArgumentsWritesUsage) {
   MemoryHost h;
   EXPECT_EQ(run(h, {}), 1);
-  std::string usage;
-  for (const char* const* p = usage_lines; *p != nullptr; ++p) usage += *p;
-  EXPECT_EQ(h.err.bytes, crlf(usage));
+  EXPECT_EQ(h.err.bytes, testing::kUsageText);
   EXPECT_EQ(h.out.bytes, "");
-  EXPECT_EQ(h.err.bytes.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
 }
 
 TEST(DriverTest, NothingToListSaysNoFilesFound) {

@@ -5,6 +5,7 @@
 
 #include "support/reference_listing.h"
 #include "support/temp_dir.h"
+#include "support/usage_text.h"
 #include "win32/launch.h"
 
 namespace vellix {
@@ -73,9 +74,7 @@ TEST(VellixExe, UsageWithoutArguments) {
   options.folder = dir.path();
   LaunchResult r = launch(options);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("\r\n\r\n\r\n\r\n\r\nVellix 1.0\r\n\r\n", 0), 0u);
-  EXPECT_NE(r.err.find("Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n"),
-            std::string::npos);
+  EXPECT_EQ(r.err, testing::kUsageText);
   EXPECT_EQ(r.status, 1u);
 }
 
