@@ -42,8 +42,7 @@ std::string mixed_text(int lines) {
 
 // Runs `script` under bash in `dir`, with the binary's path as $0.
 RunResult run_bash(const std::string& script, const std::string& dir) {
-  RunOptions options;
-  options.cwd = dir;
+  RunOptions options{.cwd = dir};
   return run_program("/bin/bash", {"-c", script, VELLIX_BINARY}, options);
 }
 
@@ -68,10 +67,9 @@ TEST(FaultE2E, FailingStandardOutputIsReportedOnce) {
   for (const Case& c : cases) {
     for (const char* file : {"small.txt", "big.txt"}) {
       SCOPED_TRACE(std::string(c.label) + " " + file);
-      RunOptions options;
-      options.cwd = dir.path();
-      options.stdout_path = c.stdout_path;
-      options.close_stdout = c.close_stdout;
+      RunOptions options{.cwd = dir.path(),
+                         .stdout_path = c.stdout_path,
+                         .close_stdout = c.close_stdout};
       RunResult r = run_vellix({file}, options);
       EXPECT_EQ(r.err, write_error(c.reason));
       EXPECT_EQ(r.status, 1);
@@ -87,10 +85,9 @@ TEST(FaultE2E, OutputBeforeAWriteFailureIsKeptExactly) {
   const long long limit = 10000;
   ASSERT_GT(static_cast<long long>(listing.size()), limit);
 
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
-  options.file_size_limit = limit;
+  RunOptions options{.cwd = dir.path(),
+                     .stdout_path = dir.path() + "/out.prn",
+                     .file_size_limit = limit};
   RunResult r = run_vellix({"big.txt"}, options);
   EXPECT_EQ(r.err, write_error("File too large"));
   EXPECT_EQ(r.status, 1);
@@ -107,9 +104,7 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
   ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
   {
     SCOPED_TRACE("files");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.close_stderr = true;
+    RunOptions options{.cwd = dir.path(), .close_stderr = true};
     // The directory's diagnostic cannot be written; the run goes on.
     RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
     EXPECT_EQ(r.out, reference_listing_at({{"a.txt", a}, {"b.txt", b}}, 60));
@@ -120,10 +115,8 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
     // its copy descriptor 2, where the directory's diagnostic would land,
     // and be listed with the FIFO's text.
     SCOPED_TRACE("FIFO, standard input closed too");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.close_stdin = true;
-    options.close_stderr = true;
+    RunOptions options{
+        .cwd = dir.path(), .close_stdin = true, .close_stderr = true};
     Child child = start_program(VELLIX_BINARY,
                                 {"-60", "fifo", "subdir", "b.txt"}, options);
     int writer = open_fifo_writer(dir.path() + "/fifo", 30);
@@ -185,9 +178,7 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
   }
   {
     SCOPED_TRACE("/dev/stdin fed from a pipe");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.stdin_bytes = a;
+    RunOptions options{.cwd = dir.path(), .stdin_bytes = a};
     RunResult r = run_vellix({"-60", "/dev/stdin", "b.txt"}, options);
     EXPECT_EQ(r.out,
               reference_listing_at({{"/dev/stdin", a}, {"b.txt", b}}, 60));
@@ -251,8 +242,7 @@ TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
   std::filesystem::copy_file(VELLIX_BINARY, binary);
   std::filesystem::permissions(binary, std::filesystem::perms(0755));
 
-  RunOptions options;
-  options.cwd = dir.path();
+  RunOptions options{.cwd = dir.path()};
   std::optional<RunResult> r =
       run_unprivileged(binary, {"a.txt", "secret.txt", "b.txt"}, options);
   if (!r) {
@@ -286,9 +276,7 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   std::vector<Named> files = many_files(dir);
   std::vector<std::string> args = {"-2"};
   for (const Named& file : files) args.push_back(file.first);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -302,9 +290,7 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
 TEST(FaultE2E, TenThousandFilesByOnePattern) {
   TempDir dir;
   std::vector<Named> files = many_files(dir);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"-2", "f*.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -317,9 +303,7 @@ TEST(FaultE2E, MillionLineFile) {
   std::string big = numbered_lines(1000000), small = numbered_lines(3);
   dir.write("big.txt", big);
   dir.write("small.txt", small);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"big.txt", "small.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -356,9 +340,7 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   }
   TempDir dir;
   dir.write("random.bin", bytes);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"random.bin"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -391,10 +373,9 @@ TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
   TempDir dir;
   dir.write("a", "x\n");
   std::vector<std::string> args(8191, "a");
-  RunOptions options;
-  options.cwd = dir.path();
-  options.preload = {VELLIX_FAIL_MALLOC_SHIM};
-  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}};
+  RunOptions options{.cwd = dir.path(),
+                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}},
+                     .preload = {VELLIX_FAIL_MALLOC_SHIM}};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
   EXPECT_EQ(r.out, "");
@@ -417,9 +398,7 @@ TEST(FaultE2E, PatternsBeyondTheLimitOfOpenFiles) {
   const std::vector<std::string> patterns = {"f*", "?1", "*"};
   std::vector<std::string> args;
   for (int i = 0; i < 1100; ++i) args.push_back(patterns[i % 3]);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.open_files_limit = 1024;
+  RunOptions options{.cwd = dir.path(), .open_files_limit = 1024};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -447,10 +426,8 @@ TEST(FaultE2E, ProgramInADeepFolder) {
     std::filesystem::copy_file(VELLIX_BINARY, binary);
     std::filesystem::permissions(binary, std::filesystem::perms(0755));
     for (const char* argv0 : {"", "vellix"}) {
-      RunOptions options;
-      options.cwd = dir.path();
-      options.argv0 = argv0;
-      options.timeout_seconds = 10;
+      RunOptions options{
+          .cwd = dir.path(), .argv0 = argv0, .timeout_seconds = 10};
       RunResult r = run_program(binary, {"a.c"}, options);
       // One hang is enough to know; the rest would only wait as long.
       ASSERT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";

@@ -68,7 +68,7 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
        "closed/f.c: Permission denied\r\nNo files found!!\r\n",
        1},
   };
-  RunOptions options = in_dir(dir.path());
+  RunOptions options{.cwd = dir.path()};
   // As root every folder can be searched: run as a user who is not.
   if (geteuid() == 0) options.user_id = 65534;
   for (const Case& c : cases) {
@@ -121,17 +121,14 @@ TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A device that is not a terminal, and a terminal.
-    RunOptions to_null;
-    to_null.stdout_path = "/dev/null";
+    RunOptions to_null{.stdout_path = "/dev/null"};
     EXPECT_EQ(stdout_writes(dir, c.args, to_null), c.prints);
-    RunOptions to_terminal;
-    to_terminal.stdout_terminal = true;
+    RunOptions to_terminal{.stdout_terminal = true};
     EXPECT_EQ(stdout_writes(dir, c.args, to_terminal), c.prints);
   }
   // Into a regular file the same listing goes in 512-byte blocks.
   std::string out_path = dir.path() + "/out.prn";
-  RunOptions to_file_options;
-  to_file_options.stdout_path = out_path;
+  RunOptions to_file_options{.stdout_path = out_path};
   long long to_file = stdout_writes(dir, {big_path}, to_file_options);
   EXPECT_EQ(to_file,
             (static_cast<long long>(fs::file_size(out_path)) + 511) / 512);
@@ -145,8 +142,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  RunOptions options;
-  options.set_env["TMPDIR"] = spool_dir;
+  RunOptions options{.set_env = {{"TMPDIR", spool_dir}}};
 
   // An endless device is read for ever, but not into a spool on disk.
   RunOptions to_null = options;
@@ -247,8 +243,7 @@ TEST(HostE2E, NonBlockingStandardOutputLosesNothing) {
   RunResult blocking = run_vellix({path});
   ASSERT_EQ(blocking.status, 0);
 
-  RunOptions options;
-  options.stdout_nonblocking = true;
+  RunOptions options{.stdout_nonblocking = true};
   Child child = start_program(VELLIX_BINARY, {path}, options);
   // A slow reader: the pipe fills up before anything is taken.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -43,8 +43,7 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
       {{"a.txt", "-99999", "--help"}, help},
   };
   for (const auto& c : cases) {
-    RunOptions options;
-    options.cwd = dir.path();
+    RunOptions options{.cwd = dir.path()};
     options.set_env["PRT"] = "~E";
     RunResult r = run_vellix(c.args, options);
     std::string what = ::testing::PrintToString(c.args);
@@ -57,8 +56,7 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
 TEST(LongOptionsE2E, OtherWordsWithDashesAreIgnoredAsBefore) {
   TempDir dir;
   dir.write("a.txt", numbered_lines(60));
-  RunOptions options;
-  options.cwd = dir.path();
+  RunOptions options{.cwd = dir.path()};
   RunResult plain = run_vellix({"a.txt"}, options);
   ASSERT_EQ(plain.status, 0);
   for (const auto& args : std::vector<std::vector<std::string>>{
@@ -78,10 +76,8 @@ TEST(LongOptionsE2E, WriteErrorIsReportedWithStatus1) {
     RunOptions options;
     std::string reason;
   };
-  RunOptions closed;
-  closed.close_stdout = true;
-  RunOptions full;
-  full.stdout_path = "/dev/full";
+  RunOptions closed{.close_stdout = true};
+  RunOptions full{.stdout_path = "/dev/full"};
   const std::vector<Case> cases = {
       {"--help", closed, "Bad file descriptor"},
       {"--version", closed, "Bad file descriptor"},

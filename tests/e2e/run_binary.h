@@ -13,7 +13,7 @@
 
 namespace vellix::e2e {
 
-/// How to start the binary.
+/// How to start the binary; tests fill it with designated initializers.
 struct RunOptions {
   std::string cwd;                             ///< empty: the test's own
   std::map<std::string, std::string> set_env;  ///< added to a clean environment
@@ -82,13 +82,6 @@ RunResult finish(Child& child);
 RunResult run_program(const std::string& binary,
                       const std::vector<std::string>& args,
                       const RunOptions& options = {});
-
-/// Options that run the binary in the directory `cwd`.
-inline RunOptions in_dir(const std::string& cwd) {
-  RunOptions options;
-  options.cwd = cwd;
-  return options;
-}
 
 /// Runs the vellix binary under test.
 RunResult run_vellix(const std::vector<std::string>& args,

@@ -129,8 +129,7 @@ TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
 TEST(SpoolE2E, NamedCopyIsRemovedAtOnceWhereNoAnonymousFileCanBeMade) {
   TempDir dir, tmpdir;
   const std::string text = source_like_lines(500, 42);
-  RunOptions options;
-  options.preload = {VELLIX_NO_TMPFILE_SHIM};
+  RunOptions options{.preload = {VELLIX_NO_TMPFILE_SHIM}};
   options.set_env["TMPDIR"] = tmpdir.path();
   Spooled s = run_on_fifo(dir, text, options);
   // Held open, already deleted, inside TMPDIR; nothing left there.
