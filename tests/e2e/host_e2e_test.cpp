@@ -88,12 +88,10 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
 // the number of writes it made there.
 long long stdout_writes(const TempDir& dir,
                         const std::vector<std::string>& args,
-                        RunOptions options) {
-  std::string count_file = dir.path() + "/writes";
-  options.preload = {VELLIX_COUNT_WRITES_SHIM};
-  options.set_env["VELLIX_COUNT_WRITES_TO"] = count_file;
-  EXPECT_EQ(run_vellix(args, options).status, 0);
-  return std::stoll(testing::read_whole_file(count_file));
+                        const RunOptions& options) {
+  WriteCount count;
+  EXPECT_EQ(run_vellix_counting_writes(args, options, dir, &count).status, 0);
+  return count.calls;
 }
 
 TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {

@@ -2,8 +2,6 @@
 // with exact bytes, exit status and the number of writes it takes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,22 +87,13 @@ TEST(OutputE2E, TerminalGetsTheListingExactly) {
 }
 
 #ifdef VELLIX_COUNT_WRITES_SHIM
-struct WriteCount {
-  long long calls = -1;
-  long long bytes = -1;
-};
-
+// Runs vellix in `dir` and counts its writes to standard output.
 WriteCount count_writes(const TempDir& dir,
                         const std::vector<std::string>& args,
                         RunOptions options, RunResult* result) {
-  const std::string log = dir.path() + "/writes.log";
-  std::remove(log.c_str());
   options.cwd = dir.path();
-  options.preload = {VELLIX_COUNT_WRITES_SHIM};
-  options.set_env["VELLIX_COUNT_WRITES_TO"] = log;
-  *result = run_vellix(args, options);
   WriteCount count;
-  std::ifstream(log) >> count.calls >> count.bytes;
+  *result = run_vellix_counting_writes(args, options, dir, &count);
   return count;
 }
 

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace vellix::e2e {
@@ -275,6 +277,22 @@ int open_fifo_writer(const std::string& path, int seconds) {
   }
   return -1;
 }
+
+#ifdef VELLIX_COUNT_WRITES_SHIM
+RunResult run_vellix_counting_writes(const std::vector<std::string>& args,
+                                     RunOptions options, const TempDir& dir,
+                                     WriteCount* count) {
+  const std::string log = dir.at("writes.log");
+  std::remove(log.c_str());
+  options.preload.push_back(VELLIX_COUNT_WRITES_SHIM);
+  options.set_env["VELLIX_COUNT_WRITES_TO"] = log;
+  RunResult result = run_vellix(args, options);
+  *count = WriteCount();
+  std::istringstream(testing::read_whole_file(log)) >> count->calls >>
+      count->bytes;
+  return result;
+}
+#endif
 
 std::string numbered_lines(int n) {
   std::string s;

@@ -13,6 +13,9 @@
 
 namespace vellix::e2e {
 
+/// The tests' temporary folder.
+using testing::TempDir;
+
 /// How to start the binary; tests fill it with designated initializers.
 struct RunOptions {
   std::string cwd;                             ///< empty: the test's own
@@ -87,12 +90,24 @@ RunResult run_program(const std::string& binary,
 RunResult run_vellix(const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+#ifdef VELLIX_COUNT_WRITES_SHIM
+/// The calls that wrote to a run's standard output, and their bytes.
+struct WriteCount {
+  long long calls = -1;
+  long long bytes = -1;
+};
+
+/// Runs the vellix binary under test with the shim that counts its writes
+/// to standard output, which keeps its count in a file in `dir`; `*count`
+/// gets that count.
+RunResult run_vellix_counting_writes(const std::vector<std::string>& args,
+                                     RunOptions options, const TempDir& dir,
+                                     WriteCount* count);
+#endif
+
 /// Opens the FIFO `path` for writing as soon as a reader has it open;
 /// -1 when no reader came within `seconds`.
 int open_fifo_writer(const std::string& path, int seconds);
-
-/// The tests' temporary folder.
-using testing::TempDir;
 
 /// `n` lines "line 1\n", "line 2\n", ...
 std::string numbered_lines(int n);
