@@ -29,9 +29,7 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   if (copy) copying.emplace(*in, *copy);
 
   TextReader reader(copying ? *copying : *in);
-  int64_t units = 0;
-  TextLine line;
-  while (reader.next(&line)) ++units;
+  const int64_t units = reader.count_units();
   if (reader.failed()) diag.file_error(name, reader.error());
   if (copying && copying->copy_failed())
     diag.file_error(name, copying->copy_error());

@@ -1,12 +1,28 @@
 #include "listing/text_reader.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace vellix {
 
 namespace {
+
 constexpr char kCtrlZ = 0x1A;
+
+// The number of bits set in each byte value.
+constexpr auto kOnes = [] {
+  std::array<uint8_t, 256> ones{};
+  for (size_t i = 0; i < ones.size(); ++i) ones[i] = std::popcount(i);
+  return ones;
+}();
+
+// How many of the sixteen bits of `mask` lie above its highest set bit.
+size_t bits_above_highest(uint32_t mask) {
+  return static_cast<size_t>(std::countl_zero(mask)) - 16;
 }
+
+}  // namespace
 
 TextReader::TextReader(InputFile& in, size_t block)
     : in_(in),
@@ -18,6 +34,48 @@ TextReader::TextReader(InputFile& in, size_t block)
       buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_ +
                                                   kPad)) {
   std::memset(buf_.get(), 0, kPad);
+}
+
+int64_t TextReader::count_units() {
+  int64_t units = 0;
+  do {
+    // Each LF ends a line, and a line of n bytes, its LF included, makes
+    // ceil(n / 255) units: one for each LF, and more for a line longer than
+    // a unit. Only the first LF of sixteen bytes can end such a line, and
+    // only when the last LF before them lies 240 bytes back or more; the
+    // line's start is then worked out from that LF. The zero bytes behind
+    // the text hold no LF.
+    const char* const base = buf_.get();
+    size_t line = pos_;        // where the line not yet ended starts
+    size_t last_block = pos_;  // the sixteen bytes that held the last LF
+    uint32_t last_mask = 0;
+    for (size_t i = pos_; i < end_; i += 16) {
+      const uint32_t mask = lf_mask16(base + i);
+      if (mask == 0) continue;
+      if (i - last_block >= 240) {
+        if (last_mask != 0)
+          line = last_block + 16 - bits_above_highest(last_mask);
+        const size_t n =
+            i + static_cast<size_t>(std::countr_zero(mask)) + 1 - line;
+        if (n > kMaxUnit) units += static_cast<int64_t>((n - 1) / kMaxUnit);
+      }
+      units += kOnes[mask & 0xFF] + kOnes[mask >> 8];
+      last_block = i;
+      last_mask = mask;
+    }
+    if (last_mask != 0) line = last_block + 16 - bits_above_highest(last_mask);
+    // The rest holds no LF: whole units of 255 bytes now, and at the end of
+    // the text what is left; otherwise that waits for the next block.
+    const size_t rest = end_ - line;
+    if (at_end_) {
+      units += static_cast<int64_t>((rest + kMaxUnit - 1) / kMaxUnit);
+      pos_ = end_;
+    } else {
+      units += static_cast<int64_t>(rest / kMaxUnit);
+      pos_ = line + rest / kMaxUnit * kMaxUnit;
+    }
+  } while (refill());
+  return units;
 }
 
 // Drops the CR of every CR LF pair in p[0..n) and returns the new length.

@@ -64,6 +64,10 @@ class TextReader {
     }
   }
 
+  /// Reads the rest of the text and gives the number of units next() would
+  /// have set, by the same rules, without handing out each.
+  int64_t count_units();
+
   /// True when a read error ended the text early; `error()` gives the reason.
   bool failed() const { return failed_; }
   const std::string& error() const { return error_; }

@@ -1,7 +1,7 @@
 // The unit reader, through which both passes read, against the reading
-// rules, for any bytes. The first three
-// input bytes choose a block size, a read size and a point where reading
-// fails; the rest is the file.
+// rules, for any bytes, and its count of units against the units it gives. The
+// first three input bytes choose a block size, a read size and a point where
+// reading fails; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,6 +107,18 @@ void fuzz_one(const uint8_t* data, size_t size) {
         "a read error does not end the text where it happens");
   check(cut.failed == (head.find('\x1A') == std::string::npos),
         "a read error is not reported, or reported without one");
+
+  // Counting the units, as the counting pass does, gives as many as reading
+  // them, and the same failure.
+  for (const testing::MemoryFile* counted : {&chunked, &failing}) {
+    testing::MemoryInput in(*counted);
+    TextReader counter(in, block);
+    const ReadResult read = read_file(*counted, block);
+    check(counter.count_units() == static_cast<int64_t>(read.units.size()),
+          "counting the units gives another number than reading them");
+    check(counter.failed() == read.failed,
+          "counting the units fails where reading them does not");
+  }
 }
 
 }  // namespace vellix::fuzz

@@ -30,6 +30,11 @@ std::vector<std::string> units_of(const std::string& bytes, size_t chunk = 0,
   TextLine line;
   while (reader.next(&line)) units.emplace_back(line.view());
   EXPECT_FALSE(reader.failed());
+  // Counting the units cuts them by the same rules.
+  MemoryInput again(file);
+  TextReader counter(again, block);
+  EXPECT_EQ(counter.count_units(), static_cast<int64_t>(units.size()));
+  EXPECT_FALSE(counter.failed());
   return units;
 }
 
@@ -109,6 +114,12 @@ TEST(TextReaderTest, ReadErrorEndsTextAndIsReported) {
   EXPECT_EQ(units, (std::vector<std::string>{"one\n", "tw"}));
   EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.error(), "Input/output error");
+
+  MemoryInput again(file);
+  TextReader counter(again, 4);
+  EXPECT_EQ(counter.count_units(), 2);
+  EXPECT_TRUE(counter.failed());
+  EXPECT_EQ(counter.error(), "Input/output error");
 }
 
 // Ordinary source lines, 0 to 254 bytes with some of 255 and more, in
@@ -144,6 +155,26 @@ TEST(TextReaderTest, LongLineAcrossABlockBoundaryCutAt255) {
                   reference_units(reference_text(bytes)))
             << "length " << length << " block " << block << " at " << before;
       }
+    }
+  }
+}
+
+// Lines about one or two units long, after short lines that put their
+// start at every place in sixteen bytes: each is cut, and counted, as the
+// rules say.
+TEST(TextReaderTest, LinesNearAUnitLongWhereverTheyStart) {
+  for (size_t length : {239, 240, 241, 254, 255, 256, 257, 510, 511, 512}) {
+    for (size_t before = 0; before < 48; ++before) {
+      std::string bytes = std::string(before, 'p');
+      if (before > 0) bytes.back() = '\n';
+      bytes += std::string(length - 1, 'q') + "\nend\n";
+      EXPECT_EQ(units_of(bytes, 0, 4096),
+                reference_units(reference_text(bytes)))
+          << "length " << length << " after " << before;
+      bytes.resize(before + length - 1);  // the last line without its LF
+      EXPECT_EQ(units_of(bytes, 0, 4096),
+                reference_units(reference_text(bytes)))
+          << "length " << length << " after " << before << " at the end";
     }
   }
 }
