@@ -21,6 +21,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Walks the arguments, counting every file that exists.
 void count_arguments(Listing& listing, const std::vector<std::string>& argv,
                      FileSystem& fs, Diagnostics& diag) {
+  // A row for every argument at most: made once, the table is never moved
+  // as it grows over thousands of files.
+  listing.file_table.reserve(argv.empty() ? 0 : argv.size() - 1);
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (!arg.empty() && arg[0] == '-') {

@@ -37,7 +37,6 @@ class ByteListingWriter final : public ListingWriter {
 
  private:
   TextStream& out_;
-  std::string header_;  // reused from page to page
 };
 
 }  // namespace vellix

@@ -1,5 +1,7 @@
 #include "listing/paging.h"
 
+#include <typeinfo>
+
 #include "listing/listing_output.h"
 
 namespace vellix {
@@ -50,8 +52,9 @@ void write_pages(TextReader& reader, const FileEntry& entry,
   // The byte listing is the writer of nearly every run. Called as what it
   // is, its calls for each unit are made in the loop itself, not through
   // the writer's table of virtual functions.
-  if (auto* bytes = dynamic_cast<ByteListingWriter*>(&out)) {
-    write_pages_to(reader, entry, per_page, *bytes);
+  if (typeid(out) == typeid(ByteListingWriter)) {
+    write_pages_to(reader, entry, per_page,
+                   static_cast<ByteListingWriter&>(out));
   } else {
     write_pages_to(reader, entry, per_page, out);
   }

@@ -10,6 +10,19 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
+// Reads up to this long are searched here for the bytes to translate: the
+// library's search costs more to start than such a read takes to search.
+constexpr size_t kShortRead = 512;
+
+// True when p[0..n) holds no CR and no Ctrl-Z. Reads up to fifteen bytes
+// past the end, which must be there and hold neither.
+bool is_plain(const char* p, size_t n) {
+  for (size_t i = 0; i < n; i += 16) {
+    if (cr_or_ctrl_z_mask16(p + i) != 0) return false;
+  }
+  return true;
+}
+
 // The number of bits set in each byte value.
 constexpr auto kOnes = [] {
   std::array<uint8_t, 256> ones{};
@@ -118,6 +131,14 @@ bool TextReader::refill() {
       return end_ > pos_;
     }
     char* fresh = buf_.get() + end_;
+    if (got <= kShortRead && start == end_) {
+      std::memset(fresh + got, 0, kPad);
+      if (is_plain(fresh, got)) {
+        // Nothing to translate, as in most small files.
+        end_ += got;
+        return true;
+      }
+    }
     char* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, got));
     if (z != nullptr) {
       got = static_cast<size_t>(z - fresh);
