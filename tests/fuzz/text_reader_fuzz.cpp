@@ -12,6 +12,7 @@
 #include "listing/copying_input.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
+#include "support/read_input.h"
 
 namespace vellix::fuzz {
 namespace {
@@ -41,16 +42,6 @@ ReadResult read_file(const testing::MemoryFile& file, size_t block,
   ReadResult result = read_units(copying, block, file.bytes.size());
   check(!copying.copy_failed(), "a copy in memory failed");
   return result;
-}
-
-std::string drain(SpoolFile& spool) {
-  std::string bytes, err;
-  char buf[4096];
-  size_t got = 0;
-  while (spool.read(buf, sizeof buf, &got, &err) && got > 0) {
-    bytes.append(buf, got);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
         "keeping a copy changes the units");
   std::string err;
   check(spool.rewind(&err), "rewind failed");
-  std::string copied = drain(spool);
+  std::string copied = testing::read_input(spool, 4096);
   check(file.bytes.compare(0, copied.size(), copied) == 0,
         "copy is not what was read");
   check(reference_text(copied) == text, "copy lacks part of the text");

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/open_files.h"
+#include "support/read_input.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -29,15 +30,10 @@ class PosixHostTest : public ::testing::Test {
   }
 
   static std::string read_all(InputFile& in, size_t cap) {
-    std::string bytes(cap, '\0');
-    std::string out;
-    size_t got = 0;
     std::string err;
-    while (in.read(bytes.data(), cap, &got, &err) && got > 0) {
-      out.append(bytes, 0, got);
-    }
+    std::string bytes = testing::read_input(in, cap, &err);
     EXPECT_EQ(err, "");
-    return out;
+    return bytes;
   }
 
   testing::TempDir temp_;

@@ -8,6 +8,7 @@
 #include "host/memory_spool.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
+#include "support/read_input.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
 
@@ -28,13 +29,9 @@ std::vector<std::string> units_from(InputFile& in, size_t block) {
 }
 
 std::string drained(SpoolFile& spool) {
-  std::string bytes, err;
+  std::string err;
   EXPECT_TRUE(spool.rewind(&err));
-  char buf[100];
-  size_t got = 0;
-  while (spool.read(buf, sizeof buf, &got, &err) && got > 0)
-    bytes.append(buf, got);
-  return bytes;
+  return testing::read_input(spool, 100);
 }
 
 // A spool that refuses to hold more than `room` bytes.

@@ -5,6 +5,7 @@
 
 #include "host/win32_host.h"
 #include "listing/input_policy.h"
+#include "support/read_input.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -12,15 +13,8 @@ namespace {
 
 using testing::TempDir;
 
-std::string read_all(InputFile& in) {
-  std::string bytes;
-  char buf[7];  // small, so that reading takes several calls
-  size_t got = 0;
-  std::string err;
-  while (in.read(buf, sizeof buf, &got, &err) && got > 0)
-    bytes.append(buf, got);
-  return bytes;
-}
+// Reads all of `in` in reads so small that it takes several.
+std::string read_all(InputFile& in) { return testing::read_input(in, 7); }
 
 TEST(Win32FileSystem, ExistsForFilesAndFoldersOnly) {
   TempDir dir;
