@@ -5,15 +5,16 @@
 #include <cstdio>
 
 #include "cmdline/received_arguments.h"
+#include "cmdline/wildcard_match.h"
 #include "host/posix_host.h"
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
-  vellix::PosixDirectorySearch search;
+  vellix::PosixDirectorySearch search(vellix::wildcard_match);
   vellix::ArgumentList list =
       vellix::expand_received_arguments(argc, argv, "", search);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%zu %.3f\n", list.argv.size() - 1,
+  std::printf("%zu %.3f\n", list.size() - 1,
               std::chrono::duration<double, std::milli>(elapsed).count());
   return 0;
 }

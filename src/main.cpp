@@ -1,3 +1,6 @@
-#include "cmdline/startup.h"
+#include "listing/driver.h"
+#include "startup.h"
 
-int main(int argc, char** argv) { return vellix::startup(argc, argv); }
+int main(int argc, char** argv) {
+  return vellix::startup(argc, argv, vellix::vellix_main);
+}

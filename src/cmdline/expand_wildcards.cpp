@@ -29,26 +29,13 @@ std::optional<size_t> prefix_length(const std::string& word,
   return 0;
 }
 
-}  // namespace
-
-void append_argument(ArgumentList& list, std::string text) {
-  list.argv.push_back(std::move(text));
-  list.from_expansion.push_back(false);
-}
-
 void append_match(ArgumentList& list, std::string text) {
-  list.argv.push_back(std::move(text));
-  list.from_expansion.push_back(true);
+  list.push_back({std::move(text), true});
 }
 
-void sort_matches(ArgumentList& list, size_t first_entry) {
-  // std::string compares through char_traits<char>, which orders bytes as
-  // unsigned values, and a leading part sorts first. Every entry sorted is a
-  // match, so the marks stay as they are.
-  std::sort(list.argv.begin() + static_cast<std::ptrdiff_t>(first_entry),
-            list.argv.end());
-}
-
+// Appends the matches of the pattern `word`, whose first wildcard is at
+// `first_wildcard`, sorted; or the word itself when nothing matches or no
+// search can be made.
 void expand_pattern(ArgumentList& list, const std::string& word,
                     size_t first_wildcard, const PathRules& rules,
                     DirectorySearch& search) {
@@ -59,7 +46,7 @@ void expand_pattern(ArgumentList& list, const std::string& word,
   }
 
   std::optional<std::string> name = search.next_directory_entry(word);
-  const size_t first_match = list.argv.size();
+  const size_t first_match = list.size();
   for (; name; name = search.next_directory_entry(std::nullopt)) {
     if (*name == "." || *name == "..") continue;
     std::string match;
@@ -67,11 +54,25 @@ void expand_pattern(ArgumentList& list, const std::string& word,
     match.append(word, 0, *prefix).append(*name);
     append_match(list, std::move(match));
   }
-  if (list.argv.size() == first_match) {
+  if (list.size() == first_match) {
     append_argument(list, word);
     return;
   }
   sort_matches(list, first_match);
+}
+
+}  // namespace
+
+void append_argument(ArgumentList& list, std::string text) {
+  list.push_back({std::move(text), false});
+}
+
+void sort_matches(ArgumentList& list, size_t first_entry) {
+  // std::string compares through char_traits<char>, which orders bytes as
+  // unsigned values, and a leading part sorts first.
+  std::sort(
+      list.begin() + static_cast<std::ptrdiff_t>(first_entry), list.end(),
+      [](const Argument& a, const Argument& b) { return a.text < b.text; });
 }
 
 void expand_word(ArgumentList& list, const ArgWord& word,

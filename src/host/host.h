@@ -44,26 +44,38 @@ struct FileFacts {
   FileIdentity identity;
 };
 
-/// A byte source opened for reading.
-class InputFile {
+/// Bytes read in order, from the start.
+class ByteSource {
  public:
-  virtual ~InputFile() = default;
+  virtual ~ByteSource() = default;
   /// Reads up to `cap` bytes into `buf` and sets `*got` (0 at the end).
   /// Returns false and sets `*err` to the reason when the read fails.
   virtual bool read(char* buf, size_t cap, size_t* got, std::string* err) = 0;
+};
+
+/// A file opened for reading.
+class InputFile : public ByteSource {
+ public:
   /// What kind of file this is and which one.
   virtual FileFacts facts() const = 0;
 };
 
-/// An anonymous scratch file that keeps a copy of a once-only input:
-/// appended to while counting, then read back from its start.
-class SpoolFile : public InputFile {
+/// An anonymous temporary file, gone once it is closed: appended to, then
+/// read from its start.
+class TempFile : public ByteSource {
  public:
-  /// Appends `n` bytes; false with `*err` when the copy cannot be kept.
+  /// Appends all `n` bytes; false with `*err` set to the reason when they
+  /// cannot all be written (a part may have been).
   virtual bool append(const char* data, size_t n, std::string* err) = 0;
   /// Positions reading at the first byte; false with `*err` on failure.
   virtual bool rewind(std::string* err) = 0;
-  FileFacts facts() const override { return {FileKind::kRegular, {}}; }
+};
+
+/// Whether opening a file may wait: opening a FIFO waits for a writer, a
+/// serial line for its carrier.
+enum class OpenMode {
+  kMayWait,  ///< wait as the system does
+  kNoWait,   ///< return at once; reading then waits as usual
 };
 
 /// File-system operations the listing needs.
@@ -77,9 +89,12 @@ class FileSystem {
   /// Opens an existing file or directory read-only; null with `*err` set
   /// to the reason.
   virtual std::unique_ptr<InputFile> open(const std::string& name,
-                                          std::string* err) = 0;
-  /// Makes an empty spool; null with `*err` when none can be made.
-  virtual std::unique_ptr<SpoolFile> make_spool(std::string* err) = 0;
+                                          OpenMode mode, std::string* err) = 0;
+  /// Makes an empty temporary file in the system's folder for them and sets
+  /// `*folder` to that folder; null with `*folder` and `*err` set to the
+  /// folder and the reason when none can be made.
+  virtual std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                                   std::string* err) = 0;
 };
 
 /// Where an output stream's bytes go (a file descriptor on POSIX).
@@ -139,8 +154,14 @@ class DirectorySearch {
   virtual bool names_entry(std::string_view name) = 0;
 };
 
-/// The system's directory search, for wildcard expansion.
-std::unique_ptr<DirectorySearch> make_directory_search();
+/// The rule a directory search matches names by: true when `name` matches
+/// `pattern`. The logic above the host owns it and hands it in.
+using NameMatcher = bool (*)(std::string_view pattern, std::string_view name);
+
+/// The system's directory search, for wildcard expansion: it matches every
+/// entry with `match`, except where the system matches names itself
+/// (Windows), which leaves `match` unused.
+std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match);
 
 /// Makes sure standard input, output and error are open, so that no file
 /// the run opens takes their place.

@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include "cmdline/wildcard_match.h"
 #include "host/posix_host.h"
 
 namespace vellix {
@@ -31,7 +30,7 @@ std::optional<std::string> PosixDirectorySearch::next_directory_entry(
   while (const dirent* entry = readdir(dir_)) {
     std::string_view name = entry->d_name;
     if (name[0] == '.' && !show_hidden_) continue;
-    if (wildcard_match(last_part_, name)) return std::string(name);
+    if (match_(last_part_, name)) return std::string(name);
   }
   close_directory();
   return std::nullopt;

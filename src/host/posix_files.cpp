@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/memory_spool.h"
 #include "host/posix_host.h"
 
 namespace vellix {
@@ -107,7 +106,7 @@ class PosixInputFile : public InputFile {
     // A short read that reaches the size the file had when it was opened
     // has read it all: asking again would only confirm the end. Files
     // whose size says nothing (those under /proc say 0) never stop here.
-    if (*got<cap&& * got> 0 && offset_ == size_) at_size_ = true;
+    if (*got > 0 && *got < cap && offset_ == size_) at_size_ = true;
     return true;
   }
   FileFacts facts() const override { return facts_; }
@@ -120,12 +119,12 @@ class PosixInputFile : public InputFile {
   bool at_size_ = false;
 };
 
-class PosixSpool : public SpoolFile {
+class PosixTempFile : public TempFile {
  public:
-  explicit PosixSpool(int fd) : fd_(fd) {}
-  ~PosixSpool() override { ::close(fd_); }
-  PosixSpool(const PosixSpool&) = delete;
-  PosixSpool& operator=(const PosixSpool&) = delete;
+  explicit PosixTempFile(int fd) : fd_(fd) {}
+  ~PosixTempFile() override { ::close(fd_); }
+  PosixTempFile(const PosixTempFile&) = delete;
+  PosixTempFile& operator=(const PosixTempFile&) = delete;
 
   bool append(const char* data, size_t n, std::string* err) override {
     return write_fd(fd_, data, n, err);
@@ -143,15 +142,15 @@ class PosixSpool : public SpoolFile {
   int fd_;
 };
 
-// An unnamed file in `dir`. O_TMPFILE is Linux's: the file never has a
-// name. Where it is missing or the file system refuses it, the file is
-// made with a name and unlinked at once.
-int open_scratch(const char* dir) {
+// An unnamed file in `dir`, or -1 with errno set. O_TMPFILE is Linux's: the
+// file never has a name. Where it is missing or the file system refuses
+// it, the file is made with a name and unlinked at once.
+int open_scratch(const std::string& dir) {
 #ifdef O_TMPFILE
-  int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
 #endif
-  std::string path = std::string(dir) + "/vellix-XXXXXX";
+  std::string path = dir + "/vellix-XXXXXX";
   int named = ::mkstemp(path.data());
   if (named >= 0) {
     ::unlink(path.c_str());
@@ -160,13 +159,19 @@ int open_scratch(const char* dir) {
   return named;
 }
 
-}  // namespace
+// Clears O_NONBLOCK, so that reads wait as usual.
+bool clear_nonblocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 
 FileFacts descriptor_facts(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {};
   return facts_of(st, fd);
 }
+
+}  // namespace
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;
@@ -178,17 +183,25 @@ bool PosixFileSystem::exists(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
+                                                 OpenMode mode,
                                                  std::string* err) {
+  // Without waiting, a FIFO opens at once even when no writer has it open.
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  if (mode == OpenMode::kNoWait) flags |= O_NONBLOCK;
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(name.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *err = reason(errno);
     return nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  // O_NONBLOCK means nothing to a regular file's reads; on anything else
+  // it would make a read that has to wait fail, so it is cleared.
+  if (::fstat(fd, &st) != 0 ||
+      ((flags & O_NONBLOCK) != 0 && !S_ISREG(st.st_mode) &&
+       !clear_nonblocking(fd))) {
     *err = reason(errno);
     ::close(fd);
     return nullptr;
@@ -196,13 +209,33 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
   return std::make_unique<PosixInputFile>(fd, st);
 }
 
-std::unique_ptr<SpoolFile> PosixFileSystem::make_spool(std::string*) {
+std::unique_ptr<TempFile> PosixFileSystem::make_temp_file(std::string* folder,
+                                                          std::string* err) {
   const char* tmpdir = std::getenv("TMPDIR");
-  int fd = -1;
-  if (tmpdir != nullptr && *tmpdir != '\0') fd = open_scratch(tmpdir);
-  if (fd < 0) fd = open_scratch("/tmp");
-  if (fd < 0) return std::make_unique<MemorySpool>();
-  return std::make_unique<PosixSpool>(fd);
+  std::string chosen = tmpdir != nullptr ? tmpdir : "";
+  int chosen_error = 0;
+  if (!chosen.empty()) {
+    int fd = open_scratch(chosen);
+    if (fd >= 0) {
+      *folder = chosen;
+      return std::make_unique<PosixTempFile>(fd);
+    }
+    chosen_error = errno;
+  }
+  int fd = open_scratch("/tmp");
+  if (fd >= 0) {
+    *folder = "/tmp";
+    return std::make_unique<PosixTempFile>(fd);
+  }
+  // The folder the user chose is the one to name when /tmp fails too.
+  if (chosen.empty()) {
+    *folder = "/tmp";
+    *err = reason(errno);
+  } else {
+    *folder = chosen;
+    *err = reason(chosen_error);
+  }
+  return nullptr;
 }
 
 FdSink::FdSink(int fd) : fd_(fd), facts_(descriptor_facts(fd)) {}

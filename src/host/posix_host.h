@@ -18,11 +18,13 @@ namespace vellix {
 class PosixFileSystem : public FileSystem {
  public:
   bool exists(const std::string& name) override;
-  std::unique_ptr<InputFile> open(const std::string& name,
+  /// Without waiting: opened with O_NONBLOCK, which is then cleared on
+  /// anything but a regular file.
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
-  /// An unlinked file in $TMPDIR, else in /tmp; in memory if none can be
-  /// made in either.
-  std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+  /// An unlinked file in $TMPDIR, else in /tmp.
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override;
 };
 
 /// Writes to a file descriptor; waits (poll) when a non-blocking one is
@@ -40,11 +42,12 @@ class FdSink : public OutputSink {
 
 /// Reads the directory part of a pattern (through its last `/`, taken
 /// literally; none means the current directory) and reports every entry
-/// whose name matches the last part. A name beginning with "." matches only
-/// a last part that begins with "." too.
+/// whose name matches the last part by the matcher it was given. A name
+/// beginning with "." matches only a last part that begins with "." too.
 class PosixDirectorySearch : public DirectorySearch {
  public:
-  PosixDirectorySearch() = default;
+  /// A search that matches names with `match`.
+  explicit PosixDirectorySearch(NameMatcher match) : match_(match) {}
   ~PosixDirectorySearch() override;
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;
   PosixDirectorySearch& operator=(const PosixDirectorySearch&) = delete;
@@ -57,6 +60,7 @@ class PosixDirectorySearch : public DirectorySearch {
  private:
   void close_directory();
 
+  NameMatcher match_;
   DIR* dir_ = nullptr;
   std::string last_part_;
   bool show_hidden_ = false;
@@ -67,8 +71,5 @@ class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> get(const std::string& name) const override;
 };
-
-/// The facts about the open descriptor `fd`.
-FileFacts descriptor_facts(int fd);
 
 }  // namespace vellix

@@ -20,8 +20,8 @@ ProcessHost::ProcessHost()
 
 ProcessHost::~ProcessHost() = default;
 
-std::unique_ptr<DirectorySearch> make_directory_search() {
-  return std::make_unique<PosixDirectorySearch>();
+std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match) {
+  return std::make_unique<PosixDirectorySearch>(match);
 }
 
 // A closed descriptor among 0, 1 and 2 is opened read-only on /dev/null:
@@ -30,11 +30,10 @@ std::unique_ptr<DirectorySearch> make_directory_search() {
 void prepare_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      ::dup2(null_fd, fd);
-      ::close(null_fd);
-    }
+    // Every descriptor below `fd` is open by now, so `fd` is the lowest
+    // free one, which open takes. Where /dev/null cannot be opened, this
+    // stream and those after it stay as they are.
+    if (::open("/dev/null", O_RDONLY) < 0) return;
   }
 }
 

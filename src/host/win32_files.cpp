@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host/memory_spool.h"
 #include "host/win32_host.h"
 
 namespace vellix {
@@ -98,12 +97,12 @@ class Win32InputFile : public InputFile {
   FileFacts facts_;
 };
 
-class Win32Spool : public SpoolFile {
+class Win32TempFile : public TempFile {
  public:
-  explicit Win32Spool(HANDLE h) : handle_(h) {}
-  ~Win32Spool() override { CloseHandle(handle_); }
-  Win32Spool(const Win32Spool&) = delete;
-  Win32Spool& operator=(const Win32Spool&) = delete;
+  explicit Win32TempFile(HANDLE h) : handle_(h) {}
+  ~Win32TempFile() override { CloseHandle(handle_); }
+  Win32TempFile(const Win32TempFile&) = delete;
+  Win32TempFile& operator=(const Win32TempFile&) = delete;
 
   bool append(const char* data, size_t n, std::string* err) override {
     return write_handle(handle_, data, n, err);
@@ -122,16 +121,26 @@ class Win32Spool : public SpoolFile {
   HANDLE handle_;
 };
 
-HANDLE open_scratch() {
+// A file in the folder GetTempPathA names, deleted when it is closed; the
+// folder is set even when no file can be made there, and the reason then
+// is the last error.
+HANDLE open_scratch(std::string* folder) {
   char dir[MAX_PATH + 1];
   DWORD len = GetTempPathA(sizeof dir, dir);
   if (len == 0 || len > MAX_PATH) return INVALID_HANDLE_VALUE;
+  folder->assign(dir, len);
+  // The folder is named without the backslash that ends it.
+  if (folder->size() > 3 && folder->back() == '\\') folder->pop_back();
   char path[MAX_PATH + 1];
   if (GetTempFileNameA(dir, "vlx", 0, path) == 0) return INVALID_HANDLE_VALUE;
   HANDLE h = CreateFileA(
       path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (!usable(h)) DeleteFileA(path);
+  if (!usable(h)) {
+    DWORD code = GetLastError();
+    DeleteFileA(path);
+    SetLastError(code);
+  }
   return h;
 }
 
@@ -194,7 +203,7 @@ bool Win32FileSystem::exists(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
-                                                 std::string* err) {
+                                                 OpenMode, std::string* err) {
   // Backup semantics let a folder be opened too, so that the listing can
   // tell it by its kind like any other.
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ,
@@ -209,10 +218,15 @@ std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
   return std::make_unique<Win32InputFile>(h);
 }
 
-std::unique_ptr<SpoolFile> Win32FileSystem::make_spool(std::string*) {
-  HANDLE h = open_scratch();
-  if (!usable(h)) return std::make_unique<MemorySpool>();
-  return std::make_unique<Win32Spool>(h);
+std::unique_ptr<TempFile> Win32FileSystem::make_temp_file(std::string* folder,
+                                                          std::string* err) {
+  folder->clear();
+  HANDLE h = open_scratch(folder);
+  if (!usable(h)) {
+    *err = last_reason();
+    return nullptr;
+  }
+  return std::make_unique<Win32TempFile>(h);
 }
 
 HandleSink::HandleSink(StandardHandle which)

@@ -16,11 +16,13 @@ namespace vellix {
 class Win32FileSystem : public FileSystem {
  public:
   bool exists(const std::string& name) override;
-  std::unique_ptr<InputFile> open(const std::string& name,
+  /// Never waits, in either mode: opening a file or pipe here does not.
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
-  /// A temporary file that is deleted when closed; in memory if none can
-  /// be made.
-  std::unique_ptr<SpoolFile> make_spool(std::string* err) override;
+  /// A temporary file in the folder GetTempPathA names, deleted when
+  /// closed.
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override;
 };
 
 /// Which standard handle a HandleSink writes to.

@@ -17,7 +17,7 @@ ProcessHost::ProcessHost()
 
 ProcessHost::~ProcessHost() = default;
 
-std::unique_ptr<DirectorySearch> make_directory_search() {
+std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {
   return std::make_unique<Win32DirectorySearch>();
 }
 

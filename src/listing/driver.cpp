@@ -1,6 +1,7 @@
 #include "listing/driver.h"
 
 #include <cstdint>
+#include <string>
 
 #include "listing/input_policy.h"
 #include "listing/listing_output.h"
@@ -19,13 +20,13 @@ constexpr int64_t kMaxLinesPerPage = 32767;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks the arguments, counting every file that exists.
-void count_arguments(Listing& listing, const std::vector<std::string>& argv,
-                     FileSystem& fs, Diagnostics& diag) {
+void count_arguments(Listing& listing, const ArgumentList& args, FileSystem& fs,
+                     Diagnostics& diag) {
   // A row for every argument at most: made once, the table is never moved
   // as it grows over thousands of files.
-  listing.file_table.reserve(argv.empty() ? 0 : argv.size() - 1);
-  for (size_t i = 1; i < argv.size(); ++i) {
-    const std::string& arg = argv[i];
+  listing.file_table.reserve(args.empty() ? 0 : args.size() - 1);
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i].text;
     if (!arg.empty() && arg[0] == '-') {
       apply_page_option(listing, arg, diag);
     } else {
@@ -61,15 +62,14 @@ void apply_page_option(Listing& listing, std::string_view arg,
   listing.lines_per_page = value;
 }
 
-int vellix_main(const std::vector<std::string>& argv, Host& host,
-                const std::vector<bool>& from_expansion) {
+int vellix_main(const ArgumentList& args, Host& host) {
   Diagnostics diag(host.err);
   TextStream out(host.out, TextStream::mode_for(host.out));
-  if (auto option = find_long_option(argv, from_expansion)) {
+  if (auto option = find_long_option(args)) {
     answer_long_option(*option, out);
     return finish_output(out, diag);
   }
-  if (argv.size() <= 1) {
+  if (args.size() <= 1) {
     for (const char* const* piece = usage_lines; *piece != nullptr; ++piece) {
       diag.write(*piece);
     }
@@ -78,7 +78,7 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
 
   Listing listing;
   ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
-  count_arguments(listing, argv, inputs, diag);
+  count_arguments(listing, args, inputs, diag);
   if (listing.file_table.empty()) {
     diag.write("No files found!!\n");
     return 1;
@@ -88,9 +88,13 @@ int vellix_main(const std::vector<std::string>& argv, Host& host,
   ByteListingWriter writer(out);
   print_listing(writer, listing, inputs, host.env, diag);
   std::string err;
-  if (writer.finish(&err)) return 0;
-  diag.program_error("error writing standard output: " + err);
-  return 1;
+  if (!writer.finish(&err)) {
+    diag.program_error("error writing standard output: " + err);
+    return 1;
+  }
+  // The listing is as whole as it could be made, but a part of an input is
+  // missing from it: the run has not done what was asked.
+  return listing.input_cut_short ? 1 : 0;
 }
 
 }  // namespace vellix

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "listing/diagnostics.h"
+#include "listing/spool.h"
 
 namespace vellix {
 
@@ -20,10 +21,13 @@ struct FileEntry {
   /// The text of a once-only input (a pipe or FIFO), kept by the counting
   /// pass so that the listing pass prints what was counted; the listing
   /// pass takes it.
-  std::unique_ptr<SpoolFile> copy;
+  std::unique_ptr<Spool> copy;
   /// True when the counting pass met a read error and reported it, so that
   /// the listing pass does not report it again.
   bool read_error_reported = false;
+  /// The kind of file the counting pass read: the listing pass reads the
+  /// name again only if it is still of this kind.
+  FileKind kind = FileKind::kRegular;
 };
 
 /// The listing's state for one run.
@@ -31,11 +35,15 @@ struct Listing {
   static constexpr int64_t kDefaultLinesPerPage = 55;
   int64_t lines_per_page = kDefaultLinesPerPage;
   std::vector<FileEntry> file_table;
+  /// True once an input's copy was cut short, so that the listing lacks
+  /// part of it: the run then ends with a failing status.
+  bool input_cut_short = false;
 };
 
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
 /// diagnostic and no row; a name that names nothing is skipped silently.
+/// A once-only input is copied as it is read (see Spool).
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag);
 

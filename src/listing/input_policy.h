@@ -37,10 +37,11 @@ class ListingInputs : public FileSystem {
                 const FileFacts& errors = {})
       : fs_(fs), output_(output), errors_(errors) {}
   bool exists(const std::string& name) override { return fs_.exists(name); }
-  std::unique_ptr<InputFile> open(const std::string& name,
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
-  std::unique_ptr<SpoolFile> make_spool(std::string* err) override {
-    return fs_.make_spool(err);
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override {
+    return fs_.make_temp_file(folder, err);
   }
 
  private:

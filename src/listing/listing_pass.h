@@ -16,7 +16,9 @@ void print_contents(ListingWriter& out, const Listing& listing,
                     const Environment& env);
 
 /// Reads the file of row `index` again (or the row's copy, which it takes)
-/// and writes it in pages. Does nothing once `out` has failed.
+/// and writes it in pages. Does nothing once `out` has failed. A file that
+/// is no longer of the kind that was counted (a FIFO in place of a file) is
+/// reported and not read; opening it does not wait.
 void print_file_pages(ListingWriter& out, Listing& listing, size_t index,
                       FileSystem& fs, Diagnostics& diag);
 

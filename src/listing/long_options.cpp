@@ -4,13 +4,11 @@
 
 namespace vellix {
 
-std::optional<LongOption> find_long_option(
-    const std::vector<std::string>& argv,
-    const std::vector<bool>& from_expansion) {
-  for (size_t i = 1; i < argv.size(); ++i) {
-    if (i < from_expansion.size() && from_expansion[i]) continue;
-    if (argv[i] == "--help") return LongOption::kHelp;
-    if (argv[i] == "--version") return LongOption::kVersion;
+std::optional<LongOption> find_long_option(const ArgumentList& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].found) continue;
+    if (args[i].text == "--help") return LongOption::kHelp;
+    if (args[i].text == "--version") return LongOption::kVersion;
   }
   return std::nullopt;
 }

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "listing/argument_list.h"
 #include "listing/text_stream.h"
 
 namespace vellix {
@@ -13,13 +12,10 @@ namespace vellix {
 /// A long option the command answers.
 enum class LongOption { kHelp, kVersion };
 
-/// The first of "--help" and "--version" among argv[1] onward, matched as
-/// whole words the user typed: an entry marked in `from_expansion` (a name
-/// found for a pattern) is never one; entries past its end are typed.
-/// Nothing when neither is there.
-std::optional<LongOption> find_long_option(
-    const std::vector<std::string>& argv,
-    const std::vector<bool>& from_expansion = {});
+/// The first of "--help" and "--version" among args[1] onward, matched as
+/// whole words the user typed: an entry marked `found` (a name found for a
+/// pattern) is never one. Nothing when neither is there.
+std::optional<LongOption> find_long_option(const ArgumentList& args);
 
 /// Writes the answer to `option` (the usage text, or the version) to `out`.
 void answer_long_option(LongOption option, TextStream& out);

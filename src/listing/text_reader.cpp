@@ -14,11 +14,14 @@ constexpr char kCtrlZ = 0x1A;
 // library's search costs more to start than such a read takes to search.
 constexpr size_t kShortRead = 512;
 
-// True when p[0..n) holds no CR and no Ctrl-Z. Reads up to fifteen bytes
-// past the end, which must be there and hold neither.
+// True when p[0..n) holds no CR and no Ctrl-Z.
 bool is_plain(const char* p, size_t n) {
-  for (size_t i = 0; i < n; i += 16) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
     if (cr_or_ctrl_z_mask16(p + i) != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == kCtrlZ) return false;
   }
   return true;
 }
@@ -37,7 +40,7 @@ size_t bits_above_highest(uint32_t mask) {
 
 }  // namespace
 
-TextReader::TextReader(InputFile& in, size_t block)
+TextReader::TextReader(ByteSource& in, size_t block)
     : in_(in),
       block_(block == 0 ? 1 : block),
       // Room for a partial unit carried over, a held CR, one block and the
@@ -131,13 +134,11 @@ bool TextReader::refill() {
       return end_ > pos_;
     }
     char* fresh = buf_.get() + end_;
-    if (got <= kShortRead && start == end_) {
-      std::memset(fresh + got, 0, kPad);
-      if (is_plain(fresh, got)) {
-        // Nothing to translate, as in most small files.
-        end_ += got;
-        return true;
-      }
+    if (got <= kShortRead && start == end_ && is_plain(fresh, got)) {
+      // Nothing to translate, as in most small files.
+      end_ += got;
+      std::memset(buf_.get() + end_, 0, kPad);
+      return true;
     }
     char* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, got));
     if (z != nullptr) {

@@ -2,6 +2,7 @@
 // files are counted and printed. Both passes read through here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@ class TextReader {
   static constexpr size_t kDefaultBlock = 128 * 1024;
 
   /// Reads `in` in blocks of up to `block` bytes.
-  explicit TextReader(InputFile& in, size_t block = kDefaultBlock);
+  explicit TextReader(ByteSource& in, size_t block = kDefaultBlock);
 
   /// Sets `*line` to the next unit; false at the end of the text. A unit is
   /// whole in memory even when it straddles two reads.
@@ -43,7 +44,7 @@ class TextReader {
       // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
       for (size_t i = 0; i < look; i += 16) {
         if (uint32_t mask = lf_mask16(p + i)) {
-          size_t lf = i + static_cast<unsigned>(__builtin_ctz(mask));
+          size_t lf = i + static_cast<unsigned>(std::countr_zero(mask));
           if (lf < look) len = lf + 1;
           break;
         }
@@ -80,7 +81,7 @@ class TextReader {
   bool refill();
   static size_t translate(char* p, size_t n);
 
-  InputFile& in_;
+  ByteSource& in_;
   size_t block_;
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;  // next unread byte of translated text

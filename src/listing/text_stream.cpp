@@ -1,5 +1,6 @@
 #include "listing/text_stream.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -54,7 +55,7 @@ void TextStream::print(std::string_view text) {
       std::memcpy(out, p, 16);
       size_t room = static_cast<size_t>(limit - out);
       size_t plain =
-          mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+          mask == 0 ? 16 : static_cast<unsigned>(std::countr_zero(mask));
       if (plain >= room || mask == 0) {
         size_t take = plain < room ? plain : room;
         out += take;

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/argument_lists.h"
 #include "support/memory_directory.h"
 
 namespace vellix {
 namespace {
 
 using testing::MemoryDirectory;
+using testing::texts;
 
 TEST(SplitInvocationName, CutsWhereTheSystemDelimitsTheProgramName) {
   const struct {
@@ -61,10 +63,9 @@ TEST(ArgumentsFromCommandLine, SplitsAndExpandsWithDosRules) {
   };
   for (const auto& c : cases) {
     MemoryDirectory search({"B.C", "A.C"});
-    EXPECT_EQ(
-        arguments_from_command_line(c.line, R"(C:\bin\vellix.exe)", search)
-            .argv,
-        c.args)
+    EXPECT_EQ(texts(arguments_from_command_line(c.line, R"(C:\bin\vellix.exe)",
+                                                search)),
+              c.args)
         << c.line;
     // Here no name can hold a wildcard, so no word is looked up.
     EXPECT_TRUE(search.looked_up.empty()) << c.line;

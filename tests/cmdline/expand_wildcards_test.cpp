@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "cmdline/split_command_line.h"
+#include "support/argument_lists.h"
 #include "support/memory_directory.h"
 
 namespace vellix {
 namespace {
 
 using testing::MemoryDirectory;
+using testing::texts;
 using Strings = std::vector<std::string>;
 
 // The arguments after word 0 for a command line typed as `text`.
@@ -19,10 +21,9 @@ Strings expand_typed(const std::string& text, DirectorySearch& search,
                      const PathRules& rules = kDosPathRules) {
   ArgumentList list =
       expand_wildcards(split_command_line("vellix", text), rules, search);
-  EXPECT_EQ(list.argv.size(), list.from_expansion.size());
-  EXPECT_FALSE(list.argv.empty());
-  EXPECT_EQ(list.argv[0], "vellix");
-  return Strings(list.argv.begin() + 1, list.argv.end());
+  EXPECT_FALSE(list.empty());
+  EXPECT_EQ(list[0], (Argument{"vellix", false}));
+  return texts(list, 1);
 }
 
 TEST(ExpandWildcards, DosRules) {
@@ -83,7 +84,7 @@ TEST(ExpandWildcards, PosixRulesKeepTheFolderTheSearchReads) {
     MemoryDirectory search({"B.C", "A.C"});
     ArgumentList list;
     expand_word(list, ArgWord{c.word, false}, kPosixPathRules, search);
-    EXPECT_EQ(list.argv, c.args) << c.word;
+    EXPECT_EQ(texts(list), c.args) << c.word;
     EXPECT_EQ(search.patterns, Strings{c.word}) << c.word;
   }
 }
@@ -93,16 +94,18 @@ TEST(ExpandWildcards, MarksOnlyTheNamesFound) {
   ArgumentList list = expand_wildcards(
       split_command_line("vellix", R"(-60 *.c "*.h" ab:*.c --help)"),
       kDosPathRules, search);
-  EXPECT_EQ(list.argv, (Strings{"vellix", "-60", "A.C", "B.C", "*.h", "ab:*.c",
-                                "--help"}));
-  EXPECT_EQ(list.from_expansion,
-            (std::vector<bool>{false, false, true, true, false, false, false}));
+  EXPECT_EQ(list, (ArgumentList{{"vellix", false},
+                                {"-60", false},
+                                {"A.C", true},
+                                {"B.C", true},
+                                {"*.h", false},
+                                {"ab:*.c", false},
+                                {"--help", false}}));
 
   MemoryDirectory empty({".", ".."});
   list = expand_wildcards(split_command_line("vellix", "*.c"), kDosPathRules,
                           empty);
-  EXPECT_EQ(list.argv, (Strings{"vellix", "*.c"}));
-  EXPECT_EQ(list.from_expansion, (std::vector<bool>{false, false}));
+  EXPECT_EQ(list, (ArgumentList{{"vellix", false}, {"*.c", false}}));
 }
 
 TEST(ExpandWildcards, PatternWithoutMatchesStaysAsTyped) {
@@ -126,31 +129,30 @@ TEST(ExpandWildcards, SortsMatchesByUnsignedBytes) {
 
 TEST(ExpandWildcards, ExpandsWordZeroLikeAnyWord) {
   MemoryDirectory search({"B.C", "A.C"});
-  EXPECT_EQ(
-      expand_wildcards(split_command_line("v*.exe", "x"), kDosPathRules, search)
-          .argv,
-      (Strings{"A.C", "B.C", "x"}));
-  EXPECT_EQ(expand_wildcards(split_command_line("\"v*.exe\"", "x"),
-                             kDosPathRules, search)
-                .argv,
+  EXPECT_EQ(texts(expand_wildcards(split_command_line("v*.exe", "x"),
+                                   kDosPathRules, search)),
+            (Strings{"A.C", "B.C", "x"}));
+  EXPECT_EQ(texts(expand_wildcards(split_command_line("\"v*.exe\"", "x"),
+                                   kDosPathRules, search)),
             (Strings{"\"v*.exe\"", "x"}));
 }
 
 TEST(ExpandWildcards, NoArgumentTextGivesWordZeroAlone) {
   MemoryDirectory search({"B.C", "A.C"});
-  EXPECT_EQ(
-      expand_wildcards(split_command_line("vellix", ""), kDosPathRules, search)
-          .argv,
-      Strings{"vellix"});
+  EXPECT_EQ(texts(expand_wildcards(split_command_line("vellix", ""),
+                                   kDosPathRules, search)),
+            Strings{"vellix"});
 }
 
+// Each entry moves with its mark, whatever the marks are.
 TEST(SortMatches, SortsOnlyFromTheFirstEntry) {
-  ArgumentList list{{"z", "y", "c", "a", "b"},
-                    {false, false, true, true, true}};
+  ArgumentList list{
+      {"z", false}, {"y", false}, {"c", true}, {"a", false}, {"b", true}};
   sort_matches(list, 2);
-  EXPECT_EQ(list.argv, (Strings{"z", "y", "a", "b", "c"}));
-  EXPECT_EQ(list.from_expansion,
-            (std::vector<bool>{false, false, true, true, true}));
+  EXPECT_EQ(
+      list,
+      (ArgumentList{
+          {"z", false}, {"y", false}, {"a", false}, {"b", true}, {"c", true}}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/driver.h"
+#include "support/argument_lists.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
 #include "support/usage_text.h"
@@ -16,6 +17,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using testing::MemoryDirectory;
+using testing::texts;
 
 ArgumentList received(std::vector<const char*> argv,
                       MemoryDirectory& directory) {
@@ -29,15 +31,17 @@ TEST(ExpandReceivedArguments, WordZeroIsNeverAPattern) {
   MemoryDirectory directory({"A.C"});
   ArgumentList list =
       received({"/bin/v*", "src/*.c", "-60", "a\\*"}, directory);
-  EXPECT_EQ(list.argv, (Strings{"/bin/v*", "src/A.C", "-60", "A.C"}));
-  EXPECT_EQ(list.from_expansion, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(list, (ArgumentList{{"/bin/v*", false},
+                                {"src/A.C", true},
+                                {"-60", false},
+                                {"A.C", true}}));
   EXPECT_EQ(directory.patterns, (Strings{"src/*.c", "a\\*"}));
 }
 
 TEST(ExpandReceivedArguments, MissingNameIsTheProgramFile) {
   MemoryDirectory directory({"A.C"});
-  EXPECT_EQ(received({}, directory).argv, Strings{"/usr/bin/vellix"});
-  EXPECT_EQ(received({"", "a.c"}, directory).argv,
+  EXPECT_EQ(texts(received({}, directory)), Strings{"/usr/bin/vellix"});
+  EXPECT_EQ(texts(received({"", "a.c"}, directory)),
             (Strings{"/usr/bin/vellix", "a.c"}));
   EXPECT_TRUE(directory.patterns.empty());
 }
@@ -46,10 +50,13 @@ TEST(ExpandReceivedArguments, MissingNameIsTheProgramFile) {
 TEST(ExpandReceivedArguments, WordNamingAnEntryIsThatName) {
   MemoryDirectory directory({"xyz", "x*", "-?"});
   ArgumentList list = received({"vellix", "x*", "xyz", "-?", "x?z"}, directory);
-  EXPECT_EQ(list.argv,
-            (Strings{"vellix", "x*", "xyz", "-?", "-?", "x*", "xyz"}));
-  EXPECT_EQ(list.from_expansion,
-            (std::vector<bool>{false, false, false, false, true, true, true}));
+  EXPECT_EQ(list, (ArgumentList{{"vellix", false},
+                                {"x*", false},
+                                {"xyz", false},
+                                {"-?", false},
+                                {"-?", true},
+                                {"x*", true},
+                                {"xyz", true}}));
   // Only a word with a wildcard is looked up, and only x?z names nothing.
   EXPECT_EQ(directory.looked_up, (Strings{"x*", "-?", "x?z"}));
   EXPECT_EQ(directory.patterns, Strings{"x?z"});
@@ -63,12 +70,12 @@ TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
     h.fs.add("--help", "help file\n");
     h.fs.add("--version", "version file\n");
     h.fs.add("a.c", "int a;\n");
-    int status = vellix_main(args.argv, h.host, args.from_expansion);
+    int status = vellix_main(args, h.host);
     return std::make_pair(status, h.out.bytes);
   };
   MemoryDirectory directory({"--version", "a.c", "--help"});
   ArgumentList found = received({"vellix", "*"}, directory);
-  ASSERT_EQ(found.argv, (Strings{"vellix", "--help", "--version", "a.c"}));
+  ASSERT_EQ(texts(found), (Strings{"vellix", "--help", "--version", "a.c"}));
   EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
 
   ArgumentList typed = received({"vellix", "*", "--version"}, directory);

@@ -202,6 +202,34 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
   }
 }
 
+TEST(FaultE2E, FileThatBecameAFifoIsReportedAndNotWaitedFor) {
+  // The FIFO "gate" holds the run in its counting pass until a.c, counted
+  // as a file, has been replaced by a FIFO that no one ever writes to.
+  TempDir dir;
+  RunOptions options{.cwd = dir.path(), .timeout_seconds = 60};
+  RunResult r = run_program(
+      "/bin/bash",
+      {"-c",
+       "seq 60 > a.c; seq 5 > b.c; mkfifo gate; "
+       "timeout -s KILL 20 \"$0\" -10 a.c b.c gate & "
+       "exec 3>gate; rm a.c; mkfifo a.c; echo x >&3; exec 3>&-; wait $!",
+       VELLIX_BINARY},
+      options);
+  std::string seq60, seq5;
+  for (int i = 1; i <= 60; ++i) seq60 += std::to_string(i) + "\n";
+  for (int i = 1; i <= 5; ++i) seq5 += std::to_string(i) + "\n";
+  const std::string whole = testing::reference_listing_at(
+      {{"a.c", seq60}, {"b.c", seq5}, {"gate", "x\n"}}, 10);
+  // a.c's six pages stay reserved: b.c starts on page 7, gate on page 8.
+  EXPECT_EQ(r.out, whole.substr(0, whole.find('\f')) +
+                       testing::reference_file_pages("b.c", seq5, 10, 7) +
+                       testing::reference_file_pages("gate", "x\n", 10, 8) +
+                       "\f");
+  EXPECT_EQ(r.err,
+            "a.c: changed since it was counted (now a pipe or FIFO)\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 // Runs `args` as the unprivileged user "nobody" when the tests run as root,
 // as the current user otherwise. Empty when no way to drop privileges works.
 std::optional<RunResult> run_unprivileged(const std::string& binary,
@@ -366,15 +394,16 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
 
 #ifdef VELLIX_FAIL_MALLOC_SHIM
 TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
-  // Every malloc above 300,000 bytes fails. The program's name and 8,191
-  // arguments, 8,192 short strings, fit in 262,144 bytes and the start-up
-  // stores them; a file table of 8,191 rows, each more than a string,
-  // does not fit, and the counting pass runs out of memory.
+  // Every malloc above 400,000 bytes fails. The program's name and 8,191
+  // arguments, 8,192 entries of a short string and a mark, fit in 327,680
+  // bytes and the start-up stores them; a file table of 8,191 rows, each
+  // larger than an entry, does not fit, and the counting pass runs out of
+  // memory.
   TempDir dir;
   dir.write("a", "x\n");
   std::vector<std::string> args(8191, "a");
   RunOptions options{.cwd = dir.path(),
-                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "300000"}},
+                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}},
                      .preload = {VELLIX_FAIL_MALLOC_SHIM}};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "Vellix: out of memory\r\n");

@@ -1,13 +1,18 @@
 // Where the copy of a once-only input (a pipe or a FIFO) is kept while the
 // file is counted and listed: in a hidden temporary file in TMPDIR, else in
-// /tmp, never in memory and never left behind.
+// /tmp, never left behind; in memory only for what no temporary file
+// takes; and a run whose copy fits nowhere fails and says why.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +112,7 @@ TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
       {"TMPDIR empty", "", slash_tmp},
       {"TMPDIR missing", tmpdir.path() + "/missing", slash_tmp},
       {"TMPDIR a file", dir.write("plain", "x"), slash_tmp},
+      {"TMPDIR takes no files", "/proc", slash_tmp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,11 +131,12 @@ TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
   }
 }
 
-#ifdef VELLIX_NO_TMPFILE_SHIM
+#ifdef VELLIX_TMPFILE_FAULTS_SHIM
 TEST(SpoolE2E, NamedCopyIsRemovedAtOnceWhereNoAnonymousFileCanBeMade) {
   TempDir dir, tmpdir;
   const std::string text = source_like_lines(500, 42);
-  RunOptions options{.preload = {VELLIX_NO_TMPFILE_SHIM}};
+  RunOptions options{.set_env = {{"VELLIX_TMPFILE_FAULT", "no-anonymous"}},
+                     .preload = {VELLIX_TMPFILE_FAULTS_SHIM}};
   options.set_env["TMPDIR"] = tmpdir.path();
   Spooled s = run_on_fifo(dir, text, options);
   // Held open, already deleted, inside TMPDIR; nothing left there.
@@ -147,6 +154,133 @@ TEST(SpoolE2E, NamedCopyIsRemovedAtOnceWhereNoAnonymousFileCanBeMade) {
   EXPECT_EQ(r.out, reference_listing_at({{"/dev/stdin", text}}, 55));
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(std::filesystem::is_empty(tmpdir.path()));
+}
+#endif
+
+TEST(SpoolE2E, WhatNoTemporaryFileTakesIsKeptInMemory) {
+  // Far more than the temporary file may take, from standard input, then a
+  // file: both listed whole.
+  TempDir dir, tmpdir;
+  const std::string text = source_like_lines(6000, 45);
+  const std::string b = source_like_lines(70, 46);
+  dir.write("b.c", b);
+  const std::string expected =
+      reference_listing_at({{"/dev/stdin", text}, {"b.c", b}}, 55);
+  struct Case {
+    const char* what;
+    std::optional<long long> file_size_limit;
+    std::string fault;  // for the shim; empty: none
+  };
+  std::vector<Case> cases = {
+      // As `trap "" XFSZ; ulimit -f 100` leaves it.
+      {"file size limit", 100 * 1024, ""},
+  };
+#ifdef VELLIX_TMPFILE_FAULTS_SHIM
+  cases.push_back({"full temporary folder", std::nullopt, "write:ENOSPC"});
+  cases.push_back({"file too large", std::nullopt, "write:EFBIG"});
+  cases.push_back(
+      {"folder that takes no writes", std::nullopt, "write:EINVAL"});
+  cases.push_back({"no temporary file at all", std::nullopt, "none:EACCES"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options{.cwd = dir.path()};
+    options.set_env["TMPDIR"] = tmpdir.path();
+    options.stdin_bytes = text;
+    options.file_size_limit = c.file_size_limit;
+#ifdef VELLIX_TMPFILE_FAULTS_SHIM
+    if (!c.fault.empty()) {
+      options.preload = {VELLIX_TMPFILE_FAULTS_SHIM};
+      options.set_env["VELLIX_TMPFILE_FAULT"] = c.fault;
+    }
+#endif
+    RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+  }
+}
+
+TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
+  // A real file system of 64 kB, as a user meets a small or full TMPDIR.
+  // Mounting one needs root; elsewhere the cases above stand in for it.
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir dir;
+  const std::string tiny = dir.path() + "/tiny";
+  std::filesystem::create_directory(tiny);
+  if (mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  std::string text;
+  for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "\n";
+  const std::string b = text;
+  dir.write("b.c", b);
+  RunOptions options{.cwd = dir.path()};
+  options.set_env["TMPDIR"] = tiny;
+  options.stdin_bytes = text;
+  RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
+  umount2(tiny.c_str(), MNT_DETACH);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  const std::string expected =
+      reference_listing_at({{"/dev/stdin", text}, {"b.c", b}}, 55);
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected);
+}
+
+#if defined(VELLIX_TMPFILE_FAULTS_SHIM) && defined(VELLIX_FAIL_MALLOC_SHIM)
+TEST(SpoolE2E, CopyThatFitsNowhereFailsTheRunAndSaysWhere) {
+  // No temporary file takes the copy and memory gives none: standard
+  // input is missing from the listing, the rest is whole, and the run
+  // fails, naming the folder.
+  TempDir dir, tmpdir;
+  const std::string text = source_like_lines(3000, 47);
+  const std::string b = source_like_lines(70, 48);
+  dir.write("b.c", b);
+  const std::string whole =
+      reference_listing_at({{"/dev/stdin", text}, {"b.c", b}}, 55);
+  const long long stdin_pages =
+      (static_cast<long long>(
+           testing::reference_units(testing::reference_text(text)).size()) +
+       54) /
+      55;
+  const std::string expected =
+      whole.substr(0, whole.find('\f')) +
+      testing::reference_file_pages("b.c", b, 55, stdin_pages + 1) + "\f";
+  struct Case {
+    const char* what;
+    std::string fault;
+    std::optional<std::string> tmpdir;
+    std::string folder_and_reason;
+  };
+  const std::vector<Case> cases = {
+      {"full TMPDIR", "write:ENOSPC", tmpdir.path(),
+       tmpdir.path() + " (No space left on device)"},
+      {"no temporary file in /tmp", "none:EACCES", std::nullopt,
+       "/tmp (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options{
+        .cwd = dir.path(),
+        .preload = {VELLIX_TMPFILE_FAULTS_SHIM, VELLIX_FAIL_MALLOC_SHIM}};
+    options.set_env["VELLIX_TMPFILE_FAULT"] = c.fault;
+    // The reader's buffer fits; a block of memory for the copy does not.
+    options.set_env["VELLIX_FAIL_MALLOC_ABOVE"] = "600000";
+    if (c.tmpdir) {
+      options.set_env["TMPDIR"] = *c.tmpdir;
+    } else {
+      options.unset_env = {"TMPDIR"};
+    }
+    options.stdin_bytes = text;
+    RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
+    EXPECT_EQ(r.err, "Vellix: cannot keep a whole copy of /dev/stdin in " +
+                         c.folder_and_reason +
+                         " or in memory; its listing is cut short\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected);
+  }
 }
 #endif
 

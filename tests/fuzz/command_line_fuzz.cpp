@@ -73,10 +73,7 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
                               const Naming& naming, bool received) {
   MemoryDirectory search = directory();
   ArgumentList out;
-  auto keep = [&out](const std::string& text) {
-    out.argv.push_back(text);
-    out.from_expansion.push_back(false);
-  };
+  auto keep = [&out](const std::string& text) { out.push_back({text, false}); };
   for (size_t w = 0; w < words.size(); ++w) {
     const std::string& text = words[w].text;
     size_t wildcard = text.find_first_of("*?");
@@ -102,8 +99,7 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
       continue;
     }
     std::sort(matches.begin(), matches.end(), unsigned_less);
-    out.argv.insert(out.argv.end(), matches.begin(), matches.end());
-    out.from_expansion.insert(out.from_expansion.end(), matches.size(), true);
+    for (const std::string& match : matches) out.push_back({match, true});
   }
   return out;
 }
@@ -118,9 +114,9 @@ bool lf_written_as_crlf(const std::string& text) {
 
 // True when the user typed "--help" or "--version" after the program name.
 bool long_option_typed(const ArgumentList& args) {
-  for (size_t i = 1; i < args.argv.size(); ++i) {
-    if (!args.from_expansion[i] &&
-        (args.argv[i] == "--help" || args.argv[i] == "--version")) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!args[i].found &&
+        (args[i].text == "--help" || args[i].text == "--version")) {
       return true;
     }
   }
@@ -135,7 +131,7 @@ void run_listing(const ArgumentList& args) {
   run.fs.add("_A.C", "once only\n");
   run.fs.files["_A.C"].kind = FileKind::kPipe;
   run.fs.files["sub"].kind = FileKind::kDirectory;
-  int status = vellix_main(args.argv, run.host, args.from_expansion);
+  int status = vellix_main(args, run.host);
   check(status == 0 || status == 1, "exit status other than 0 or 1");
   check(status == 0 || run.out.bytes.empty(),
         "a failed run wrote to standard output");
@@ -166,9 +162,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
     MemoryDirectory search = directory();
     ArgumentList args = expand_wildcards(words, naming->rules, search);
     ArgumentList expected = reference_expand(words, *naming, false);
-    check(args.argv == expected.argv &&
-              args.from_expansion == expected.from_expansion,
-          "the expansion differs from its steps");
+    check(args == expected, "the expansion differs from its steps");
     run_listing(args);
   }
 
@@ -177,8 +171,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   for (const ArgWord& word : words) shell_words.push_back({word.text, false});
   ArgumentList args = as_received(shell_words);
   ArgumentList expected = reference_expand(shell_words, kPosix, true);
-  check(args.argv == expected.argv &&
-            args.from_expansion == expected.from_expansion,
+  check(args == expected,
         "the received words' expansion differs from its steps");
   run_listing(args);
 }

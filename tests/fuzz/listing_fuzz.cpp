@@ -49,15 +49,15 @@ void fuzz_one(const uint8_t* data, size_t size) {
   }
 
   // The whole command, written out in blocks and then after every print.
-  std::vector<std::string> argv = {"vellix",
-                                   "-" + std::to_string(lines_per_page)};
-  argv.insert(argv.end(), names.begin(), names.end());
+  ArgumentList args = {{"vellix", false},
+                       {"-" + std::to_string(lines_per_page), false}};
+  for (const std::string& name : names) args.push_back({name, false});
   std::string outputs[2];
   for (int device = 0; device < 2; ++device) {
     testing::MemoryHost run;
     add_files(run.fs, names, bytes, once_only);
     run.out.kind = device == 1 ? FileKind::kTerminal : FileKind::kRegular;
-    check(vellix_main(argv, run.host) == 0, "the run failed");
+    check(vellix_main(args, run.host) == 0, "the run failed");
     check(run.err.bytes.empty(), "the run wrote to standard error");
     outputs[device] = run.out.bytes;
   }

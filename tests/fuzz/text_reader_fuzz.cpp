@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/memory_spool.h"
-#include "listing/copying_input.h"
+#include "listing/spool.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
 #include "support/read_input.h"
@@ -22,7 +21,7 @@ struct ReadResult {
   bool failed = false;
 };
 
-ReadResult read_units(InputFile& in, size_t block, size_t input_size) {
+ReadResult read_units(ByteSource& in, size_t block, size_t input_size) {
   TextReader reader(in, block);
   ReadResult result;
   TextLine line;
@@ -35,12 +34,12 @@ ReadResult read_units(InputFile& in, size_t block, size_t input_size) {
 }
 
 ReadResult read_file(const testing::MemoryFile& file, size_t block,
-                     SpoolFile* copy = nullptr) {
+                     Spool* copy = nullptr) {
   testing::MemoryInput in(file);
   if (copy == nullptr) return read_units(in, block, file.bytes.size());
-  CopyingInput copying(in, *copy);
-  ReadResult result = read_units(copying, block, file.bytes.size());
-  check(!copying.copy_failed(), "a copy in memory failed");
+  SpoolingReader spooling(in, *copy);
+  ReadResult result = read_units(spooling, block, file.bytes.size());
+  check(!copy->cut_short(), "a copy was cut short");
   return result;
 }
 
@@ -74,17 +73,20 @@ void fuzz_one(const uint8_t* data, size_t size) {
 
   // The copy kept for a once-only input: what was read, and it reads back
   // as the same units.
-  MemorySpool spool;
+  // The temporary file fills up after a number of bytes the input picks,
+  // and memory keeps the rest.
+  testing::MemoryFileSystem fs;
+  fs.temp.room = (size_t{data[1]} * 131) % (file.bytes.size() + 1);
+  Spool spool(fs);
   check(read_file(chunked, block, &spool).units == base.units,
         "keeping a copy changes the units");
-  std::string err;
-  check(spool.rewind(&err), "rewind failed");
   std::string copied = testing::read_input(spool, 4096);
   check(file.bytes.compare(0, copied.size(), copied) == 0,
         "copy is not what was read");
   check(reference_text(copied) == text, "copy lacks part of the text");
-  check(spool.rewind(&err), "rewind failed");
-  check(read_units(spool, block, copied.size()).units == base.units,
+  Spool again(fs);
+  read_file(chunked, block, &again);
+  check(read_units(again, block, copied.size()).units == base.units,
         "the copy reads back as other units");
 
   // A read error after `fail_at` bytes ends the text there.

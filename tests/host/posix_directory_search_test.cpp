@@ -2,13 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmdline/received_arguments.h"
+#include "cmdline/wildcard_match.h"
 #include "host/posix_host.h"
+#include "support/argument_lists.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -34,10 +38,10 @@ class PosixExpansion : public ::testing::Test {
     std::vector<const char*> argv{"vellix"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    PosixDirectorySearch search;
+    PosixDirectorySearch search(wildcard_match);
     ArgumentList list = expand_received_arguments(
         static_cast<int>(argv.size() - 1), argv.data(), "", search);
-    return Strings(list.argv.begin() + 1, list.argv.end());
+    return testing::texts(list, 1);
   }
 
   testing::TempDir temp_;
@@ -130,7 +134,7 @@ TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
   ASSERT_EQ(symlink("missing", "dangling"), 0);
   ASSERT_EQ(symlink("dangling", "chain"), 0);
   ASSERT_EQ(symlink(".", "here"), 0);
-  PosixDirectorySearch search;
+  PosixDirectorySearch search(wildcard_match);
   const struct {
     std::string name;
     bool entry;
@@ -145,9 +149,29 @@ TEST_F(PosixExpansion, NamesEntryTakesTheNameLiterally) {
   }
 }
 
+// The search matches by the rule it is handed, not one of its own; the
+// folder part and hidden names stay the host's.
+TEST_F(PosixExpansion, MatchesByTheMatcherItIsGiven) {
+  fs::create_directory("src");
+  for (const char* name : {"src/ab", "src/abc", "src/xy", "src/.h"}) {
+    touch(name);
+  }
+  PosixDirectorySearch search(
+      [](std::string_view pattern, std::string_view name) {
+        return name.size() == pattern.size();
+      });
+  Strings names;
+  for (auto name = search.next_directory_entry("src/*?"); name;
+       name = search.next_directory_entry(std::nullopt)) {
+    names.push_back(*name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{"ab", "xy"}));
+}
+
 TEST_F(PosixExpansion, NewPatternRestartsTheSearch) {
   for (const char* name : {"a.c", "b.c"}) touch(name);
-  PosixDirectorySearch search;
+  PosixDirectorySearch search(wildcard_match);
   ASSERT_TRUE(search.next_directory_entry("*.c"));
   std::optional<std::string> first = search.next_directory_entry("a*");
   EXPECT_EQ(first, "a.c");

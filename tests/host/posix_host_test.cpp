@@ -7,12 +7,22 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/open_files.h"
 #include "support/read_input.h"
@@ -29,7 +39,7 @@ class PosixHostTest : public ::testing::Test {
     return temp_.write(name, bytes);
   }
 
-  static std::string read_all(InputFile& in, size_t cap) {
+  static std::string read_all(ByteSource& in, size_t cap) {
     std::string err;
     std::string bytes = testing::read_input(in, cap, &err);
     EXPECT_EQ(err, "");
@@ -63,9 +73,9 @@ TEST_F(PosixHostTest, ExistsIsFalseOnlyWhenNothingIsThere) {
     EXPECT_EQ(fs_.exists(c.name), c.exists);
   }
   std::string err;
-  EXPECT_EQ(fs_.open(dir_ + "/loop", &err), nullptr);
+  EXPECT_EQ(fs_.open(dir_ + "/loop", OpenMode::kMayWait, &err), nullptr);
   EXPECT_EQ(err, "Too many levels of symbolic links");
-  EXPECT_EQ(fs_.open(dir_ + "/missing", &err), nullptr);
+  EXPECT_EQ(fs_.open(dir_ + "/missing", OpenMode::kMayWait, &err), nullptr);
   EXPECT_EQ(err, "No such file or directory");
 }
 
@@ -94,7 +104,7 @@ TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string err;
-    auto in = fs_.open(c.name, &err);
+    auto in = fs_.open(c.name, OpenMode::kMayWait, &err);
     ASSERT_NE(in, nullptr) << err;
     FileFacts facts = in->facts();
     EXPECT_EQ(facts.kind, c.kind);
@@ -107,6 +117,30 @@ TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
   ::close(writer);
   ::close(master);
   ::close(slave);
+}
+
+TEST_F(PosixHostTest, OpenWithoutWaitingReturnsAtOnceAndReadsStillWait) {
+  // A FIFO that no one writes to: opening it for reading would wait.
+  std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  auto in = fs_.open(fifo, OpenMode::kNoWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  EXPECT_EQ(in->facts().kind, FileKind::kPipe);
+  // Once opened, a read waits for the bytes as usual rather than failing.
+  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::thread late([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(writer, "abc", 3), 3);
+    ::close(writer);
+  });
+  EXPECT_EQ(read_all(*in, 16), "abc");
+  late.join();
+  // A regular file reads as it would.
+  auto file = fs_.open(write("a.c", "x\n"), OpenMode::kNoWait, &err);
+  ASSERT_NE(file, nullptr) << err;
+  EXPECT_EQ(read_all(*file, 16), "x\n");
 }
 
 TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
@@ -135,7 +169,8 @@ TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
     if (c.kind == FileKind::kSocket) continue;  // sockets have no name
     // Opening the stream again by name gives the same file.
     std::string err;
-    auto again = fs_.open("/proc/self/fd/" + std::to_string(c.fd), &err);
+    auto again = fs_.open("/proc/self/fd/" + std::to_string(c.fd),
+                          OpenMode::kMayWait, &err);
     ASSERT_NE(again, nullptr) << err;
     EXPECT_TRUE(again->facts().identity.same_file(sink.facts().identity));
   }
@@ -148,11 +183,11 @@ TEST_F(PosixHostTest, SinkReportsWhereStandardOutputGoes) {
 TEST_F(PosixHostTest, ReadsEveryByteInSmallReads) {
   std::string bytes("one\r\ntwo\n\x1a three\r\0end", 21);
   std::string err;
-  auto in = fs_.open(write("a.c", bytes), &err);
+  auto in = fs_.open(write("a.c", bytes), OpenMode::kMayWait, &err);
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(read_all(*in, 4), bytes);
   // A file whose size says nothing (0 under /proc) is read to its end.
-  auto maps = fs_.open("/proc/self/maps", &err);
+  auto maps = fs_.open("/proc/self/maps", OpenMode::kMayWait, &err);
   ASSERT_NE(maps, nullptr) << err;
   EXPECT_GT(read_all(*maps, 64).size(), 256u);
 }
@@ -163,8 +198,12 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
   const std::string bytes(1 << 20, 'x');  // far more than a pipe holds
   std::string received;
+  // The reader pauses a second before it takes anything; the writer waits
+  // in poll meanwhile, using next to no processor time, rather than trying
+  // again and again.
+  const auto pause = std::chrono::milliseconds(1000);
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(pause);
     char buf[65536];
     ssize_t n;
     while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) {
@@ -173,14 +212,22 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   });
   FdSink sink(pipe_fds[1]);
   std::string err;
+  timespec start{}, end{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   EXPECT_TRUE(sink.write(bytes.data(), bytes.size(), &err)) << err;
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  const auto cpu = std::chrono::seconds(end.tv_sec - start.tv_sec) +
+                   std::chrono::nanoseconds(end.tv_nsec - start.tv_nsec);
+  EXPECT_LT(cpu, pause / 4)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()
+      << " ms of processor time";
   ::close(pipe_fds[1]);
   reader.join();
   ::close(pipe_fds[0]);
   EXPECT_EQ(received.size(), bytes.size());
 }
 
-TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
+TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
   const char* saved = std::getenv("TMPDIR");
   std::string saved_value = saved != nullptr ? saved : "";
   struct Case {
@@ -200,12 +247,13 @@ TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
     } else {
       ::unsetenv("TMPDIR");
     }
-    std::string err;
-    auto spool = fs_.make_spool(&err);
-    ASSERT_NE(spool, nullptr) << err;
-    ASSERT_TRUE(spool->append("abc\n", 4, &err)) << err;
-    ASSERT_TRUE(spool->rewind(&err)) << err;
-    EXPECT_EQ(read_all(*spool, 2), "abc\n");
+    std::string folder, err;
+    auto temp = fs_.make_temp_file(&folder, &err);
+    ASSERT_NE(temp, nullptr) << err;
+    EXPECT_EQ(folder, c.folder);
+    ASSERT_TRUE(temp->append("abc\n", 4, &err)) << err;
+    ASSERT_TRUE(temp->rewind(&err)) << err;
+    EXPECT_EQ(read_all(*temp, 2), "abc\n");
     // The scratch file is open in the folder but has no name there.
     bool found = false;
     for (const std::string& link : testing::open_file_targets()) {
@@ -221,6 +269,90 @@ TEST_F(PosixHostTest, SpoolGoesToTmpdirElseTmp) {
     ::setenv("TMPDIR", saved_value.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
+  }
+}
+
+// Runs `child` in a forked process whose standard error goes to a pipe;
+// gives what it wrote there and its exit status.
+std::pair<std::string, int> in_child(const std::function<void()>& child) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    child();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string err;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+    err.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  return {err,
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST(PosixProcessTest, WriteAndExitAtOnceWritesExactlyItsPieces) {
+  // Only the first `count` pieces go out: an array may hold more. The
+  // pieces on the heap, exactly `count` of them, let a sanitizer see a
+  // read past the end.
+  struct Case {
+    std::vector<std::string_view> pieces;
+    size_t count;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"one ", "two\n", "three"}, 2, "one two\n"},
+      {{"one ", "two\n", "three"}, 3, "one two\nthree"},
+      {{"", "x", ""}, 1, ""},
+      {{"only"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    auto heap = std::make_unique<std::string_view[]>(c.count);
+    std::copy_n(c.pieces.begin(), c.count, heap.get());
+    const std::string_view* on_heap = heap.get();
+    for (const std::string_view* pieces : {c.pieces.data(), on_heap}) {
+      auto [err, status] =
+          in_child([&] { write_and_exit_at_once(pieces, c.count, 42); });
+      EXPECT_EQ(err, c.err);
+      EXPECT_EQ(status, 42);
+    }
+  }
+}
+
+TEST(PosixProcessTest, ClosedStandardStreamsAreOpenedOnDevNull) {
+  const std::vector<std::vector<int>> cases = {{0},    {1},    {2},
+                                               {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    auto [err, status] = in_child([&] {
+      for (int fd : closed) ::close(fd);
+      prepare_standard_streams();
+      // Each of the three is open, and those that were closed are
+      // /dev/null, read-only; the exit status says which is wrong.
+      struct stat null_st {};
+      ::stat("/dev/null", &null_st);
+      for (int fd = 0; fd <= 2; ++fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) ::_exit(10 + fd);
+        bool was_closed =
+            std::find(closed.begin(), closed.end(), fd) != closed.end();
+        if (was_closed && (st.st_rdev != null_st.st_rdev ||
+                           (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)) {
+          ::_exit(20 + fd);
+        }
+      }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
   }
 }
 

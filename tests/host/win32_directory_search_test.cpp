@@ -7,6 +7,7 @@
 
 #include "cmdline/command_line_text.h"
 #include "host/win32_host.h"
+#include "support/argument_lists.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -44,7 +45,7 @@ class Win32Expansion : public ::testing::Test {
     Win32DirectorySearch search;
     ArgumentList list =
         arguments_from_command_line("vellix " + text, "", search);
-    return Strings(list.argv.begin() + 1, list.argv.end());
+    return testing::texts(list, 1);
   }
 
   std::unique_ptr<TempDir> folder_;

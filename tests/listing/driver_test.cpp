@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 #include "support/usage_text.h"
@@ -20,13 +21,14 @@ std::string lines(int n) {
   return s;
 }
 
+using testing::reference_file_pages;
 using testing::reference_listing;
 using testing::reference_listing_at;
 using testing::source_like_lines;
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
-  return vellix_main(args, h.host);
+  return vellix_main(testing::typed_words(args), h.host);
 }
 
 TEST(DriverTest, PageOption) {
@@ -155,12 +157,48 @@ TEST(DriverTest, OnlyUnopenableFilesSayNoFilesFound) {
 }
 
 TEST(DriverTest, OnceOnlyInputIsListedFromItsCopy) {
-  MemoryHost h;
-  h.fs.add("fifo", lines(3));
-  h.fs.files["fifo"].kind = FileKind::kPipe;
-  EXPECT_EQ(run(h, {"-2", "fifo"}), 0);
-  EXPECT_EQ(h.out.bytes, reference_listing_at({{"fifo", lines(3)}}, 2));
-  EXPECT_EQ(h.fs.opens, 1);
+  // The copy is whole wherever it is kept; when it cannot be read back,
+  // the input's pages are missing, the rest is listed and the run fails.
+  const std::string whole =
+      reference_listing_at({{"fifo", lines(3)}, {"b", lines(2)}}, 2);
+  const std::string without_fifo = whole.substr(0, whole.find('\f')) +
+                                   reference_file_pages("b", lines(2), 2, 3) +
+                                   "\f";
+  struct Case {
+    const char* what;
+    testing::MemoryTempFolder temp;
+    int status;
+    std::string err;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"in a temporary file", {}, 0, "", whole},
+      {"in memory: no temporary file",
+       {.make_error = "No such file or directory"},
+       0,
+       "",
+       whole},
+      {"in a file, then memory", {.room = 5}, 0, "", whole},
+      {"not read back",
+       {.read_error = "Input/output error"},
+       1,
+       "Vellix: cannot read back the copy of fifo from /memory/tmp: "
+       "Input/output error; its listing is cut short\r\n",
+       without_fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHost h;
+    h.fs.add("fifo", lines(3));
+    h.fs.files["fifo"].kind = FileKind::kPipe;
+    h.fs.files["fifo"].chunk = 4;
+    h.fs.add("b", lines(2));
+    h.fs.temp = c.temp;
+    EXPECT_EQ(run(h, {"-2", "fifo", "b"}), c.status);
+    EXPECT_EQ(h.err.bytes, c.err);
+    EXPECT_EQ(h.out.bytes, c.out);
+    EXPECT_EQ(h.fs.opens, 3);  // the FIFO once, b twice
+  }
 }
 
 TEST(DriverTest, WriteErrorStopsTheRunWithStatus1) {

@@ -162,9 +162,8 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   count_file_pages(listing, "plain", h.fs, diag);
   ASSERT_TRUE(listing.file_table[0].copy != nullptr);
   EXPECT_TRUE(listing.file_table[1].copy == nullptr);
-  EXPECT_EQ(h.fs.spools_made, 1);
-  // The copy is rewound and holds the pipe's bytes, which the pipe itself
-  // no longer gives.
+  EXPECT_EQ(h.fs.temp_files_made, 1);
+  // The copy holds the pipe's bytes, which the pipe itself no longer gives.
   std::string copied, err;
   char buf[64];
   size_t got = 0;

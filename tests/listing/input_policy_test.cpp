@@ -94,7 +94,7 @@ TEST(InputPolicyTest, ListingInputsRefuseDirectoriesAndTheOutputFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string err;
-    auto in = inputs.open(c.name, &err);
+    auto in = inputs.open(c.name, OpenMode::kMayWait, &err);
     EXPECT_EQ(in != nullptr, c.error.empty());
     EXPECT_EQ(err, c.error);
   }

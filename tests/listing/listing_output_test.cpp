@@ -269,6 +269,47 @@ TEST(ListingOutputTest, VanishedFileIsReported) {
   EXPECT_EQ(h.out.bytes, "");
 }
 
+// A name counted as one kind of file and of another when it is listed is
+// reported and not read; opening it never waits (a FIFO would wait for a
+// writer).
+TEST(ListingOutputTest, FileOfAnotherKindNowIsReportedAndNotRead) {
+  struct Case {
+    FileKind counted;
+    FileKind now;
+    const char* what;
+  };
+  const Case cases[] = {
+      {FileKind::kRegular, FileKind::kPipe, "a pipe or FIFO"},
+      {FileKind::kRegular, FileKind::kSocket, "a socket"},
+      {FileKind::kRegular, FileKind::kTerminal, "a terminal"},
+      {FileKind::kRegular, FileKind::kCharDevice, "a device"},
+      {FileKind::kRegular, FileKind::kDirectory, "a directory"},
+      {FileKind::kRegular, FileKind::kOther, "another kind of file"},
+      {FileKind::kCharDevice, FileKind::kRegular, "a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHost h;
+    h.fs.add("a", source_text(3, 10));
+    h.fs.files["a"].kind = c.counted;
+    Diagnostics diag(h.err);
+    Listing listing;
+    count_file_pages(listing, "a", h.fs, diag);
+    assign_first_pages(listing);
+    h.fs.files["a"].kind = c.now;
+    TextStream out(h.out, StreamMode::kBlocks);
+    ByteListingWriter writer(out);
+    print_file_pages(writer, listing, 0, h.fs, diag);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(h.err.bytes,
+              std::string("a: changed since it was counted (now ") + c.what +
+                  ")\r\n");
+    EXPECT_EQ(h.out.bytes, "");
+    EXPECT_EQ(h.fs.open_modes,
+              (std::vector<OpenMode>{OpenMode::kMayWait, OpenMode::kNoWait}));
+  }
+}
+
 // A file that reads well when counted and fails when listed: the failure
 // is reported with its reason, and what was read before it is listed.
 TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/driver.h"
+#include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/usage_text.h"
 
@@ -17,7 +18,7 @@ using testing::MemoryHost;
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
-  return vellix_main(args, h.host);
+  return vellix_main(testing::typed_words(args), h.host);
 }
 
 TEST(LongOptionsTest, FindsTheFirstWholeWord) {
@@ -38,8 +39,28 @@ TEST(LongOptionsTest, FindsTheFirstWholeWord) {
       {{}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_long_option(c.argv), c.found)
+    EXPECT_EQ(find_long_option(testing::typed_words(c.argv)), c.found)
         << ::testing::PrintToString(c.argv);
+  }
+}
+
+// A name a directory search found is never an option, whatever it reads.
+TEST(LongOptionsTest, SkipsNamesFoundForAPattern) {
+  struct Case {
+    ArgumentList args;
+    std::optional<LongOption> found;
+  };
+  const std::vector<Case> cases = {
+      {{{"vellix", false}, {"--help", true}, {"--version", false}},
+       LongOption::kVersion},
+      {{{"vellix", false}, {"--help", true}, {"--version", true}},
+       std::nullopt},
+      {{{"vellix", false}, {"--version", true}, {"--help", false}},
+       LongOption::kHelp},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_long_option(c.args), c.found)
+        << ::testing::PrintToString(c.args);
   }
 }
 

@@ -74,6 +74,11 @@ TEST(TextReaderTest, CutsUnits) {
        {std::string(254, 'd') + "\n"}},
       {"NUL bytes kept", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {"empty lines", "\n\n", {"\n", "\n"}},
+      // In blocks of 64, the last read (62 bytes and the CR) ends where
+      // the buffer still holds the first read's LF.
+      {"lone CR last after a full block",
+       std::string(63, 'e') + "\n" + std::string(62, 'f') + "\r",
+       {std::string(63, 'e') + "\n", std::string(62, 'f') + "\r"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(units_of(c.input), c.units) << c.what;
@@ -82,7 +87,7 @@ TEST(TextReaderTest, CutsUnits) {
       EXPECT_EQ(units_of(c.input, chunk), c.units)
           << c.what << " chunk " << chunk;
     }
-    for (size_t block : {1, 2, 5, 300}) {
+    for (size_t block : {1, 2, 5, 64, 300}) {
       EXPECT_EQ(units_of(c.input, 0, block), c.units)
           << c.what << " block " << block;
     }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
-#include "host/memory_spool.h"
 
 namespace vellix::testing {
 
@@ -51,12 +51,60 @@ class MemoryInput : public InputFile {
   size_t pos_ = 0;
 };
 
+/// How the temporary files of a MemoryFileSystem behave.
+struct MemoryTempFolder {
+  std::string folder = "/memory/tmp";
+  std::string make_error;      ///< when set, no file can be made
+  std::optional<size_t> room;  ///< appends past this many bytes fail
+  std::string write_error = "No space left on device";
+  std::string read_error;  ///< when set, reading back fails
+};
+
+/// A temporary file held in memory, as a MemoryTempFolder says. An append
+/// that does not fit writes what fits, then fails, as a full disk does.
+class MemoryTempFile : public TempFile {
+ public:
+  explicit MemoryTempFile(const MemoryTempFolder& folder) : folder_(folder) {}
+  bool append(const char* data, size_t n, std::string* err) override {
+    size_t fits = n;
+    if (folder_.room) fits = std::min(n, *folder_.room - bytes_.size());
+    bytes_.append(data, fits);
+    if (fits == n) return true;
+    *err = folder_.write_error;
+    return false;
+  }
+  bool rewind(std::string*) override {
+    pos_ = 0;
+    return true;
+  }
+  bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
+    *got = 0;
+    if (!folder_.read_error.empty()) {
+      *err = folder_.read_error;
+      return false;
+    }
+    size_t n = std::min(cap, bytes_.size() - pos_);
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    *got = n;
+    return true;
+  }
+
+ private:
+  MemoryTempFolder folder_;
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
 /// A file system of named MemoryFiles.
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, MemoryFile> files;
+  MemoryTempFolder temp;
   int opens = 0;
-  int spools_made = 0;
+  int temp_files_made = 0;
+  /// The mode of every open, in order.
+  std::vector<OpenMode> open_modes;
 
   void add(const std::string& name, std::string bytes) {
     files[name].bytes = std::move(bytes);
@@ -64,9 +112,10 @@ class MemoryFileSystem : public FileSystem {
   bool exists(const std::string& name) override {
     return files.count(name) > 0;
   }
-  std::unique_ptr<InputFile> open(const std::string& name,
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override {
     ++opens;
+    open_modes.push_back(mode);
     auto it = files.find(name);
     if (it == files.end()) {
       *err = "No such file or directory";
@@ -81,9 +130,15 @@ class MemoryFileSystem : public FileSystem {
     if (file.kind == FileKind::kPipe) file.bytes.clear();
     return in;
   }
-  std::unique_ptr<SpoolFile> make_spool(std::string*) override {
-    ++spools_made;
-    return std::make_unique<MemorySpool>();
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override {
+    *folder = temp.folder;
+    if (!temp.make_error.empty()) {
+      *err = temp.make_error;
+      return nullptr;
+    }
+    ++temp_files_made;
+    return std::make_unique<MemoryTempFile>(temp);
   }
 };
 

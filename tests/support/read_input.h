@@ -1,5 +1,5 @@
-// Reads an input of the host interface to its end, for tests of what a
-// file, a spool or a copy gives back.
+// Reads a byte source of the host interface to its end, for tests of
+// what a file, a spool or a copy gives back.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@ namespace vellix::testing {
 
 /// The bytes `in` gives, read `cap` bytes at a time until a read gives
 /// nothing or fails; a failure's reason goes to `*err` when given.
-inline std::string read_input(InputFile& in, size_t cap,
+inline std::string read_input(ByteSource& in, size_t cap,
                               std::string* err = nullptr) {
   std::string bytes;
   std::string buf(cap, '\0');

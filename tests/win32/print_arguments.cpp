@@ -10,9 +10,8 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <vector>
 
-#include "cmdline/startup.h"
+#include "startup.h"
 
 namespace {
 
@@ -24,11 +23,10 @@ size_t allocation_limit() {
   return std::strtoull(value, nullptr, 10);
 }
 
-int print_words(const std::vector<std::string>& argv, vellix::Host& host,
-                const std::vector<bool>&) {
+int print_words(const vellix::ArgumentList& args, vellix::Host& host) {
   std::string text;
-  for (const std::string& word : argv) {
-    text += std::to_string(word.size()) + ":" + word + "\n";
+  for (const vellix::Argument& word : args) {
+    text += std::to_string(word.text.size()) + ":" + word.text + "\n";
   }
   std::string err;
   return host.out.write(text.data(), text.size(), &err) ? 0 : 1;
@@ -46,5 +44,5 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
-  return vellix::startup_running(argc, argv, print_words);
+  return vellix::startup(argc, argv, print_words);
 }

@@ -14,7 +14,7 @@ namespace {
 using testing::TempDir;
 
 // Reads all of `in` in reads so small that it takes several.
-std::string read_all(InputFile& in) { return testing::read_input(in, 7); }
+std::string read_all(ByteSource& in) { return testing::read_input(in, 7); }
 
 TEST(Win32FileSystem, ExistsForFilesAndFoldersOnly) {
   TempDir dir;
@@ -34,7 +34,7 @@ TEST(Win32FileSystem, ReadsTheBytesUntranslated) {
   dir.write("a.txt", bytes);
   Win32FileSystem fs;
   std::string err;
-  auto in = fs.open(dir.at("a.txt"), &err);
+  auto in = fs.open(dir.at("a.txt"), OpenMode::kMayWait, &err);
   ASSERT_TRUE(in) << err;
   EXPECT_EQ(in->facts().kind, FileKind::kRegular);
   EXPECT_EQ(read_all(*in), bytes);
@@ -60,7 +60,7 @@ TEST(Win32FileSystem, OpenFailuresGiveTheStandardReasons) {
   Win32FileSystem fs;
   for (const Case& c : cases) {
     std::string err;
-    EXPECT_FALSE(fs.open(c.name, &err)) << c.name;
+    EXPECT_FALSE(fs.open(c.name, OpenMode::kMayWait, &err)) << c.name;
     EXPECT_EQ(err, c.reason) << c.name;
   }
   CloseHandle(holder);
@@ -75,7 +75,7 @@ TEST(Win32FileSystem, OpensAFileThatAnotherProgramIsWriting) {
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   Win32FileSystem fs;
   std::string err;
-  auto in = fs.open(name, &err);
+  auto in = fs.open(name, OpenMode::kMayWait, &err);
   ASSERT_TRUE(in) << err;
   EXPECT_EQ(read_all(*in), "abc\n");
   CloseHandle(writer);
@@ -107,7 +107,7 @@ TEST(Win32FileSystem, ReportsKindsAndWhichFileAHandleIs) {
   Win32FileSystem fs;
   for (const Case& c : cases) {
     std::string err;
-    auto in = fs.open(c.name, &err);
+    auto in = fs.open(c.name, OpenMode::kMayWait, &err);
     ASSERT_TRUE(in) << c.name << ": " << err;
     EXPECT_EQ(in->facts().kind, c.kind) << c.name;
     EXPECT_EQ(in->facts().identity.same_file(out_facts.identity), c.is_output)
@@ -116,27 +116,28 @@ TEST(Win32FileSystem, ReportsKindsAndWhichFileAHandleIs) {
   // The listing refuses the folder and standard output's own file.
   ListingInputs inputs(fs, out_facts);
   std::string err;
-  EXPECT_FALSE(inputs.open(out_name, &err));
+  EXPECT_FALSE(inputs.open(out_name, OpenMode::kMayWait, &err));
   EXPECT_EQ(err, "input file is output file");
-  EXPECT_FALSE(inputs.open(dir.at("sub"), &err));
+  EXPECT_FALSE(inputs.open(dir.at("sub"), OpenMode::kMayWait, &err));
   EXPECT_EQ(err, "Permission denied");
-  EXPECT_TRUE(inputs.open(other, &err)) << err;
+  EXPECT_TRUE(inputs.open(other, OpenMode::kMayWait, &err)) << err;
   CloseHandle(out);
 }
 
 TEST(Win32FileSystem, TheNulDeviceReadsEmpty) {
   Win32FileSystem fs;
   std::string err;
-  auto in = fs.open("NUL", &err);
+  auto in = fs.open("NUL", OpenMode::kMayWait, &err);
   ASSERT_TRUE(in) << err;
   EXPECT_EQ(read_all(*in), "");
 }
 
-TEST(Win32FileSystem, SpoolGivesBackWhatWasAppended) {
+TEST(Win32FileSystem, TempFileGivesBackWhatWasAppended) {
   Win32FileSystem fs;
-  std::string err;
-  auto spool = fs.make_spool(&err);
+  std::string folder, err;
+  auto spool = fs.make_temp_file(&folder, &err);
   ASSERT_TRUE(spool) << err;
+  EXPECT_FALSE(folder.empty());
   std::string bytes(100000, 'x');
   bytes +=
       "\r\n\x1a"

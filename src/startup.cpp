@@ -1,0 +1,69 @@
+#include "startup.h"
+
+#include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cmdline/command_line_text.h"
+#include "cmdline/received_arguments.h"
+#include "cmdline/wildcard_match.h"
+#include "listing/diagnostics.h"
+
+namespace vellix {
+
+namespace {
+
+// The message when the arguments cannot be stored, as the separate writes
+// to standard error that carry it, with their CR LF line ends.
+constexpr std::string_view kOutOfMemoryWrites[] = {
+    "\r\n",
+    "run-time error ",
+    "R6008\r\n- not enough space for arguments\r\n",
+};
+constexpr int kOutOfMemoryStatus = 255;
+
+// Throws std::bad_alloc when memory runs out.
+ArgumentList build_arguments(int argc, char** argv) {
+  std::unique_ptr<DirectorySearch> search =
+      make_directory_search(wildcard_match);
+  // Where the system hands over one text, the command splits it by its own
+  // rules; elsewhere the shell has split it into argv already.
+  if (std::optional<std::string> text = command_line_text()) {
+    return arguments_from_command_line(*text, program_file_path(), *search);
+  }
+  return expand_received_arguments(argc, argv, program_file_path(), *search);
+}
+
+int run_routine(MainRoutine routine, const ArgumentList& args, Host& host) {
+  try {
+    return routine(args, host);
+  } catch (const std::bad_alloc&) {
+    // Past the start-up, memory runs short only for a huge file table; the
+    // listing cannot be finished, so say so rather than abort.
+    Diagnostics diag(host.err);
+    diag.program_error("out of memory");
+    return 1;
+  }
+}
+
+}  // namespace
+
+int startup(int argc, char** argv, MainRoutine routine) {
+  prepare_standard_streams();
+  ArgumentList args;
+  try {
+    args = build_arguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing more can be allocated: the message goes out as it stands and
+    // the process ends at once.
+    write_and_exit_at_once(kOutOfMemoryWrites, std::size(kOutOfMemoryWrites),
+                           kOutOfMemoryStatus);
+  }
+  ProcessHost process;
+  return run_routine(routine, args, process.host());
+}
+
+}  // namespace vellix

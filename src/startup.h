@@ -1,0 +1,21 @@
+// The program's start-up: the wiring of the host, the command line and the
+// command, from the process's first instruction to its exit status.
+#pragma once
+
+#include "host/host.h"
+#include "listing/argument_list.h"
+
+namespace vellix {
+
+/// What the start-up runs over the argument list it has built.
+using MainRoutine = int (*)(const ArgumentList& args, Host& host);
+
+/// Prepares the standard streams, builds the argument list from what the
+/// host hands over (`argv`, or on Windows the command-line text), runs
+/// `routine` over it on the process's own host and returns its exit status.
+/// When memory runs out while the list is built, writes the run-time error
+/// message and ends the process with status 255; when it runs out in
+/// `routine`, reports it on standard error and gives status 1.
+int startup(int argc, char** argv, MainRoutine routine);
+
+}  // namespace vellix
