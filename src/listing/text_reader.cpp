@@ -41,15 +41,17 @@ size_t bits_above_highest(uint32_t mask) {
 }  // namespace
 
 TextReader::TextReader(ByteSource& in, size_t block)
+    : TextReader(in, own_, block) {}
+
+TextReader::TextReader(ByteSource& in, ReadBuffer& buffer, size_t block)
     : in_(in),
       block_(block == 0 ? 1 : block),
       // Room for a partial unit carried over, a held CR, one block and the
       // padding. Left uninitialized: a reader is made per file and pass, and
       // clearing the block each time cost a quarter of a run over many small
       // files.
-      buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_ +
-                                                  kPad)) {
-  std::memset(buf_.get(), 0, kPad);
+      buf_(buffer.get(kMaxUnit + 1 + block_ + kPad)) {
+  std::memset(buf_, 0, kPad);
 }
 
 int64_t TextReader::count_units() {
@@ -61,7 +63,7 @@ int64_t TextReader::count_units() {
     // only when the last LF before them lies 240 bytes back or more; the
     // line's start is then worked out from that LF. The zero bytes behind
     // the text hold no LF.
-    const char* const base = buf_.get();
+    const char* const base = buf_;
     size_t line = pos_;        // where the line not yet ended starts
     size_t last_block = pos_;  // the sixteen bytes that held the last LF
     uint32_t last_mask = 0;
@@ -112,7 +114,7 @@ size_t TextReader::translate(char* p, size_t n) {
 bool TextReader::refill() {
   if (at_end_) return false;
   size_t left = end_ - pos_;
-  if (pos_ > 0 && left > 0) std::memmove(buf_.get(), buf_.get() + pos_, left);
+  if (pos_ > 0 && left > 0) std::memmove(buf_, buf_ + pos_, left);
   pos_ = 0;
   end_ = left;
 
@@ -121,7 +123,7 @@ bool TextReader::refill() {
     if (held_cr_) buf_[end_++] = '\r';
     size_t got = 0;
     std::string err;
-    if (!in_.read(buf_.get() + end_, block_, &got, &err)) {
+    if (!in_.read(buf_ + end_, block_, &got, &err)) {
       failed_ = true;
       error_ = err;
       got = 0;
@@ -130,14 +132,14 @@ bool TextReader::refill() {
       // The end of the file: a held CR was its last byte and stays as it is.
       held_cr_ = false;
       at_end_ = true;
-      std::memset(buf_.get() + end_, 0, kPad);
+      std::memset(buf_ + end_, 0, kPad);
       return end_ > pos_;
     }
-    char* fresh = buf_.get() + end_;
+    char* fresh = buf_ + end_;
     if (got <= kShortRead && start == end_ && is_plain(fresh, got)) {
       // Nothing to translate, as in most small files.
       end_ += got;
-      std::memset(buf_.get() + end_, 0, kPad);
+      std::memset(buf_ + end_, 0, kPad);
       return true;
     }
     char* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, got));
@@ -146,13 +148,13 @@ bool TextReader::refill() {
       at_end_ = true;
     }
     held_cr_ = false;
-    size_t n = translate(buf_.get() + start, end_ - start + got);
+    size_t n = translate(buf_ + start, end_ - start + got);
     end_ = start + n;
     if (!at_end_ && n > 0 && buf_[end_ - 1] == '\r') {
       held_cr_ = true;
       --end_;
     }
-    std::memset(buf_.get() + end_, 0, kPad);
+    std::memset(buf_ + end_, 0, kPad);
     if (end_ > pos_ || at_end_) return end_ > pos_;
   }
 }

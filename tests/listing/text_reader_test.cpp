@@ -184,5 +184,35 @@ TEST(TextReaderTest, LinesNearAUnitLongWhereverTheyStart) {
   }
 }
 
+// Readers made one after another in the same memory, as both passes make
+// them file after file: each gives its own file's units, and nothing of the
+// text of the one before, whatever lies behind its own text.
+TEST(TextReaderTest, ReadersSharingABufferEachReadTheirOwnFile) {
+  ReadBuffer buffer;
+  const std::string files[] = {source_text(5, 300, LineEnds::kMixed),
+                               "short\nlast line without LF",
+                               std::string(600, 'x'),
+                               "a\r",
+                               "",
+                               "\n\n\n",
+                               std::string(40, 'y')};
+  for (const std::string& bytes : files) {
+    const std::vector<std::string> want =
+        reference_units(reference_text(bytes));
+    MemoryFile file;
+    file.bytes = bytes;
+    MemoryInput in(file);
+    TextReader reader(in, buffer, 256);
+    std::vector<std::string> units;
+    TextLine line;
+    while (reader.next(&line)) units.emplace_back(line.view());
+    EXPECT_EQ(units, want) << bytes.substr(0, 20);
+    MemoryInput again(file);
+    TextReader counter(again, buffer, 256);
+    EXPECT_EQ(counter.count_units(), static_cast<int64_t>(want.size()))
+        << bytes.substr(0, 20);
+  }
+}
+
 }  // namespace
 }  // namespace vellix
