@@ -24,6 +24,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Walks the arguments, counting every file that exists.
 void count_arguments(Listing& listing, const ArgumentList& args, FileSystem& fs,
                      Diagnostics& diag) {
+  // A row for every argument at most: made once, the table is never moved
+  // as it grows over thousands of files.
+  listing.file_table.reserve(args.empty() ? 0 : args.size() - 1);
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i].text;
     if (!arg.empty() && arg[0] == '-') {

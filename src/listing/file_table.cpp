@@ -25,10 +25,9 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   std::optional<SpoolingReader> spooling;
   if (copy) spooling.emplace(*in, *copy);
 
-  TextReader reader(spooling ? static_cast<ByteSource&>(*spooling) : *in);
-  int64_t units = 0;
-  TextLine line;
-  while (reader.next(&line)) ++units;
+  TextReader reader(spooling ? static_cast<ByteSource&>(*spooling) : *in,
+                    listing.read_buffer);
+  const int64_t units = reader.count_units();
   if (reader.failed()) diag.file_error(name, reader.error());
   if (copy && copy->cut_short()) {
     diag.program_error(copy->cut_short_message(name));

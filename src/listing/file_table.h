@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/spool.h"
+#include "listing/text_reader.h"
 
 namespace vellix {
 
@@ -38,6 +39,8 @@ struct Listing {
   /// True once an input's copy was cut short, so that the listing lacks
   /// part of it: the run then ends with a failing status.
   bool input_cut_short = false;
+  /// The memory both passes read every file in.
+  ReadBuffer read_buffer;
 };
 
 /// Reads the file `name` once, counts its units and appends its row, using

@@ -1,6 +1,7 @@
 #include "listing/listing_output.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace vellix {
 
@@ -8,26 +9,61 @@ namespace {
 
 constexpr char kEscape = 27;
 
-void append_right_aligned(std::string* out, std::string_view text,
-                          size_t width) {
-  if (text.size() < width) out->append(width - text.size(), ' ');
-  out->append(text);
+// A contents line or a page header: `lead`, then `text` right-aligned in
+// `width` columns, `middle`, `number` right-aligned in three columns, and
+// `tail`. Made on the stack when it fits, as all but the longest names do:
+// one is made for every file, and building a string piece by piece cost
+// more than reading a small file.
+class Row {
+ public:
+  Row(std::string_view lead, std::string_view text, size_t width,
+      std::string_view middle, int64_t number, std::string_view tail) {
+    constexpr size_t kNumberWidth = 3;
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    const auto number_size = static_cast<size_t>(result.ptr - digits);
+    const size_t text_pad = text.size() < width ? width - text.size() : 0;
+    const size_t number_pad =
+        number_size < kNumberWidth ? kNumberWidth - number_size : 0;
+    const size_t size = lead.size() + text_pad + text.size() + middle.size() +
+                        number_pad + number_size + tail.size();
+    char* out = small_;
+    if (size > sizeof small_) {
+      large_.assign(size, ' ');
+      out = large_.data();
+    } else {
+      std::memset(small_, ' ', sizeof small_);
+    }
+    view_ = {out, size};
+    auto put = [&out](const char* data, size_t n) {
+      std::memcpy(out, data, n);
+      out += n;
+    };
+    put(lead.data(), lead.size());
+    out += text_pad;
+    put(text.data(), text.size());
+    put(middle.data(), middle.size());
+    out += number_pad;
+    put(digits, number_size);
+    put(tail.data(), tail.size());
+  }
+  Row(const Row&) = delete;
+  Row& operator=(const Row&) = delete;
+
+  std::string_view view() const { return view_; }
+
+ private:
+  char small_[96];
+  std::string large_;
+  std::string_view view_;
+};
+
+Row contents_row(std::string_view name, int64_t first_page) {
+  return Row("", name, 40, " ..... ", first_page, "\n");
 }
 
-void append_number(std::string* out, int64_t number, size_t width) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, number);
-  append_right_aligned(
-      out, std::string_view(digits, static_cast<size_t>(result.ptr - digits)),
-      width);
-}
-
-void set_page_header(std::string* header, std::string_view name, int64_t page) {
-  header->assign(1, '\f');
-  append_right_aligned(header, name, 50);
-  header->append("  Page - ");
-  append_number(header, page, 3);
-  header->append("\n\n");
+Row header_row(std::string_view name, int64_t page) {
+  return Row("\f", name, 50, "  Page - ", page, "\n\n");
 }
 
 }  // namespace
@@ -45,25 +81,15 @@ std::string printer_setup_text(std::string_view value) {
 }
 
 std::string contents_line(std::string_view name, int64_t first_page) {
-  std::string line;
-  append_right_aligned(&line, name, 40);
-  line.append(" ..... ");
-  append_number(&line, first_page, 3);
-  line.push_back('\n');
-  return line;
+  return std::string(contents_row(name, first_page).view());
 }
 
 std::string contents_title() {
-  std::string title = "\n\n";
-  append_right_aligned(&title, "Table of Contents", 40);
-  title.append("\n\n");
-  return title;
+  return "\n\n                       Table of Contents\n\n";
 }
 
 std::string page_header(std::string_view name, int64_t page) {
-  std::string header;
-  set_page_header(&header, name, page);
-  return header;
+  return std::string(header_row(name, page).view());
 }
 
 void ByteListingWriter::contents(std::string_view printer_setup,
@@ -71,13 +97,12 @@ void ByteListingWriter::contents(std::string_view printer_setup,
   if (!printer_setup.empty()) out_.print(printer_setup);
   out_.print(contents_title());
   for (const FileEntry& entry : listing.file_table) {
-    out_.print(contents_line(entry.name, entry.first_page));
+    out_.print(contents_row(entry.name, entry.first_page).view());
   }
 }
 
 void ByteListingWriter::page_header(std::string_view name, int64_t page) {
-  set_page_header(&header_, name, page);
-  out_.print(header_);
+  out_.print(header_row(name, page).view());
 }
 
 bool ByteListingWriter::finish(std::string* err) {

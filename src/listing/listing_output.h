@@ -27,7 +27,7 @@ std::string page_header(std::string_view name, int64_t page);
 
 /// Writes the listing as bytes to a text stream; finish() adds the closing
 /// form feed and writes out what the stream holds.
-class ByteListingWriter : public ListingWriter {
+class ByteListingWriter final : public ListingWriter {
  public:
   explicit ByteListingWriter(TextStream& out) : out_(out) {}
   void contents(std::string_view printer_setup,
@@ -41,7 +41,6 @@ class ByteListingWriter : public ListingWriter {
 
  private:
   TextStream& out_;
-  std::string header_;  // reused from page to page
 };
 
 }  // namespace vellix

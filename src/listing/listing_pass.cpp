@@ -70,7 +70,8 @@ void print_file_pages(ListingWriter& out, Listing& listing, size_t index,
       return;
     }
   }
-  TextReader reader(copy ? static_cast<ByteSource&>(*copy) : *file);
+  TextReader reader(copy ? static_cast<ByteSource&>(*copy) : *file,
+                    listing.read_buffer);
   out.begin_file(index, entry);
   write_pages(reader, entry, listing, out);
   out.end_file();

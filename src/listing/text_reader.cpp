@@ -1,23 +1,99 @@
 #include "listing/text_reader.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace vellix {
 
 namespace {
+
 constexpr char kCtrlZ = 0x1A;
+
+// Reads up to this long are searched here for the bytes to translate: the
+// library's search costs more to start than such a read takes to search.
+constexpr size_t kShortRead = 512;
+
+// True when p[0..n) holds no CR and no Ctrl-Z.
+bool is_plain(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (cr_or_ctrl_z_mask16(p + i) != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == kCtrlZ) return false;
+  }
+  return true;
 }
 
+// The number of bits set in each byte value.
+constexpr auto kOnes = [] {
+  std::array<uint8_t, 256> ones{};
+  for (size_t i = 0; i < ones.size(); ++i) ones[i] = std::popcount(i);
+  return ones;
+}();
+
+// How many of the sixteen bits of `mask` lie above its highest set bit.
+size_t bits_above_highest(uint32_t mask) {
+  return static_cast<size_t>(std::countl_zero(mask)) - 16;
+}
+
+}  // namespace
+
 TextReader::TextReader(ByteSource& in, size_t block)
+    : TextReader(in, own_, block) {}
+
+TextReader::TextReader(ByteSource& in, ReadBuffer& buffer, size_t block)
     : in_(in),
       block_(block == 0 ? 1 : block),
       // Room for a partial unit carried over, a held CR, one block and the
       // padding. Left uninitialized: a reader is made per file and pass, and
       // clearing the block each time cost a quarter of a run over many small
       // files.
-      buf_(std::make_unique_for_overwrite<char[]>(kMaxUnit + 1 + block_ +
-                                                  kPad)) {
-  std::memset(buf_.get(), 0, kPad);
+      buf_(buffer.get(kMaxUnit + 1 + block_ + kPad)) {
+  std::memset(buf_, 0, kPad);
+}
+
+int64_t TextReader::count_units() {
+  int64_t units = 0;
+  do {
+    // Each LF ends a line, and a line of n bytes, its LF included, makes
+    // ceil(n / 255) units: one for each LF, and more for a line longer than
+    // a unit. Only the first LF of sixteen bytes can end such a line, and
+    // only when the last LF before them lies 240 bytes back or more; the
+    // line's start is then worked out from that LF. The zero bytes behind
+    // the text hold no LF.
+    const char* const base = buf_;
+    size_t line = pos_;        // where the line not yet ended starts
+    size_t last_block = pos_;  // the sixteen bytes that held the last LF
+    uint32_t last_mask = 0;
+    for (size_t i = pos_; i < end_; i += 16) {
+      const uint32_t mask = lf_mask16(base + i);
+      if (mask == 0) continue;
+      if (i - last_block >= 240) {
+        if (last_mask != 0)
+          line = last_block + 16 - bits_above_highest(last_mask);
+        const size_t n =
+            i + static_cast<size_t>(std::countr_zero(mask)) + 1 - line;
+        if (n > kMaxUnit) units += static_cast<int64_t>((n - 1) / kMaxUnit);
+      }
+      units += kOnes[mask & 0xFF] + kOnes[mask >> 8];
+      last_block = i;
+      last_mask = mask;
+    }
+    if (last_mask != 0) line = last_block + 16 - bits_above_highest(last_mask);
+    // The rest holds no LF: whole units of 255 bytes now, and at the end of
+    // the text what is left; otherwise that waits for the next block.
+    const size_t rest = end_ - line;
+    if (at_end_) {
+      units += static_cast<int64_t>((rest + kMaxUnit - 1) / kMaxUnit);
+      pos_ = end_;
+    } else {
+      units += static_cast<int64_t>(rest / kMaxUnit);
+      pos_ = line + rest / kMaxUnit * kMaxUnit;
+    }
+  } while (refill());
+  return units;
 }
 
 // Drops the CR of every CR LF pair in p[0..n) and returns the new length.
@@ -38,7 +114,7 @@ size_t TextReader::translate(char* p, size_t n) {
 bool TextReader::refill() {
   if (at_end_) return false;
   size_t left = end_ - pos_;
-  if (pos_ > 0 && left > 0) std::memmove(buf_.get(), buf_.get() + pos_, left);
+  if (pos_ > 0 && left > 0) std::memmove(buf_, buf_ + pos_, left);
   pos_ = 0;
   end_ = left;
 
@@ -47,7 +123,7 @@ bool TextReader::refill() {
     if (held_cr_) buf_[end_++] = '\r';
     size_t got = 0;
     std::string err;
-    if (!in_.read(buf_.get() + end_, block_, &got, &err)) {
+    if (!in_.read(buf_ + end_, block_, &got, &err)) {
       failed_ = true;
       error_ = err;
       got = 0;
@@ -56,23 +132,29 @@ bool TextReader::refill() {
       // The end of the file: a held CR was its last byte and stays as it is.
       held_cr_ = false;
       at_end_ = true;
-      std::memset(buf_.get() + end_, 0, kPad);
+      std::memset(buf_ + end_, 0, kPad);
       return end_ > pos_;
     }
-    char* fresh = buf_.get() + end_;
+    char* fresh = buf_ + end_;
+    if (got <= kShortRead && start == end_ && is_plain(fresh, got)) {
+      // Nothing to translate, as in most small files.
+      end_ += got;
+      std::memset(buf_ + end_, 0, kPad);
+      return true;
+    }
     char* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, got));
     if (z != nullptr) {
       got = static_cast<size_t>(z - fresh);
       at_end_ = true;
     }
     held_cr_ = false;
-    size_t n = translate(buf_.get() + start, end_ - start + got);
+    size_t n = translate(buf_ + start, end_ - start + got);
     end_ = start + n;
     if (!at_end_ && n > 0 && buf_[end_ - 1] == '\r') {
       held_cr_ = true;
       --end_;
     }
-    std::memset(buf_.get() + end_, 0, kPad);
+    std::memset(buf_ + end_, 0, kPad);
     if (end_ > pos_ || at_end_) return end_ > pos_;
   }
 }

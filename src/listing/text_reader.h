@@ -22,6 +22,24 @@ struct TextLine {
   std::string_view view() const { return {data, size}; }
 };
 
+/// Memory for a reader's blocks, kept from file to file: a run over many
+/// small files then takes it from the heap once, not twice for each file.
+class ReadBuffer {
+ public:
+  /// At least `size` bytes, their contents left as they are.
+  char* get(size_t size) {
+    if (size > size_) {
+      data_ = std::make_unique_for_overwrite<char[]>(size);
+      size_ = size;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+};
+
 /// Reads an input file in text form: CR LF reads as LF (also across reads),
 /// a lone CR is an ordinary byte, and the first Ctrl-Z ends the text. A read
 /// error ends the text too; `failed()` then says so.
@@ -32,12 +50,15 @@ class TextReader {
 
   /// Reads `in` in blocks of up to `block` bytes.
   explicit TextReader(ByteSource& in, size_t block = kDefaultBlock);
+  /// The same, in memory taken from `buffer`, which must outlive the reader
+  /// and serve no other reader meanwhile.
+  TextReader(ByteSource& in, ReadBuffer& buffer, size_t block = kDefaultBlock);
 
   /// Sets `*line` to the next unit; false at the end of the text. A unit is
   /// whole in memory even when it straddles two reads.
   bool next(TextLine* line) {
     while (true) {
-      const char* p = buf_.get() + pos_;
+      const char* p = buf_ + pos_;
       const size_t avail = end_ - pos_;
       const size_t look = avail < kMaxUnit ? avail : kMaxUnit;
       size_t len = 0;
@@ -65,6 +86,10 @@ class TextReader {
     }
   }
 
+  /// Reads the rest of the text and gives the number of units next() would
+  /// have set, by the same rules, without handing out each.
+  int64_t count_units();
+
   /// True when a read error ended the text early; `error()` gives the reason.
   bool failed() const { return failed_; }
   const std::string& error() const { return error_; }
@@ -79,7 +104,8 @@ class TextReader {
 
   ByteSource& in_;
   size_t block_;
-  std::unique_ptr<char[]> buf_;
+  ReadBuffer own_;  // the memory of a reader given none
+  char* buf_;
   size_t pos_ = 0;  // next unread byte of translated text
   size_t end_ = 0;  // end of translated text in buf_, then kPad zero bytes
   // A CR ended the last read; whether it is half of a CR LF pair waits on

@@ -22,6 +22,13 @@ void TextStream::write_out(const char* data, size_t n) {
   if (!sink_.write(data, n, &error_)) failed_ = true;
 }
 
+// Writes out the full block and moves what ran past it to the front.
+void TextStream::write_block() {
+  write_out(buf_, kBufferSize);
+  used_ -= kBufferSize;
+  std::memcpy(buf_, buf_ + kBufferSize, used_);
+}
+
 void TextStream::print(std::string_view text) {
   if (failed_) return;
   if (mode_ == StreamMode::kImmediate) {

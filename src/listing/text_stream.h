@@ -36,18 +36,24 @@ class TextStream {
   /// Writes a unit of text, which holds no LF but as its last byte, as one
   /// print: the same bytes as print(unit), without searching it for LFs.
   void print_unit(std::string_view unit) {
-    // Most units fit in the buffer as they are: copied whole, then a last
-    // LF becomes CR LF. Bytes put in the buffer after a failure never go out.
+    // A unit of up to 255 bytes is copied whole behind what the buffer
+    // holds, running into the slack past the block if need be, and a last
+    // LF becomes CR LF; a full block then goes out and the rest moves to
+    // the front. Bytes put in the buffer after a failure never go out.
     const size_t n = unit.size();
-    if (mode_ == StreamMode::kBlocks && n > 0 && used_ + n + 1 < kBufferSize) {
+    if (mode_ == StreamMode::kBlocks && n > 0 && n <= kMaxQuickUnit) {
       char* out = buf_ + used_;
-      std::memcpy(out, unit.data(), n);
-      used_ += n;
-      if (out[n - 1] == '\n') {
+      copy_short(out, unit.data(), n);
+      size_t used = used_ + n;
+      // Asked of the unit, not of the copy: reading back a byte just
+      // stored as part of a wider store stalls the processor.
+      if (unit[n - 1] == '\n') {
         out[n - 1] = '\r';
         out[n] = '\n';
-        ++used_;
+        ++used;
       }
+      used_ = used;
+      if (used >= kBufferSize) write_block();
       return;
     }
     print_unit_slowly(unit);
@@ -60,14 +66,38 @@ class TextStream {
   const std::string& error() const { return error_; }
 
  private:
+  // Copies `n` bytes, 0 < n, in loads and stores of up to
+  // sixteen bytes, the last ones overlapping the ones before. Units are
+  // mostly short: a call to memcpy, or the string instruction the compiler
+  // may put in its place, costs more than such a copy.
+  static void copy_short(char* out, const char* in, size_t n) {
+    if (n >= 16) {
+      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
+      std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(out, in, 8);
+      std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+      out[0] = in[0];
+      out[n / 2] = in[n / 2];
+      out[n - 1] = in[n - 1];
+    }
+  }
+  static constexpr size_t kMaxQuickUnit = 255;
+
   void write_out(const char* data, size_t n);
+  void write_block();
   void append(const char* data, size_t n);
   void print_unit_slowly(std::string_view unit);
 
   OutputSink& sink_;
   StreamMode mode_;
-  // Slack past the block lets a sixteen-byte copy run over its end.
-  char buf_[kBufferSize + 16];
+  // Slack past the block takes a unit that runs over its end, with its CR,
+  // and lets a sixteen-byte copy run over the end of that.
+  char buf_[kBufferSize + kMaxQuickUnit + 1 + 16];
   size_t used_ = 0;
   bool failed_ = false;
   std::string error_;

@@ -10,7 +10,7 @@
 #include "support/argument_lists.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix {
 namespace {
@@ -79,7 +79,7 @@ TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
   EXPECT_EQ(run(found), run(received({"vellix", "a.c"}, directory)));
 
   ArgumentList typed = received({"vellix", "*", "--version"}, directory);
-  EXPECT_EQ(run(typed), std::make_pair(0, std::string(testing::kVersionLine)));
+  EXPECT_EQ(run(typed), std::make_pair(0, testing::kVersionLine));
 }
 
 }  // namespace

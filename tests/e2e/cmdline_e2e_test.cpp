@@ -5,7 +5,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -14,7 +14,7 @@ TEST(CmdlineE2E, ListsThePatternsMatchesInOrder) {
   TempDir dir;
   dir.write("B.C", numbered_lines(10));
   dir.write("A.C", numbered_lines(130));
-  RunResult r = run_vellix({"-60", "*.C"}, in_dir(dir.path()));
+  RunResult r = run_vellix({"-60", "*.C"}, {.cwd = dir.path()});
 
   const std::string expected = testing::reference_listing_at(
       {{"A.C", numbered_lines(130)}, {"B.C", numbered_lines(10)}}, 60);
@@ -38,8 +38,8 @@ TEST(CmdlineE2E, PatternsGiveTheSameListingAsTheNames) {
       {{"src/*.c", "nothing*", "src/*.h"}, {"src/a.c", "src/b.c", "src/a.h"}},
   };
   for (const auto& c : cases) {
-    RunResult by_pattern = run_vellix(c.patterns, in_dir(dir.path()));
-    RunResult by_name = run_vellix(c.names, in_dir(dir.path()));
+    RunResult by_pattern = run_vellix(c.patterns, {.cwd = dir.path()});
+    RunResult by_name = run_vellix(c.names, {.cwd = dir.path()});
     EXPECT_EQ(by_pattern.out, by_name.out) << c.patterns[0];
     EXPECT_EQ(by_pattern.err, "") << c.patterns[0];
     EXPECT_EQ(by_pattern.status, 0) << c.patterns[0];
@@ -49,7 +49,7 @@ TEST(CmdlineE2E, PatternsGiveTheSameListingAsTheNames) {
 TEST(CmdlineE2E, UnmatchedPatternAloneFindsNoFiles) {
   TempDir dir;
   dir.write("a.c", "x\n");
-  RunResult r = run_vellix({"*.x"}, in_dir(dir.path()));
+  RunResult r = run_vellix({"*.x"}, {.cwd = dir.path()});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "No files found!!\r\n");
   EXPECT_EQ(r.status, 1);
@@ -59,18 +59,17 @@ TEST(CmdlineE2E, MatchingSubdirectoryCannotBeOpened) {
   TempDir dir;
   dir.write("a.c", numbered_lines(3));
   mkdir((dir.path() + "/sub.c").c_str(), 0755);
-  RunResult r = run_vellix({"*.c"}, in_dir(dir.path()));
-  EXPECT_EQ(r.out, run_vellix({"a.c"}, in_dir(dir.path())).out);
+  RunResult r = run_vellix({"*.c"}, {.cwd = dir.path()});
+  EXPECT_EQ(r.out, run_vellix({"a.c"}, {.cwd = dir.path()}).out);
   EXPECT_EQ(r.err, "sub.c: Permission denied\r\n");
   EXPECT_EQ(r.status, 0);
 }
 
 TEST(CmdlineE2E, NoArgumentVectorGivesUsage) {
-  RunOptions no_argv;
-  no_argv.no_argv = true;
+  RunOptions no_argv{.no_argv = true};
   RunResult r = run_vellix({}, no_argv);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind(testing::kUsageBanner, 0), 0u);
+  EXPECT_EQ(r.err, testing::kUsageText);
   EXPECT_EQ(r.err, run_vellix({}).err);
   EXPECT_EQ(r.status, 1);
 }
@@ -79,9 +78,9 @@ TEST(CmdlineE2E, NoArgumentVectorGivesUsage) {
 // Every malloc above 100,000 bytes fails; the loader and the C++ run-time
 // ask for less.
 RunOptions short_of_memory(const std::string& cwd = "") {
-  RunOptions options = in_dir(cwd);
-  options.preload = {VELLIX_FAIL_MALLOC_SHIM};
-  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "100000"}};
+  RunOptions options{.cwd = cwd,
+                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "100000"}},
+                     .preload = {VELLIX_FAIL_MALLOC_SHIM}};
   return options;
 }
 

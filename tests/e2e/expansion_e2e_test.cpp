@@ -10,7 +10,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -45,7 +45,7 @@ TEST(ExpansionE2E, NamesTheShellExpandedAreNotExpandedAgain) {
       {{"g*", "gx"}, {{"gx", "g\n"}}},
   };
   for (const auto& c : cases) {
-    RunResult r = run_vellix(c.args, in_dir(dir.path()));
+    RunResult r = run_vellix(c.args, {.cwd = dir.path()});
     EXPECT_EQ(r.out, testing::reference_listing_at(c.listed, 55)) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];
@@ -70,13 +70,13 @@ TEST(ExpansionE2E, MatchesNameTheFileTheSearchFound) {
       {{"dx/*.c"}, {{"dx/x.c", "inside dx\n"}}},
   };
   for (const auto& c : cases) {
-    RunResult r = run_vellix(c.args, in_dir(dir.path()));
+    RunResult r = run_vellix(c.args, {.cwd = dir.path()});
     EXPECT_EQ(r.out, testing::reference_listing_at(c.listed, 55)) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];
   }
   // The folder part is read as it stands: no folder is named `d?`.
-  RunResult r = run_vellix({"d?/*.c"}, in_dir(dir.path()));
+  RunResult r = run_vellix({"d?/*.c"}, {.cwd = dir.path()});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "No files found!!\r\n");
   EXPECT_EQ(r.status, 1);
@@ -88,16 +88,16 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
   dir.write("--version", "version file\n");
   dir.write("a.c", "int a;\n");
   TempDir empty;
-  const std::string help = run_vellix({"--help"}, in_dir(empty.path())).out;
-  ASSERT_EQ(help.rfind(testing::kUsageBanner, 0), 0u);
+  const std::string help = run_vellix({"--help"}, {.cwd = empty.path()}).out;
+  ASSERT_EQ(help, testing::kUsageText);
 
   // The names `*` finds are "-" arguments like any other, and ignored.
-  RunResult r = run_vellix({"*"}, in_dir(dir.path()));
+  RunResult r = run_vellix({"*"}, {.cwd = dir.path()});
   EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 
-  r = run_vellix({"--*"}, in_dir(dir.path()));
+  r = run_vellix({"--*"}, {.cwd = dir.path()});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "No files found!!\r\n");
   EXPECT_EQ(r.status, 1);
@@ -111,7 +111,7 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
       {{"--version", "*"}, testing::kVersionLine},
   };
   for (const auto& c : typed) {
-    r = run_vellix(c.args, in_dir(dir.path()));
+    r = run_vellix(c.args, {.cwd = dir.path()});
     EXPECT_EQ(r.out, c.out) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];

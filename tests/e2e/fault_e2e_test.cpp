@@ -15,28 +15,19 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
 
-struct Named {
-  std::string name;
-  std::string bytes;
-};
+// A file's name and bytes.
+using Named = std::pair<std::string, std::string>;
 
 using testing::crlf;
+using testing::read_whole_file;
 using testing::reference_format;
-
-// The whole of standard output for `files`, all counted and printed at
-// `lines_per_page`.
-std::string expected_listing(const std::vector<Named>& files,
-                             long long lines_per_page) {
-  std::vector<testing::ReferenceFile> reference;
-  for (const Named& file : files) {
-    reference.push_back({file.name, file.bytes, lines_per_page});
-  }
-  return testing::reference_listing(reference, lines_per_page);
-}
+using testing::reference_listing_at;
+using testing::reference_page_header;
 
 // Text lines with CR LF ends and one physical line longer than a unit.
 std::string mixed_text(int lines) {
@@ -49,21 +40,9 @@ std::string mixed_text(int lines) {
   return text;
 }
 
-std::string read_whole(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
-
 // Runs `script` under bash in `dir`, with the binary's path as $0.
 RunResult run_bash(const std::string& script, const std::string& dir) {
-  RunOptions options;
-  options.cwd = dir;
+  RunOptions options{.cwd = dir};
   return run_program("/bin/bash", {"-c", script, VELLIX_BINARY}, options);
 }
 
@@ -88,10 +67,9 @@ TEST(FaultE2E, FailingStandardOutputIsReportedOnce) {
   for (const Case& c : cases) {
     for (const char* file : {"small.txt", "big.txt"}) {
       SCOPED_TRACE(std::string(c.label) + " " + file);
-      RunOptions options;
-      options.cwd = dir.path();
-      options.stdout_path = c.stdout_path;
-      options.close_stdout = c.close_stdout;
+      RunOptions options{.cwd = dir.path(),
+                         .stdout_path = c.stdout_path,
+                         .close_stdout = c.close_stdout};
       RunResult r = run_vellix({file}, options);
       EXPECT_EQ(r.err, write_error(c.reason));
       EXPECT_EQ(r.status, 1);
@@ -103,18 +81,17 @@ TEST(FaultE2E, OutputBeforeAWriteFailureIsKeptExactly) {
   TempDir dir;
   std::string text = numbered_lines(5000);
   dir.write("big.txt", text);
-  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  std::string listing = reference_listing_at({{"big.txt", text}}, 55);
   const long long limit = 10000;
   ASSERT_GT(static_cast<long long>(listing.size()), limit);
 
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
-  options.file_size_limit = limit;
+  RunOptions options{.cwd = dir.path(),
+                     .stdout_path = dir.path() + "/out.prn",
+                     .file_size_limit = limit};
   RunResult r = run_vellix({"big.txt"}, options);
   EXPECT_EQ(r.err, write_error("File too large"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_whole(options.stdout_path),
+  EXPECT_EQ(read_whole_file(options.stdout_path),
             listing.substr(0, static_cast<size_t>(limit)));
 }
 
@@ -127,12 +104,10 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
   ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
   {
     SCOPED_TRACE("files");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.close_stderr = true;
+    RunOptions options{.cwd = dir.path(), .close_stderr = true};
     // The directory's diagnostic cannot be written; the run goes on.
     RunResult r = run_vellix({"-60", "a.txt", "subdir", "b.txt"}, options);
-    EXPECT_EQ(r.out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"a.txt", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.status, 0);
   }
   {
@@ -140,10 +115,8 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
     // its copy descriptor 2, where the directory's diagnostic would land,
     // and be listed with the FIFO's text.
     SCOPED_TRACE("FIFO, standard input closed too");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.close_stdin = true;
-    options.close_stderr = true;
+    RunOptions options{
+        .cwd = dir.path(), .close_stdin = true, .close_stderr = true};
     Child child = start_program(VELLIX_BINARY,
                                 {"-60", "fifo", "subdir", "b.txt"}, options);
     int writer = open_fifo_writer(dir.path() + "/fifo", 30);
@@ -152,7 +125,7 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
               static_cast<ssize_t>(a.size()));
     close(writer);
     RunResult r = finish(child);
-    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"fifo", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.status, 0);
   }
 }
@@ -172,7 +145,7 @@ TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {
   TempDir dir;
   std::string text = numbered_lines(300000);
   dir.write("big.txt", text);
-  std::string listing = expected_listing({{"big.txt", text}}, 55);
+  std::string listing = reference_listing_at({{"big.txt", text}}, 55);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // A run that hangs is killed after 60 s and shows status 137.
@@ -199,17 +172,16 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
         "timeout -s KILL 60 sh -c 'cat a.txt > fifo' & "
         "timeout -s KILL 60 \"$0\" -60 fifo b.txt; s=$?; wait; exit $s",
         dir.path());
-    EXPECT_EQ(r.out, expected_listing({{"fifo", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{"fifo", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
   {
     SCOPED_TRACE("/dev/stdin fed from a pipe");
-    RunOptions options;
-    options.cwd = dir.path();
-    options.stdin_bytes = a;
+    RunOptions options{.cwd = dir.path(), .stdin_bytes = a};
     RunResult r = run_vellix({"-60", "/dev/stdin", "b.txt"}, options);
-    EXPECT_EQ(r.out, expected_listing({{"/dev/stdin", a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out,
+              reference_listing_at({{"/dev/stdin", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
@@ -224,7 +196,7 @@ TEST(FaultE2E, OnceOnlyInputsAreListedWhole) {
     ASSERT_NE(end, std::string::npos) << r.err;
     std::string name = r.err.substr(0, end);
     EXPECT_EQ(name.rfind("/dev/fd/", 0), 0u) << name;
-    EXPECT_EQ(r.out, expected_listing({{name, a}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.out, reference_listing_at({{name, a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.err.substr(end + 1), "");
     EXPECT_EQ(r.status, 0);
   }
@@ -234,8 +206,7 @@ TEST(FaultE2E, FileThatBecameAFifoIsReportedAndNotWaitedFor) {
   // The FIFO "gate" holds the run in its counting pass until a.c, counted
   // as a file, has been replaced by a FIFO that no one ever writes to.
   TempDir dir;
-  RunOptions options = in_dir(dir.path());
-  options.timeout_seconds = 60;
+  RunOptions options{.cwd = dir.path(), .timeout_seconds = 60};
   RunResult r = run_program(
       "/bin/bash",
       {"-c",
@@ -299,8 +270,7 @@ TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
   std::filesystem::copy_file(VELLIX_BINARY, binary);
   std::filesystem::permissions(binary, std::filesystem::perms(0755));
 
-  RunOptions options;
-  options.cwd = dir.path();
+  RunOptions options{.cwd = dir.path()};
   std::optional<RunResult> r =
       run_unprivileged(binary, {"a.txt", "secret.txt", "b.txt"}, options);
   if (!r) {
@@ -308,7 +278,7 @@ TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
                     "switch to the user nobody";
   }
   EXPECT_EQ(r->err, "secret.txt: Permission denied\r\n");
-  EXPECT_EQ(r->out, expected_listing({{"a.txt", a}, {"b.txt", b}}, 55));
+  EXPECT_EQ(r->out, reference_listing_at({{"a.txt", a}, {"b.txt", b}}, 55));
   EXPECT_EQ(r->status, 0);
 }
 
@@ -333,15 +303,14 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
   TempDir dir;
   std::vector<Named> files = many_files(dir);
   std::vector<std::string> args = {"-2"};
-  for (const Named& file : files) args.push_back(file.name);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  for (const Named& file : files) args.push_back(file.first);
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   // Compared as a whole without printing megabytes on a mismatch.
-  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+  EXPECT_TRUE(read_whole_file(options.stdout_path) ==
+              reference_listing_at(files, 2));
 }
 
 // The pattern reaches the program unexpanded, as from a script, and the
@@ -349,13 +318,12 @@ TEST(FaultE2E, TenThousandFilesOnTheCommandLine) {
 TEST(FaultE2E, TenThousandFilesByOnePattern) {
   TempDir dir;
   std::vector<Named> files = many_files(dir);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"-2", "f*.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(read_whole(options.stdout_path) == expected_listing(files, 2));
+  EXPECT_TRUE(read_whole_file(options.stdout_path) ==
+              reference_listing_at(files, 2));
 }
 
 TEST(FaultE2E, MillionLineFile) {
@@ -363,21 +331,18 @@ TEST(FaultE2E, MillionLineFile) {
   std::string big = numbered_lines(1000000), small = numbered_lines(3);
   dir.write("big.txt", big);
   dir.write("small.txt", small);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"big.txt", "small.txt"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  std::string out = read_whole(options.stdout_path);
+  std::string out = read_whole_file(options.stdout_path);
 
   // 1,000,000 units at 55 a page take 18,182 pages, so the next file
   // starts on page 18,183; the last page of big.txt holds 45 units.
   std::string contents =
       crlf(reference_format("%40s ..... %3lld\n", "small.txt", 18183));
   EXPECT_NE(out.find(contents), std::string::npos);
-  std::string last_header =
-      crlf(reference_format("\f%50s  Page - %3lld\n\n", "big.txt", 18182));
+  std::string last_header = reference_page_header("big.txt", 18182);
   size_t at = out.find(last_header);
   ASSERT_NE(at, std::string::npos);
   std::string last_page;
@@ -386,8 +351,8 @@ TEST(FaultE2E, MillionLineFile) {
   }
   EXPECT_EQ(out.substr(at + last_header.size(), last_page.size() + 1),
             last_page + "\f");
-  EXPECT_TRUE(out ==
-              expected_listing({{"big.txt", big}, {"small.txt", small}}, 55));
+  EXPECT_TRUE(out == reference_listing_at(
+                         {{"big.txt", big}, {"small.txt", small}}, 55));
 }
 
 TEST(FaultE2E, BinaryInputComesBackByteForByte) {
@@ -403,33 +368,28 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
   }
   TempDir dir;
   dir.write("random.bin", bytes);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.stdout_path = dir.path() + "/out.prn";
+  RunOptions options{.cwd = dir.path(), .stdout_path = dir.path() + "/out.prn"};
   RunResult r = run_vellix({"random.bin"}, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  std::string out = read_whole(options.stdout_path);
-  EXPECT_TRUE(out == expected_listing({{"random.bin", bytes}}, 55));
+  std::string out = read_whole_file(options.stdout_path);
+  EXPECT_TRUE(out == reference_listing_at({{"random.bin", bytes}}, 55));
 
-  // Cut the headers out again: what is left is the file itself.
+  // Cut the headers out again, each found where the one before it ends:
+  // what is left is the file itself and the closing form feed.
   std::string rest = out.substr(out.find('\f'));
   std::string joined;
-  size_t units = (bytes.size() + 254) / 255;
-  size_t pages = (units + 54) / 55;
   size_t pos = 0;
-  for (size_t page = 1; page <= pages; ++page) {
-    std::string header =
-        crlf(reference_format("\f%50s  Page - %3lld\n\n", "random.bin",
-                              static_cast<long long>(page)));
+  for (long long page = 1;; ++page) {
+    const std::string header = reference_page_header("random.bin", page);
     ASSERT_EQ(rest.compare(pos, header.size(), header), 0) << "page " << page;
     pos += header.size();
-    size_t take = std::min<size_t>(55 * 255, bytes.size() - joined.size());
-    joined += rest.substr(pos, take);
-    pos += take;
+    size_t next = rest.find(reference_page_header("random.bin", page + 1), pos);
+    if (next == std::string::npos) break;
+    joined += rest.substr(pos, next - pos);
+    pos = next;
   }
-  EXPECT_EQ(rest.substr(pos), "\f");
-  EXPECT_TRUE(joined == bytes);
+  EXPECT_TRUE(joined + rest.substr(pos) == bytes + "\f");
 }
 
 #ifdef VELLIX_FAIL_MALLOC_SHIM
@@ -442,10 +402,9 @@ TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
   TempDir dir;
   dir.write("a", "x\n");
   std::vector<std::string> args(8191, "a");
-  RunOptions options;
-  options.cwd = dir.path();
-  options.preload = {VELLIX_FAIL_MALLOC_SHIM};
-  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}};
+  RunOptions options{.cwd = dir.path(),
+                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}},
+                     .preload = {VELLIX_FAIL_MALLOC_SHIM}};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
   EXPECT_EQ(r.out, "");
@@ -456,7 +415,7 @@ TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
   EXPECT_EQ(fewer.err, "");
   EXPECT_EQ(fewer.status, 0);
   EXPECT_EQ(fewer.out,
-            expected_listing(std::vector<Named>(1000, {"a", "x\n"}), 55));
+            reference_listing_at(std::vector<Named>(1000, {"a", "x\n"}), 55));
 }
 #endif
 
@@ -468,14 +427,12 @@ TEST(FaultE2E, PatternsBeyondTheLimitOfOpenFiles) {
   const std::vector<std::string> patterns = {"f*", "?1", "*"};
   std::vector<std::string> args;
   for (int i = 0; i < 1100; ++i) args.push_back(patterns[i % 3]);
-  RunOptions options;
-  options.cwd = dir.path();
-  options.open_files_limit = 1024;
+  RunOptions options{.cwd = dir.path(), .open_files_limit = 1024};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out ==
-              expected_listing(std::vector<Named>(1100, {"f1", "one\n"}), 55));
+  EXPECT_TRUE(r.out == reference_listing_at(
+                           std::vector<Named>(1100, {"f1", "one\n"}), 55));
 }
 
 TEST(FaultE2E, ProgramInADeepFolder) {
@@ -498,14 +455,12 @@ TEST(FaultE2E, ProgramInADeepFolder) {
     std::filesystem::copy_file(VELLIX_BINARY, binary);
     std::filesystem::permissions(binary, std::filesystem::perms(0755));
     for (const char* argv0 : {"", "vellix"}) {
-      RunOptions options;
-      options.cwd = dir.path();
-      options.argv0 = argv0;
-      options.timeout_seconds = 10;
+      RunOptions options{
+          .cwd = dir.path(), .argv0 = argv0, .timeout_seconds = 10};
       RunResult r = run_program(binary, {"a.c"}, options);
       // One hang is enough to know; the rest would only wait as long.
       ASSERT_FALSE(r.timed_out) << "argv[0] \"" << argv0 << "\"";
-      EXPECT_EQ(r.out, expected_listing({{"a.c", "x\n"}}, 55));
+      EXPECT_EQ(r.out, reference_listing_at({{"a.c", "x\n"}}, 55));
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.status, 0);
     }

@@ -11,29 +11,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/open_files.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where the open descriptors of process `pid` lead.
-std::vector<std::string> open_files_of(pid_t pid) {
-  std::vector<std::string> links;
-  std::error_code ec;
-  for (const auto& entry :
-       fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    links.push_back(fs::read_symlink(entry.path(), ec).string());
-  }
-  return links;
-}
 
 bool any_under(const std::vector<std::string>& links, const std::string& dir) {
   for (const std::string& link : links) {
@@ -78,7 +68,7 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
        "closed/f.c: Permission denied\r\nNo files found!!\r\n",
        1},
   };
-  RunOptions options = in_dir(dir.path());
+  RunOptions options{.cwd = dir.path()};
   // As root every folder can be searched: run as a user who is not.
   if (geteuid() == 0) options.user_id = 65534;
   for (const Case& c : cases) {
@@ -94,21 +84,14 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
 }
 
 #ifdef VELLIX_COUNT_WRITES_SHIM
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Runs vellix over `args` with standard output as `options` say and gives
 // the number of writes it made there.
 long long stdout_writes(const TempDir& dir,
                         const std::vector<std::string>& args,
-                        RunOptions options) {
-  std::string count_file = dir.path() + "/writes";
-  options.preload = {VELLIX_COUNT_WRITES_SHIM};
-  options.set_env["VELLIX_COUNT_WRITES_TO"] = count_file;
-  EXPECT_EQ(run_vellix(args, options).status, 0);
-  return std::stoll(slurp(count_file));
+                        const RunOptions& options) {
+  WriteCount count;
+  EXPECT_EQ(run_vellix_counting_writes(args, options, dir, &count).status, 0);
+  return count.calls;
 }
 
 TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
@@ -136,17 +119,14 @@ TEST(HostE2E, EveryCharacterDeviceGetsOneWritePerPrint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A device that is not a terminal, and a terminal.
-    RunOptions to_null;
-    to_null.stdout_path = "/dev/null";
+    RunOptions to_null{.stdout_path = "/dev/null"};
     EXPECT_EQ(stdout_writes(dir, c.args, to_null), c.prints);
-    RunOptions to_terminal;
-    to_terminal.stdout_terminal = true;
+    RunOptions to_terminal{.stdout_terminal = true};
     EXPECT_EQ(stdout_writes(dir, c.args, to_terminal), c.prints);
   }
   // Into a regular file the same listing goes in 512-byte blocks.
   std::string out_path = dir.path() + "/out.prn";
-  RunOptions to_file_options;
-  to_file_options.stdout_path = out_path;
+  RunOptions to_file_options{.stdout_path = out_path};
   long long to_file = stdout_writes(dir, {big_path}, to_file_options);
   EXPECT_EQ(to_file,
             (static_cast<long long>(fs::file_size(out_path)) + 511) / 512);
@@ -160,8 +140,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  RunOptions options;
-  options.set_env["TMPDIR"] = spool_dir;
+  RunOptions options{.set_env = {{"TMPDIR", spool_dir}}};
 
   // An endless device is read for ever, but not into a spool on disk.
   RunOptions to_null = options;
@@ -169,13 +148,13 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   Child zero = start_program(VELLIX_BINARY, {"/dev/zero"}, to_null);
   std::vector<std::string> links;
   for (int i = 0; i < 500; ++i) {
-    links = open_files_of(zero.pid);
+    links = testing::open_file_targets(zero.pid);
     if (std::find(links.begin(), links.end(), "/dev/zero") != links.end())
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  links = open_files_of(zero.pid);
+  links = testing::open_file_targets(zero.pid);
   kill(zero.pid, SIGKILL);
   finish(zero);
   EXPECT_NE(std::find(links.begin(), links.end(), "/dev/zero"), links.end());
@@ -189,7 +168,7 @@ TEST(HostE2E, DeviceInputIsReadInEachPassAndNeverCopied) {
   ASSERT_EQ(write(writer, "piped\n", 6), 6);
   bool spooled = false;
   for (int i = 0; i < 500 && !spooled; ++i) {
-    spooled = any_under(open_files_of(reader.pid), spool_dir);
+    spooled = any_under(testing::open_file_targets(reader.pid), spool_dir);
     if (!spooled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   close(writer);
@@ -262,8 +241,7 @@ TEST(HostE2E, NonBlockingStandardOutputLosesNothing) {
   RunResult blocking = run_vellix({path});
   ASSERT_EQ(blocking.status, 0);
 
-  RunOptions options;
-  options.stdout_nonblocking = true;
+  RunOptions options{.stdout_nonblocking = true};
   Child child = start_program(VELLIX_BINARY, {path}, options);
   // A slow reader: the pipe fills up before anything is taken.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

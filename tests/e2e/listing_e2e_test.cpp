@@ -8,7 +8,7 @@
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -21,20 +21,8 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
   RunResult r = run_vellix({});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  const std::string usage_tail =
-      "Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"
-      "   where: n = lines per page (default is 55)\r\n\r\n"
-      "This program will print a list of files to stdout with:\r\n"
-      "  - a Table of Contents\r\n"
-      "  - page breaks\r\n"
-      "  - page headers with file name and page numbers\r\n\r\n"
-      "Example:\r\n\r\n"
-      "VELLIX *.h *.c >lp1t:\r\n\r\n"
-      "I use this for listing program source files.\r\n"
-      " Also, try using the output of this program as input to\r\n"
-      " a utility that prints 4-up pages on a LaserJet. The one I like\r\n"
-      " to use is Quadly.\r\n";
-  const std::string head = testing::kUsageBanner;
+  const std::string& usage_tail = testing::kUsageTail;
+  const std::string& head = testing::kUsageHead;
   ASSERT_GT(r.err.size(), head.size() + usage_tail.size());
   EXPECT_EQ(r.err.substr(0, head.size()), head);
   EXPECT_EQ(r.err.substr(r.err.size() - usage_tail.size()), usage_tail);
@@ -56,6 +44,7 @@ TEST(ListingE2E, NoArgumentsWritesUsageToStderr) {
   EXPECT_NE(notice_lines[1][18], ' ');
   EXPECT_EQ(notice_lines[2].substr(0, 18), std::string(18, ' '));
   EXPECT_EQ(notice_lines[3], "");
+  EXPECT_EQ(r.err, testing::kUsageText);
 }
 
 TEST(ListingE2E, NothingToList) {
@@ -377,8 +366,7 @@ TEST(ListingE2E, NoArgvAtAllGivesUsage) {
   RunResult r = run_vellix({}, {.no_argv = true});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  const std::string head = testing::kUsageBanner;
-  EXPECT_EQ(r.err.substr(0, head.size()), head);
+  EXPECT_EQ(r.err, testing::kUsageText);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix::e2e {
 namespace {
@@ -16,12 +16,7 @@ TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out, usage.err);
-  EXPECT_EQ(help.out.rfind(testing::kUsageBanner, 0), 0u);
-  EXPECT_NE(help.out.find("\r\n\r\nUsage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"),
-            std::string::npos);
-  const std::string tail = " to use is Quadly.\r\n";
-  ASSERT_GE(help.out.size(), tail.size());
-  EXPECT_EQ(help.out.substr(help.out.size() - tail.size()), tail);
+  EXPECT_EQ(help.out, testing::kUsageText);
 }
 
 TEST(LongOptionsE2E, VersionWritesOneLine) {
@@ -48,8 +43,7 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
       {{"a.txt", "-99999", "--help"}, help},
   };
   for (const auto& c : cases) {
-    RunOptions options;
-    options.cwd = dir.path();
+    RunOptions options{.cwd = dir.path()};
     options.set_env["PRT"] = "~E";
     RunResult r = run_vellix(c.args, options);
     std::string what = ::testing::PrintToString(c.args);
@@ -62,8 +56,7 @@ TEST(LongOptionsE2E, EitherWordAnywhereMeansNothingElseIsDone) {
 TEST(LongOptionsE2E, OtherWordsWithDashesAreIgnoredAsBefore) {
   TempDir dir;
   dir.write("a.txt", numbered_lines(60));
-  RunOptions options;
-  options.cwd = dir.path();
+  RunOptions options{.cwd = dir.path()};
   RunResult plain = run_vellix({"a.txt"}, options);
   ASSERT_EQ(plain.status, 0);
   for (const auto& args : std::vector<std::vector<std::string>>{
@@ -83,10 +76,8 @@ TEST(LongOptionsE2E, WriteErrorIsReportedWithStatus1) {
     RunOptions options;
     std::string reason;
   };
-  RunOptions closed;
-  closed.close_stdout = true;
-  RunOptions full;
-  full.stdout_path = "/dev/full";
+  RunOptions closed{.close_stdout = true};
+  RunOptions full{.stdout_path = "/dev/full"};
   const std::vector<Case> cases = {
       {"--help", closed, "Bad file descriptor"},
       {"--version", closed, "Bad file descriptor"},

@@ -2,28 +2,20 @@
 // with exact bytes, exit status and the number of writes it takes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
 
+using testing::read_whole_file;
 using testing::reference_listing_at;
 using testing::reference_prints;
 using testing::source_like_lines;
-
-std::string read_whole(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 size_t listing_size(const std::string& name, const std::string& text) {
   return reference_listing_at({{name, text}}, 55).size();
@@ -69,7 +61,7 @@ TEST(OutputE2E, ListingOfEverySizeEndsCleanly) {
     RunResult r = run_vellix({"f.c"}, to_file);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_whole(to_file.stdout_path), expected);
+    EXPECT_EQ(read_whole_file(to_file.stdout_path), expected);
 
     RunResult piped = run_vellix({"f.c"}, {.cwd = dir.path()});
     EXPECT_EQ(piped.err, "");
@@ -95,22 +87,13 @@ TEST(OutputE2E, TerminalGetsTheListingExactly) {
 }
 
 #ifdef VELLIX_COUNT_WRITES_SHIM
-struct WriteCount {
-  long long calls = -1;
-  long long bytes = -1;
-};
-
+// Runs vellix in `dir` and counts its writes to standard output.
 WriteCount count_writes(const TempDir& dir,
                         const std::vector<std::string>& args,
                         RunOptions options, RunResult* result) {
-  const std::string log = dir.path() + "/writes.log";
-  std::remove(log.c_str());
   options.cwd = dir.path();
-  options.preload = {VELLIX_COUNT_WRITES_SHIM};
-  options.set_env["VELLIX_COUNT_WRITES_TO"] = log;
-  *result = run_vellix(args, options);
   WriteCount count;
-  std::ifstream(log) >> count.calls >> count.bytes;
+  *result = run_vellix_counting_writes(args, options, dir, &count);
   return count;
 }
 
@@ -133,7 +116,7 @@ TEST(OutputE2E, FilesAndPipesGetBlocksATerminalOneWritePerPrint) {
     WriteCount n =
         count_writes(dir, args, {.stdout_path = dir.path() + "/out.prn"}, &r);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_whole(dir.path() + "/out.prn"), expected);
+    EXPECT_EQ(read_whole_file(dir.path() + "/out.prn"), expected);
     EXPECT_EQ(n.bytes, size);
     EXPECT_GE(n.calls, 1);
     EXPECT_LE(n.calls, (size + 511) / 512);

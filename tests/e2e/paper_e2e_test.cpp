@@ -77,7 +77,7 @@ TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
            known + "; --paper=NAME overrides it)\r\n"},
   };
   for (const Case& c : cases) {
-    RunOptions options = in_dir(dir.path());
+    RunOptions options = RunOptions{.cwd = dir.path()};
     options.set_env["PAPERCONF"] = c.paperconf;
     if (c.papersize) options.set_env["PAPERSIZE"] = *c.papersize;
     options.stdout_path = dir.path() + "/out.pdf";

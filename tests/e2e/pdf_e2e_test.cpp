@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "e2e/run_binary.h"
 #include "support/reference_listing.h"
 #include "support/reference_pdf_text.h"
+#include "support/whole_file.h"
 
 namespace vellix::e2e {
 namespace {
@@ -29,13 +29,6 @@ constexpr size_t kA4Columns = 86;      // (595.28 - 72) / 6.02
 
 RunResult tool(const std::string& name, const std::vector<std::string>& args) {
   return run_program("/usr/bin/" + name, args);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Runs vellix in `dir` with its standard output in dir/out.pdf.
@@ -406,10 +399,10 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
   const std::vector<std::string> args = {"--pdf", "a.c"};
   RunResult first = run_pdf(dir, args);
   ASSERT_EQ(first.status, 0) << first.err;
-  const std::string bytes = read_file(dir.path() + "/out.pdf");
+  const std::string bytes = testing::read_whole_file(dir.path() + "/out.pdf");
   RunResult second = run_pdf(dir, args);
   ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(read_file(dir.path() + "/out.pdf"), bytes);
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), bytes);
   EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "CreationDate"),
             "Tue Nov 14 22:13:20 2023 UTC");
@@ -423,13 +416,13 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
   EXPECT_EQ(r.err,
             "Vellix: SOURCE_DATE_EPOCH is not a number of seconds since 1970: "
             "12abc\r\n");
-  EXPECT_EQ(read_file(dir.path() + "/out.pdf"), "");
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "");
 }
 
 TEST(PdfE2E, TerminalIsRefusedWithNothingWritten) {
   TempDir dir;
   dir.write("a.c", "int a;\n");
-  RunOptions options = in_dir(dir.path());
+  RunOptions options = RunOptions{.cwd = dir.path()};
   options.stdout_terminal = true;
   RunResult r = run_vellix({"--pdf", "a.c"}, options);
   EXPECT_EQ(r.status, 1);
@@ -461,7 +454,7 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << what << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
-    EXPECT_EQ(read_file(dir.path() + "/out.pdf"), "") << what;
+    EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "") << what;
   }
 
   // Otherwise the PDF run says what the byte listing says, and ends alike.
@@ -472,14 +465,14 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {"-0", "a.c", "-99999"},
   };
   for (const auto& args : same) {
-    RunResult bytes = run_vellix(args, in_dir(dir.path()));
+    RunResult bytes = run_vellix(args, RunOptions{.cwd = dir.path()});
     std::vector<std::string> with_pdf = args;
     with_pdf.insert(with_pdf.begin(), "--pdf");
     RunResult pdf = run_pdf(dir, with_pdf);
     const std::string what = ::testing::PrintToString(with_pdf);
     EXPECT_EQ(pdf.err, bytes.err) << what;
     EXPECT_EQ(pdf.status, bytes.status) << what;
-    const std::string out = read_file(dir.path() + "/out.pdf");
+    const std::string out = testing::read_whole_file(dir.path() + "/out.pdf");
     if (bytes.status == 0) {
       EXPECT_EQ(out.rfind("%PDF-", 0), 0u) << what;
     } else {
@@ -487,7 +480,7 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
     }
   }
 
-  RunOptions full = in_dir(dir.path());
+  RunOptions full = RunOptions{.cwd = dir.path()};
   full.stdout_path = "/dev/full";
   RunResult r = run_vellix({"--pdf", "a.c"}, full);
   EXPECT_EQ(r.status, 1);
@@ -502,13 +495,13 @@ TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
   dir.write("--paper=a4", "paper file\n");
   dir.write("a.c", "int a;\n");
   // Found for a pattern, the names are "-" arguments like any other.
-  RunResult r = run_vellix({"*"}, in_dir(dir.path()));
+  RunResult r = run_vellix({"*"}, RunOptions{.cwd = dir.path()});
   EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   // Without --pdf, the other two change nothing.
   r = run_vellix({"--font=nothing.ttf", "--paper=b5", "a.c"},
-                 in_dir(dir.path()));
+                 RunOptions{.cwd = dir.path()});
   EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.status, 0);
   // Typed, --pdf makes a PDF of the same files.

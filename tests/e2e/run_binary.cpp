@@ -11,9 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace vellix::e2e {
@@ -278,25 +278,21 @@ int open_fifo_writer(const std::string& path, int seconds) {
   return -1;
 }
 
-TempDir::TempDir() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "vellix-e2e-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
+#ifdef VELLIX_COUNT_WRITES_SHIM
+RunResult run_vellix_counting_writes(const std::vector<std::string>& args,
+                                     RunOptions options, const TempDir& dir,
+                                     WriteCount* count) {
+  const std::string log = dir.at("writes.log");
+  std::remove(log.c_str());
+  options.preload.push_back(VELLIX_COUNT_WRITES_SHIM);
+  options.set_env["VELLIX_COUNT_WRITES_TO"] = log;
+  RunResult result = run_vellix(args, options);
+  *count = WriteCount();
+  std::istringstream(testing::read_whole_file(log)) >> count->calls >>
+      count->bytes;
+  return result;
 }
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::write(const std::string& name,
-                           const std::string& bytes) const {
-  std::string full = path_ + "/" + name;
-  std::ofstream f(full, std::ios::binary);
-  f << bytes;
-  return full;
-}
+#endif
 
 std::string numbered_lines(int n) {
   std::string s;

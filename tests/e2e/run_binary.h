@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace vellix::e2e {
 
-/// How to start the binary.
+/// The tests' temporary folder.
+using testing::TempDir;
+
+/// How to start the binary; tests fill it with designated initializers.
 struct RunOptions {
   std::string cwd;                             ///< empty: the test's own
   std::map<std::string, std::string> set_env;  ///< added to a clean environment
@@ -81,35 +86,28 @@ RunResult run_program(const std::string& binary,
                       const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
-/// Options that run the binary in the directory `cwd`.
-inline RunOptions in_dir(const std::string& cwd) {
-  RunOptions options;
-  options.cwd = cwd;
-  return options;
-}
-
 /// Runs the vellix binary under test.
 RunResult run_vellix(const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+#ifdef VELLIX_COUNT_WRITES_SHIM
+/// The calls that wrote to a run's standard output, and their bytes.
+struct WriteCount {
+  long long calls = -1;
+  long long bytes = -1;
+};
+
+/// Runs the vellix binary under test with the shim that counts its writes
+/// to standard output, which keeps its count in a file in `dir`; `*count`
+/// gets that count.
+RunResult run_vellix_counting_writes(const std::vector<std::string>& args,
+                                     RunOptions options, const TempDir& dir,
+                                     WriteCount* count);
+#endif
+
 /// Opens the FIFO `path` for writing as soon as a reader has it open;
 /// -1 when no reader came within `seconds`.
 int open_fifo_writer(const std::string& path, int seconds);
-
-/// A fresh temporary directory, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  /// Writes `bytes` to the file `name` inside the directory; returns its path.
-  std::string write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
 
 /// `n` lines "line 1\n", "line 2\n", ...
 std::string numbered_lines(int n);

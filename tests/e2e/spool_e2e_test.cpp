@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/open_files.h"
 #include "support/reference_listing.h"
 
 namespace vellix::e2e {
@@ -28,12 +29,7 @@ using testing::source_like_lines;
 // The targets of the run's open descriptors that name deleted files.
 std::vector<std::string> deleted_files_held(pid_t pid) {
   std::vector<std::string> held;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::error_code link_ec;
-    std::string target =
-        std::filesystem::read_symlink(entry.path(), link_ec).string();
+  for (const std::string& target : testing::open_file_targets(pid)) {
     const std::string mark = " (deleted)";
     if (target.size() > mark.size() &&
         target.compare(target.size() - mark.size(), mark.size(), mark) == 0) {
@@ -139,9 +135,8 @@ TEST(SpoolE2E, CopyIsAHiddenFileInTmpdirElseInTmp) {
 TEST(SpoolE2E, NamedCopyIsRemovedAtOnceWhereNoAnonymousFileCanBeMade) {
   TempDir dir, tmpdir;
   const std::string text = source_like_lines(500, 42);
-  RunOptions options;
-  options.preload = {VELLIX_TMPFILE_FAULTS_SHIM};
-  options.set_env["VELLIX_TMPFILE_FAULT"] = "no-anonymous";
+  RunOptions options{.set_env = {{"VELLIX_TMPFILE_FAULT", "no-anonymous"}},
+                     .preload = {VELLIX_TMPFILE_FAULTS_SHIM}};
   options.set_env["TMPDIR"] = tmpdir.path();
   Spooled s = run_on_fifo(dir, text, options);
   // Held open, already deleted, inside TMPDIR; nothing left there.
@@ -189,7 +184,7 @@ TEST(SpoolE2E, WhatNoTemporaryFileTakesIsKeptInMemory) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunOptions options = in_dir(dir.path());
+    RunOptions options{.cwd = dir.path()};
     options.set_env["TMPDIR"] = tmpdir.path();
     options.stdin_bytes = text;
     options.file_size_limit = c.file_size_limit;
@@ -221,7 +216,7 @@ TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
   for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "\n";
   const std::string b = text;
   dir.write("b.c", b);
-  RunOptions options = in_dir(dir.path());
+  RunOptions options{.cwd = dir.path()};
   options.set_env["TMPDIR"] = tiny;
   options.stdin_bytes = text;
   RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
@@ -267,8 +262,9 @@ TEST(SpoolE2E, CopyThatFitsNowhereFailsTheRunAndSaysWhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunOptions options = in_dir(dir.path());
-    options.preload = {VELLIX_TMPFILE_FAULTS_SHIM, VELLIX_FAIL_MALLOC_SHIM};
+    RunOptions options{
+        .cwd = dir.path(),
+        .preload = {VELLIX_TMPFILE_FAULTS_SHIM, VELLIX_FAIL_MALLOC_SHIM}};
     options.set_env["VELLIX_TMPFILE_FAULT"] = c.fault;
     // The reader's buffer fits; a block of memory for the copy does not.
     options.set_env["VELLIX_FAIL_MALLOC_ABOVE"] = "600000";

@@ -19,7 +19,7 @@
 #include "listing/driver.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
-#include "version.h"
+#include "support/usage_text.h"
 
 namespace vellix::fuzz {
 namespace {
@@ -52,6 +52,21 @@ bool unsigned_less(const std::string& a, const std::string& b) {
       });
 }
 
+// What every match keeps of the pattern `text` in front of the name found:
+// the text through its last separator, of all of it or only of the part
+// before the first wildcard as `naming` says. Nothing when that separator
+// is a colon other than a drive's, the second character: the word is then
+// no pattern.
+std::optional<std::string> kept_prefix(const std::string& text, size_t wildcard,
+                                       const Naming& naming) {
+  const std::string head =
+      naming.through_last_separator ? text : text.substr(0, wildcard);
+  const size_t last = head.find_last_of(naming.separators);
+  if (last == std::string::npos) return std::string();
+  if (head[last] == ':' && last != 1) return std::nullopt;
+  return head.substr(0, last + 1);
+}
+
 // The expansion steps, one word at a time. With `received` (words a shell
 // handed over), word 0 and every word that names an entry are kept.
 ArgumentList reference_expand(const std::vector<ArgWord>& words,
@@ -69,23 +84,15 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
       keep(text);
       continue;
     }
-    std::optional<size_t> separator;
-    size_t from = naming.through_last_separator ? text.size() - 1 : wildcard;
-    for (size_t i = from + 1; i-- > 0;) {
-      if (naming.separators.find(text[i]) != std::string::npos) {
-        separator = i;
-        break;
-      }
-    }
-    if (separator && text[*separator] == ':' && *separator != 1) {
+    std::optional<std::string> prefix = kept_prefix(text, wildcard, naming);
+    if (!prefix) {
       keep(text);
       continue;
     }
-    std::string prefix = separator ? text.substr(0, *separator + 1) : "";
     std::vector<std::string> matches;
     for (auto name = search.next_directory_entry(text); name;
          name = search.next_directory_entry(std::nullopt)) {
-      if (*name != "." && *name != "..") matches.push_back(prefix + *name);
+      if (*name != "." && *name != "..") matches.push_back(*prefix + *name);
     }
     if (matches.empty()) {
       keep(text);
@@ -131,7 +138,7 @@ void run_listing(const ArgumentList& args) {
   check(lf_written_as_crlf(run.out.bytes) && lf_written_as_crlf(run.err.bytes),
         "an LF written without its CR");
   check(long_option_typed(args) ||
-            run.out.bytes.find("Vellix " VELLIX_VERSION) == std::string::npos,
+            run.out.bytes.find(testing::kVersionLine) == std::string::npos,
         "a name found for a pattern acted as a long option");
 }
 

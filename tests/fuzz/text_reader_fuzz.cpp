@@ -1,7 +1,7 @@
 // The unit reader, through which both passes read, against the reading
-// rules, for any bytes. The first three
-// input bytes choose a block size, a read size and a point where reading
-// fails; the rest is the file.
+// rules, for any bytes, and its count of units against the units it gives. The
+// first three input bytes choose a block size, a read size and a point where
+// reading fails; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "listing/spool.h"
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
+#include "support/read_input.h"
 
 namespace vellix::fuzz {
 namespace {
@@ -40,16 +41,6 @@ ReadResult read_file(const testing::MemoryFile& file, size_t block,
   ReadResult result = read_units(spooling, block, file.bytes.size());
   check(!copy->cut_short(), "a copy was cut short");
   return result;
-}
-
-std::string drain(Spool& spool) {
-  std::string bytes, err;
-  char buf[4096];
-  size_t got = 0;
-  while (spool.read(buf, sizeof buf, &got, &err) && got > 0) {
-    bytes.append(buf, got);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -89,7 +80,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   Spool spool(fs);
   check(read_file(chunked, block, &spool).units == base.units,
         "keeping a copy changes the units");
-  std::string copied = drain(spool);
+  std::string copied = testing::read_input(spool, 4096);
   check(file.bytes.compare(0, copied.size(), copied) == 0,
         "copy is not what was read");
   check(reference_text(copied) == text, "copy lacks part of the text");
@@ -109,6 +100,18 @@ void fuzz_one(const uint8_t* data, size_t size) {
         "a read error does not end the text where it happens");
   check(cut.failed == (head.find('\x1A') == std::string::npos),
         "a read error is not reported, or reported without one");
+
+  // Counting the units, as the counting pass does, gives as many as reading
+  // them, and the same failure.
+  for (const testing::MemoryFile* counted : {&chunked, &failing}) {
+    testing::MemoryInput in(*counted);
+    TextReader counter(in, block);
+    const ReadResult read = read_file(*counted, block);
+    check(counter.count_units() == static_cast<int64_t>(read.units.size()),
+          "counting the units gives another number than reading them");
+    check(counter.failed() == read.failed,
+          "counting the units fails where reading them does not");
+  }
 }
 
 }  // namespace vellix::fuzz

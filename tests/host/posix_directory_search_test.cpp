@@ -13,6 +13,7 @@
 #include "cmdline/wildcard_match.h"
 #include "host/posix_host.h"
 #include "support/argument_lists.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
@@ -25,16 +26,10 @@ using Strings = std::vector<std::string>;
 class PosixExpansion : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
 
   static void touch(const std::string& name) { std::ofstream(name).put('x'); }
 
@@ -49,7 +44,8 @@ class PosixExpansion : public ::testing::Test {
     return testing::texts(list, 1);
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  const fs::path dir_ = temp_.path();
   fs::path old_cwd_;
 };
 

@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/open_files.h"
+#include "support/read_input.h"
+#include "support/temp_dir.h"
+
 namespace vellix {
 namespace {
 
@@ -31,32 +35,19 @@ namespace fs = std::filesystem;
 
 class PosixHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temp_.write(name, bytes);
   }
 
   static std::string read_all(ByteSource& in, size_t cap) {
-    std::string bytes(cap, '\0');
-    std::string out;
-    size_t got = 0;
     std::string err;
-    while (in.read(bytes.data(), cap, &got, &err) && got > 0) {
-      out.append(bytes, 0, got);
-    }
+    std::string bytes = testing::read_input(in, cap, &err);
     EXPECT_EQ(err, "");
-    return out;
+    return bytes;
   }
 
-  std::string dir_;
+  testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
   PosixFileSystem fs_;
 };
 
@@ -265,9 +256,7 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
     EXPECT_EQ(read_all(*temp, 2), "abc\n");
     // The scratch file is open in the folder but has no name there.
     bool found = false;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-      std::error_code ec;
-      std::string link = fs::read_symlink(entry.path(), ec).string();
+    for (const std::string& link : testing::open_file_targets()) {
       if (link.rfind(c.folder + "/", 0) == 0 &&
           link.find("(deleted)") != std::string::npos) {
         found = true;

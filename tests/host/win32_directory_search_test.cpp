@@ -8,13 +8,13 @@
 #include "cmdline/command_line_text.h"
 #include "host/win32_host.h"
 #include "support/argument_lists.h"
-#include "win32/temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
 
 using Strings = std::vector<std::string>;
-using win32_testing::TempFolder;
+using testing::TempDir;
 
 // Runs each test inside a fresh folder, so that patterns without a folder
 // part search it.
@@ -24,7 +24,7 @@ class Win32Expansion : public ::testing::Test {
     char old[MAX_PATH + 1];
     ASSERT_NE(GetCurrentDirectoryA(sizeof old, old), 0u);
     old_folder_ = old;
-    folder_ = std::make_unique<TempFolder>();
+    folder_ = std::make_unique<TempDir>();
     ASSERT_TRUE(SetCurrentDirectoryA(folder_->path().c_str()));
   }
   void TearDown() override {
@@ -34,7 +34,10 @@ class Win32Expansion : public ::testing::Test {
 
   void touch(const std::string& name,
              DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
-    folder_->write(name, "x", attributes);
+    std::string path = folder_->write(name, "x");
+    if (attributes != FILE_ATTRIBUTE_NORMAL) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+    }
   }
 
   // The arguments after word 0 for the argument text `text`.
@@ -45,7 +48,7 @@ class Win32Expansion : public ::testing::Test {
     return testing::texts(list, 1);
   }
 
-  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<TempDir> folder_;
   std::string old_folder_;
 };
 

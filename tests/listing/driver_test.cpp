@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/usage_text.h"
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix {
 namespace {
@@ -22,7 +21,6 @@ std::string lines(int n) {
   return s;
 }
 
-using testing::crlf;
 using testing::reference_file_pages;
 using testing::reference_listing;
 using testing::reference_listing_at;
@@ -77,11 +75,8 @@ TEST(DriverTest, RefusedOptionKeepsPageLengthInForce) {
 TEST(DriverTest, NoArgumentsWritesUsage) {
   MemoryHost h;
   EXPECT_EQ(run(h, {}), 1);
-  std::string usage;
-  for (const char* const* p = usage_lines; *p != nullptr; ++p) usage += *p;
-  EXPECT_EQ(h.err.bytes, crlf(usage));
+  EXPECT_EQ(h.err.bytes, testing::kUsageText);
   EXPECT_EQ(h.out.bytes, "");
-  EXPECT_EQ(h.err.bytes.rfind(testing::kUsageBanner, 0), 0u);
 }
 
 TEST(DriverTest, NothingToListSaysNoFilesFound) {

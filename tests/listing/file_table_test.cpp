@@ -7,6 +7,7 @@
 #include "listing/input_policy.h"
 #include "listing/paging.h"
 #include "support/memory_host.h"
+#include "support/read_input.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
 
@@ -164,13 +165,7 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   EXPECT_TRUE(listing.file_table[1].copy == nullptr);
   EXPECT_EQ(h.fs.temp_files_made, 1);
   // The copy holds the pipe's bytes, which the pipe itself no longer gives.
-  std::string copied, err;
-  char buf[64];
-  size_t got = 0;
-  while (listing.file_table[0].copy->read(buf, sizeof buf, &got, &err) &&
-         got > 0)
-    copied.append(buf, got);
-  EXPECT_EQ(copied, lines(3));
+  EXPECT_EQ(testing::read_input(*listing.file_table[0].copy, 64), lines(3));
   EXPECT_EQ(h.err.bytes, "");
 }
 

@@ -17,8 +17,6 @@ namespace {
 using testing::LineEnds;
 using testing::MemoryHost;
 using testing::reference_file_pages;
-using testing::reference_text;
-using testing::reference_units;
 using testing::source_text;
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -200,17 +198,8 @@ std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
 // unit, whole even where the unit straddles two reads from the file.
 TEST(ListingOutputTest, EachPrintIsOneWriteOnACharacterDevice) {
   const std::string bytes = source_text(9, 120, LineEnds::kMixed);
-  std::vector<std::string> prints;
-  int64_t on_page = 4;
-  int64_t page = 1;
-  for (const std::string& unit : reference_units(reference_text(bytes))) {
-    if (on_page == 4) {
-      prints.push_back(header(page++));
-      on_page = 0;
-    }
-    prints.push_back(testing::crlf(unit));
-    ++on_page;
-  }
+  const std::vector<std::string> prints =
+      testing::reference_page_prints("f", bytes, 4, 1);
   for (FileKind kind : {FileKind::kTerminal, FileKind::kCharDevice}) {
     for (size_t chunk : {0, 1, 7, 100, 256}) {
       MemoryHost h;

@@ -7,26 +7,14 @@
 #include <vector>
 
 #include "listing/driver.h"
-#include "listing/usage_text.h"
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
-#include "support/version_text.h"
+#include "support/usage_text.h"
 
 namespace vellix {
 namespace {
 
 using testing::MemoryHost;
-
-std::string crlf_usage() {
-  std::string out;
-  for (const char* const* p = usage_lines; *p != nullptr; ++p) {
-    for (const char* c = *p; *c != '\0'; ++c) {
-      if (*c == '\n') out += '\r';
-      out += *c;
-    }
-  }
-  return out;
-}
 
 int run(MemoryHost& h, std::vector<std::string> args) {
   args.insert(args.begin(), "vellix");
@@ -82,10 +70,10 @@ TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, crlf_usage()},
+      {{"--help"}, testing::kUsageText},
       {{"--version"}, testing::kVersionLine},
       {{"a.c", "-0", "missing", "src", "--version"}, testing::kVersionLine},
-      {{"-0", "--help", "a.c", "--version"}, crlf_usage()},
+      {{"-0", "--help", "a.c", "--version"}, testing::kUsageText},
   };
   for (const auto& c : cases) {
     for (bool terminal : {false, true}) {

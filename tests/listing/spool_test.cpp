@@ -8,6 +8,7 @@
 
 #include "listing/text_reader.h"
 #include "support/memory_host.h"
+#include "support/read_input.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
 
@@ -31,11 +32,8 @@ std::vector<std::string> units_from(ByteSource& in, size_t block) {
 
 // Reads the copy back in reads of `cap` bytes.
 std::string read_back(Spool& spool, size_t cap = 100) {
-  std::string bytes, err;
-  std::vector<char> buf(cap);
-  size_t got = 0;
-  while (spool.read(buf.data(), cap, &got, &err) && got > 0)
-    bytes.append(buf.data(), got);
+  std::string err;
+  std::string bytes = testing::read_input(spool, cap, &err);
   EXPECT_EQ(err, "");
   return bytes;
 }

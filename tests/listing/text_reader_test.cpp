@@ -30,6 +30,11 @@ std::vector<std::string> units_of(const std::string& bytes, size_t chunk = 0,
   TextLine line;
   while (reader.next(&line)) units.emplace_back(line.view());
   EXPECT_FALSE(reader.failed());
+  // Counting the units cuts them by the same rules.
+  MemoryInput again(file);
+  TextReader counter(again, block);
+  EXPECT_EQ(counter.count_units(), static_cast<int64_t>(units.size()));
+  EXPECT_FALSE(counter.failed());
   return units;
 }
 
@@ -114,6 +119,12 @@ TEST(TextReaderTest, ReadErrorEndsTextAndIsReported) {
   EXPECT_EQ(units, (std::vector<std::string>{"one\n", "tw"}));
   EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.error(), "Input/output error");
+
+  MemoryInput again(file);
+  TextReader counter(again, 4);
+  EXPECT_EQ(counter.count_units(), 2);
+  EXPECT_TRUE(counter.failed());
+  EXPECT_EQ(counter.error(), "Input/output error");
 }
 
 // Ordinary source lines, 0 to 254 bytes with some of 255 and more, in
@@ -150,6 +161,56 @@ TEST(TextReaderTest, LongLineAcrossABlockBoundaryCutAt255) {
             << "length " << length << " block " << block << " at " << before;
       }
     }
+  }
+}
+
+// Lines about one or two units long, after short lines that put their
+// start at every place in sixteen bytes: each is cut, and counted, as the
+// rules say.
+TEST(TextReaderTest, LinesNearAUnitLongWhereverTheyStart) {
+  for (size_t length : {239, 240, 241, 254, 255, 256, 257, 510, 511, 512}) {
+    for (size_t before = 0; before < 48; ++before) {
+      std::string bytes = std::string(before, 'p');
+      if (before > 0) bytes.back() = '\n';
+      bytes += std::string(length - 1, 'q') + "\nend\n";
+      EXPECT_EQ(units_of(bytes, 0, 4096),
+                reference_units(reference_text(bytes)))
+          << "length " << length << " after " << before;
+      bytes.resize(before + length - 1);  // the last line without its LF
+      EXPECT_EQ(units_of(bytes, 0, 4096),
+                reference_units(reference_text(bytes)))
+          << "length " << length << " after " << before << " at the end";
+    }
+  }
+}
+
+// Readers made one after another in the same memory, as both passes make
+// them file after file: each gives its own file's units, and nothing of the
+// text of the one before, whatever lies behind its own text.
+TEST(TextReaderTest, ReadersSharingABufferEachReadTheirOwnFile) {
+  ReadBuffer buffer;
+  const std::string files[] = {source_text(5, 300, LineEnds::kMixed),
+                               "short\nlast line without LF",
+                               std::string(600, 'x'),
+                               "a\r",
+                               "",
+                               "\n\n\n",
+                               std::string(40, 'y')};
+  for (const std::string& bytes : files) {
+    const std::vector<std::string> want =
+        reference_units(reference_text(bytes));
+    MemoryFile file;
+    file.bytes = bytes;
+    MemoryInput in(file);
+    TextReader reader(in, buffer, 256);
+    std::vector<std::string> units;
+    TextLine line;
+    while (reader.next(&line)) units.emplace_back(line.view());
+    EXPECT_EQ(units, want) << bytes.substr(0, 20);
+    MemoryInput again(file);
+    TextReader counter(again, buffer, 256);
+    EXPECT_EQ(counter.count_units(), static_cast<int64_t>(want.size()))
+        << bytes.substr(0, 20);
   }
 }
 

@@ -80,6 +80,33 @@ inline std::string reference_setup(const std::string& prt) {
   return text;
 }
 
+/// The header of page `page` of the file `name`, in text form.
+inline std::string reference_page_header(const std::string& name,
+                                         long long page) {
+  return crlf(reference_format("\f%50s  Page - %3lld\n\n", name, page));
+}
+
+/// The prints of the pages of one file whose bytes are `bytes`: a header
+/// before the first unit and after every `lines_per_page` units, numbered
+/// from `first_page`, and each unit, in text form.
+inline std::vector<std::string> reference_page_prints(const std::string& name,
+                                                      std::string_view bytes,
+                                                      long long lines_per_page,
+                                                      long long first_page) {
+  std::vector<std::string> prints;
+  long long on_page = lines_per_page;
+  long long page = first_page;
+  for (const std::string& unit : reference_units(reference_text(bytes))) {
+    if (on_page == lines_per_page) {
+      prints.push_back(reference_page_header(name, page++));
+      on_page = 0;
+    }
+    prints.push_back(crlf(unit));
+    ++on_page;
+  }
+  return prints;
+}
+
 /// Every print of a run that lists `files` (those that could be opened, in
 /// table order) and ends with `lines_per_page` in force, with PRT set to
 /// `prt` or unset; each as it goes out, in text form. Empty prints are
@@ -96,13 +123,12 @@ inline std::vector<std::string> reference_prints(
 
   // Each file's pages are counted at its own page length; page 1 is the
   // first page of the first file.
-  std::vector<std::vector<std::string>> units;
   std::vector<long long> first_pages;
   long long next_page = 1;
   for (const ReferenceFile& file : files) {
-    units.push_back(reference_units(reference_text(file.bytes)));
     first_pages.push_back(next_page);
-    auto count = static_cast<long long>(units.back().size());
+    auto count = static_cast<long long>(
+        reference_units(reference_text(file.bytes)).size());
     next_page += (count + file.counted_at - 1) / file.counted_at;
   }
   for (size_t i = 0; i < files.size(); ++i) {
@@ -113,17 +139,9 @@ inline std::vector<std::string> reference_prints(
   // The pages are printed at the last page length, numbered on from the
   // file's first page.
   for (size_t i = 0; i < files.size(); ++i) {
-    long long on_page = 0;
-    long long page = first_pages[i] - 1;
-    for (const std::string& unit : units[i]) {
-      if (page < first_pages[i] || on_page == lines_per_page) {
-        ++page;
-        on_page = 0;
-        prints.push_back(crlf(
-            reference_format("\f%50s  Page - %3lld\n\n", files[i].name, page)));
-      }
-      prints.push_back(crlf(unit));
-      ++on_page;
+    for (std::string& print : reference_page_prints(
+             files[i].name, files[i].bytes, lines_per_page, first_pages[i])) {
+      prints.push_back(std::move(print));
     }
   }
   prints.emplace_back("\f");
@@ -154,29 +172,16 @@ inline std::string reference_listing_at(
   return reference_listing(files, lines_per_page, prt);
 }
 
-/// The header of page `page` of the file `name`, in text form.
-inline std::string reference_page_header(const std::string& name,
-                                         long long page) {
-  return crlf(reference_format("\f%50s  Page - %3lld\n\n", name, page));
-}
-
 /// The pages of one file whose bytes are `bytes`, as the listing writes
-/// them: a header before the first unit and after every `lines_per_page`
-/// units, numbered from `first_page`, then the units, in text form.
+/// them, in text form.
 inline std::string reference_file_pages(const std::string& name,
                                         std::string_view bytes,
                                         long long lines_per_page,
                                         long long first_page) {
   std::string out;
-  long long on_page = lines_per_page;
-  long long page = first_page;
-  for (const std::string& unit : reference_units(reference_text(bytes))) {
-    if (on_page == lines_per_page) {
-      out += reference_page_header(name, page++);
-      on_page = 0;
-    }
-    out += crlf(unit);
-    ++on_page;
+  for (const std::string& print :
+       reference_page_prints(name, bytes, lines_per_page, first_page)) {
+    out += print;
   }
   return out;
 }

@@ -1,22 +1,23 @@
 // The real Windows start-up, run through print_arguments.exe with exact
 // command-line texts.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "win32/launch.h"
-#include "win32/temp_folder.h"
 
 namespace vellix {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testing::TempDir;
 using win32_testing::launch;
 using win32_testing::LaunchOptions;
 using win32_testing::LaunchResult;
 using win32_testing::program_folder;
-using win32_testing::TempFolder;
 
 std::string print_arguments_exe() {
   return program_folder() + "\\print_arguments.exe";
@@ -80,7 +81,7 @@ TEST(Win32Startup, SplittingTable) {
 }
 
 TEST(Win32Startup, ProgramNameAsTheSystemDelimitsIt) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("A.C", "a\n");
   dir.write("B.C", "b\n");
   const std::string program_file = print_arguments_exe();
@@ -110,9 +111,10 @@ TEST(Win32Startup, ProgramNameAsTheSystemDelimitsIt) {
 }
 
 TEST(Win32Startup, ExpandsUnquotedPatternsInTheCurrentFolder) {
-  TempFolder dir;
+  TempDir dir;
   for (const char* name : {"B.C", "A.C", "_A.C"}) dir.write(name, "x\n");
-  dir.write("H.C", "x\n", FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(SetFileAttributesA(dir.write("H.C", "x\n").c_str(),
+                                 FILE_ATTRIBUTE_HIDDEN));
   dir.make_folder("src");
   dir.write("src\\b.c", "x\n");
   LaunchResult r = run(R"(p b.c *.c "*.c" src\*.c *.none a.c)", dir.path());
@@ -137,7 +139,7 @@ TEST(Win32Startup, OutOfMemoryEndsWithTheRunTimeError) {
   EXPECT_EQ(long_word.err, kOutOfMemory);
   EXPECT_EQ(long_word.status, 255u);
 
-  TempFolder dir;
+  TempDir dir;
   // 700 names need an argument list of more than 10,000 bytes.
   for (int i = 0; i < 700; ++i) dir.write(std::to_string(i) + ".f", "");
   LaunchResult many = run("p *.f", dir.path(), short_of_memory);

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "support/reference_listing.h"
-#include "support/version_text.h"
+#include "support/temp_dir.h"
+#include "support/usage_text.h"
 #include "win32/launch.h"
-#include "win32/temp_folder.h"
 
 namespace vellix {
 namespace {
 
+using testing::TempDir;
 using win32_testing::launch;
 using win32_testing::LaunchOptions;
 using win32_testing::LaunchResult;
 using win32_testing::program_folder;
-using win32_testing::TempFolder;
 
 LaunchResult run_vellix(const std::string& arguments, const std::string& folder,
                         std::map<std::string, std::string> set_env = {}) {
@@ -38,7 +38,7 @@ std::string lines(const char* stem, int from, int to) {
 using testing::reference_listing_at;
 
 TEST(VellixExe, OverviewExample) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("A.C", lines("a.c line ", 1, 130));
   dir.write("B.C", lines("b.c line ", 1, 10));
   LaunchResult r = run_vellix("-60 *.c", dir.path());
@@ -50,7 +50,7 @@ TEST(VellixExe, OverviewExample) {
 }
 
 TEST(VellixExe, InputInTextFormAndFailures) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("dos.txt",
             "one\r\ntwo\r\n\x1a"
             "after\r\n");
@@ -67,21 +67,19 @@ TEST(VellixExe, InputInTextFormAndFailures) {
 }
 
 TEST(VellixExe, UsageWithoutArguments) {
-  TempFolder dir;
+  TempDir dir;
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";
   options.command_line = "vellix";
   options.folder = dir.path();
   LaunchResult r = launch(options);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind(testing::kUsageBanner, 0), 0u);
-  EXPECT_NE(r.err.find("Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n"),
-            std::string::npos);
+  EXPECT_EQ(r.err, testing::kUsageText);
   EXPECT_EQ(r.status, 1u);
 }
 
 TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchResult upper = run_vellix("a.c", dir.path(), {{"PRT", "\"~E~&l1O\""}});
   EXPECT_EQ(upper.out,
@@ -94,7 +92,7 @@ TEST(VellixExe, PrinterSetUpFromTheVariableNamedExactlyPrt) {
 }
 
 TEST(VellixExe, TheOutputFileIsNotListed) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";
@@ -110,7 +108,7 @@ TEST(VellixExe, TheOutputFileIsNotListed) {
 }
 
 TEST(VellixExe, MissingStandardOutputIsReported) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.c", "x\n");
   LaunchOptions options;
   options.application = program_folder() + "\\vellix.exe";

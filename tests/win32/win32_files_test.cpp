@@ -5,25 +5,19 @@
 
 #include "host/win32_host.h"
 #include "listing/input_policy.h"
-#include "win32/temp_folder.h"
+#include "support/read_input.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
 
-using win32_testing::TempFolder;
+using testing::TempDir;
 
-std::string read_all(ByteSource& in) {
-  std::string bytes;
-  char buf[7];  // small, so that reading takes several calls
-  size_t got = 0;
-  std::string err;
-  while (in.read(buf, sizeof buf, &got, &err) && got > 0)
-    bytes.append(buf, got);
-  return bytes;
-}
+// Reads all of `in` in reads so small that it takes several.
+std::string read_all(ByteSource& in) { return testing::read_input(in, 7); }
 
 TEST(Win32FileSystem, ExistsForFilesAndFoldersOnly) {
-  TempFolder dir;
+  TempDir dir;
   dir.write("a.txt", "x");
   dir.make_folder("sub");
   Win32FileSystem fs;
@@ -35,7 +29,7 @@ TEST(Win32FileSystem, ExistsForFilesAndFoldersOnly) {
 }
 
 TEST(Win32FileSystem, ReadsTheBytesUntranslated) {
-  TempFolder dir;
+  TempDir dir;
   const std::string bytes("one\r\ntwo\n\x1a three\r\0end", 21);
   dir.write("a.txt", bytes);
   Win32FileSystem fs;
@@ -47,7 +41,7 @@ TEST(Win32FileSystem, ReadsTheBytesUntranslated) {
 }
 
 TEST(Win32FileSystem, OpenFailuresGiveTheStandardReasons) {
-  TempFolder dir;
+  TempDir dir;
   dir.make_folder("sub");
   std::string locked = dir.write("locked.txt", "x");
   HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -73,7 +67,7 @@ TEST(Win32FileSystem, OpenFailuresGiveTheStandardReasons) {
 }
 
 TEST(Win32FileSystem, OpensAFileThatAnotherProgramIsWriting) {
-  TempFolder dir;
+  TempDir dir;
   std::string name = dir.write("log.txt", "abc\n");
   HANDLE writer = CreateFileA(name.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -88,7 +82,7 @@ TEST(Win32FileSystem, OpensAFileThatAnotherProgramIsWriting) {
 }
 
 TEST(Win32FileSystem, ReportsKindsAndWhichFileAHandleIs) {
-  TempFolder dir;
+  TempDir dir;
   dir.make_folder("sub");
   std::string out_name = dir.write("out.prn", "");
   std::string other = dir.write("a.c", "x\n");
@@ -170,7 +164,7 @@ TEST(Win32Environment, MatchesTheExactName) {
 }
 
 TEST(HandleSink, WritesBytesUnchangedAndKnowsWhereTheyGo) {
-  TempFolder dir;
+  TempDir dir;
   std::string name = dir.at("out.bin");
   HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                             nullptr, CREATE_ALWAYS, 0, nullptr);

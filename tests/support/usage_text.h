@@ -1,0 +1,45 @@
+// The usage text and the version line as the program writes them, CR LF
+// and all, written out here so that no test takes them from the program.
+#pragma once
+
+#include <string>
+
+#include "version.h"
+
+namespace vellix::testing {
+
+/// The version the program reports, as the build defines it.
+inline const std::string kVersion = VELLIX_VERSION;
+
+/// The answer to --version.
+inline const std::string kVersionLine = "Vellix " + kVersion + "\r\n";
+
+/// The usage text's opening: five empty lines, the version, an empty line.
+inline const std::string kUsageHead =
+    "\r\n\r\n\r\n\r\n\r\nVellix " + kVersion + "\r\n\r\n";
+
+/// The maker's notice that follows the opening.
+inline const std::string kUsageNotice =
+    "Copyright (c) 2026 the Vellix developers.\r\n"
+    "                  Free to use, copy, change and share.\r\n"
+    "                  Comes with no warranty of any kind.\r\n\r\n";
+
+/// The rest of the usage text, from the usage line on.
+inline const std::string kUsageTail =
+    "Usage: Vellix [-n] fn1 fn2 fn3 ...\r\n\r\n"
+    "   where: n = lines per page (default is 55)\r\n\r\n"
+    "This program will print a list of files to stdout with:\r\n"
+    "  - a Table of Contents\r\n"
+    "  - page breaks\r\n"
+    "  - page headers with file name and page numbers\r\n\r\n"
+    "Example:\r\n\r\n"
+    "VELLIX *.h *.c >lp1t:\r\n\r\n"
+    "I use this for listing program source files.\r\n"
+    " Also, try using the output of this program as input to\r\n"
+    " a utility that prints 4-up pages on a LaserJet. The one I like\r\n"
+    " to use is Quadly.\r\n";
+
+/// The whole usage text.
+inline const std::string kUsageText = kUsageHead + kUsageNotice + kUsageTail;
+
+}  // namespace vellix::testing
