@@ -67,9 +67,13 @@ int64_t TextReader::count_units() {
     size_t line = pos_;        // where the line not yet ended starts
     size_t last_block = pos_;  // the sixteen bytes that held the last LF
     uint32_t last_mask = 0;
-    for (size_t i = pos_; i < end_; i += 16) {
+    size_t i = pos_;
+    while (i < end_) {
       const uint32_t mask = lf_mask16(base + i);
-      if (mask == 0) continue;
+      if (mask == 0) {
+        i += 16;
+        continue;
+      }
       if (i - last_block >= 240) {
         if (last_mask != 0)
           line = last_block + 16 - bits_above_highest(last_mask);
@@ -80,6 +84,24 @@ int64_t TextReader::count_units() {
       units += kOnes[mask & 0xFF] + kOnes[mask >> 8];
       last_block = i;
       last_mask = mask;
+      i += 16;
+      // Past an LF, where every 128 bytes of the text ahead hold an LF,
+      // no line there is longer than 255 bytes, the first one included:
+      // each LF ends one unit, and only the LFs need counting. The last
+      // LF is then looked for in the last such stretch.
+      size_t w = i;
+      if (w + LfTally::kWindow <= end_) {
+        LfTally tally;
+        while (w + LfTally::kWindow <= end_ && tally.add_window(base + w))
+          w += LfTally::kWindow;
+        if (w != i) {
+          units += tally.total();
+          do w -= 16;
+          while ((last_mask = lf_mask16(base + w)) == 0);
+          last_block = w;
+          i = w + 16;
+        }
+      }
     }
     if (last_mask != 0) line = last_block + 16 - bits_above_highest(last_mask);
     // The rest holds no LF: whole units of 255 bytes now, and at the end of
