@@ -54,6 +54,36 @@ TextReader::TextReader(ByteSource& in, ReadBuffer& buffer, size_t block)
   std::memset(buf_, 0, kPad);
 }
 
+bool TextReader::next_long(TextLine* line) {
+  while (true) {
+    const char* p = buf_ + pos_;
+    const size_t avail = end_ - pos_;
+    const size_t look = avail < kMaxUnit ? avail : kMaxUnit;
+    size_t len = 0;
+    // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
+    for (size_t i = 0; i < look; i += 16) {
+      if (uint32_t mask = lf_mask16(p + i)) {
+        size_t lf = i + static_cast<unsigned>(std::countr_zero(mask));
+        if (lf < look) len = lf + 1;
+        break;
+      }
+    }
+    if (len == 0) {
+      if (avail >= kMaxUnit)
+        len = kMaxUnit;
+      else if (at_end_)
+        len = avail;
+    }
+    if (len > 0) {
+      line->data = p;
+      line->size = len;
+      pos_ += len;
+      return true;
+    }
+    if (!refill()) return false;
+  }
+}
+
 int64_t TextReader::count_units() {
   int64_t units = 0;
   do {
@@ -134,6 +164,7 @@ size_t TextReader::translate(char* p, size_t n) {
 // Moves the unread text (less than a unit) to the front and appends the
 // next translated block. Returns false when nothing more can come.
 bool TextReader::refill() {
+  lfs_ = 0;
   if (at_end_) return false;
   size_t left = end_ - pos_;
   if (pos_ > 0 && left > 0) std::memmove(buf_, buf_ + pos_, left);
