@@ -81,6 +81,9 @@ bool TextReader::next_long(TextLine* line) {
       return true;
     }
     if (!refill()) return false;
+    // Most blocks, and the whole of a small file, begin with a short unit.
+    find_lfs();
+    if (lfs_ != 0) return next(line);
   }
 }
 
