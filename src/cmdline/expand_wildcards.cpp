@@ -63,6 +63,14 @@ void expand_pattern(ArgumentList& list, const std::string& word,
 
 }  // namespace
 
+size_t first_wildcard(std::string_view word) {
+  // A plain loop: find_first_of searches its set once for every byte.
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '*' || word[i] == '?') return i;
+  }
+  return std::string_view::npos;
+}
+
 void append_argument(ArgumentList& list, std::string text) {
   list.push_back({std::move(text), false});
 }
@@ -77,8 +85,7 @@ void sort_matches(ArgumentList& list, size_t first_entry) {
 
 void expand_word(ArgumentList& list, const ArgWord& word,
                  const PathRules& rules, DirectorySearch& search) {
-  size_t wildcard =
-      word.quoted ? std::string::npos : word.text.find_first_of("*?");
+  size_t wildcard = word.quoted ? std::string::npos : first_wildcard(word.text);
   if (wildcard == std::string::npos) {
     append_argument(list, word.text);
   } else {

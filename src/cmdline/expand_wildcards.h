@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmdline/arg_word.h"
@@ -12,6 +13,14 @@
 #include "listing/argument_list.h"
 
 namespace vellix {
+
+/// Where the first `*` or `?` of `word` lies, or npos when it holds none.
+size_t first_wildcard(std::string_view word);
+
+/// True when `word` holds a `*` or a `?`.
+inline bool has_wildcard(std::string_view word) {
+  return first_wildcard(word) != std::string_view::npos;
+}
 
 /// Appends `text`, a word as the user gave it, at the tail of `list`.
 void append_argument(ArgumentList& list, std::string text);

@@ -4,6 +4,7 @@
 // itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -40,5 +41,59 @@ inline uint32_t cr_or_ctrl_z_mask16(const char* p) {
   return mask;
 #endif
 }
+
+/// Counts the LFs of stretches of 128 bytes, many stretches in the time
+/// that a count of each sixteen bytes would take for one.
+class LfTally {
+ public:
+  static constexpr size_t kWindow = 128;
+
+  /// Adds the LFs of p[0..128); false when there is none.
+  bool add_window(const char* p) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i any = _mm_setzero_si128();
+    for (size_t i = 0; i < kWindow; i += 16) {
+      const __m128i is_lf = _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf);
+      any = _mm_or_si128(any, is_lf);
+      // A match is all ones, -1: taking it away adds one.
+      sums_ = _mm_sub_epi8(sums_, is_lf);
+    }
+    // Each byte of the sums grows by at most 8 a window; 31 windows stay
+    // below 256.
+    if (++windows_ == 31) fold();
+    return _mm_movemask_epi8(any) != 0;
+#else
+    int64_t lfs = 0;
+    for (size_t i = 0; i < kWindow; ++i) lfs += p[i] == '\n';
+    total_ += lfs;
+    return lfs != 0;
+#endif
+  }
+
+  /// The LFs of every window added.
+  int64_t total() {
+#if defined(__SSE2__)
+    fold();
+#endif
+    return total_;
+  }
+
+ private:
+#if defined(__SSE2__)
+  void fold() {
+    uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves),
+                     _mm_sad_epu8(sums_, _mm_setzero_si128()));
+    total_ += static_cast<int64_t>(halves[0] + halves[1]);
+    sums_ = _mm_setzero_si128();
+    windows_ = 0;
+  }
+  __m128i sums_ = _mm_setzero_si128();
+  int windows_ = 0;
+#endif
+  int64_t total_ = 0;
+};
 
 }  // namespace vellix

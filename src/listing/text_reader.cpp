@@ -54,6 +54,39 @@ TextReader::TextReader(ByteSource& in, ReadBuffer& buffer, size_t block)
   std::memset(buf_, 0, kPad);
 }
 
+bool TextReader::next_long(TextLine* line) {
+  while (true) {
+    const char* p = buf_ + pos_;
+    const size_t avail = end_ - pos_;
+    const size_t look = avail < kMaxUnit ? avail : kMaxUnit;
+    size_t len = 0;
+    // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
+    for (size_t i = 0; i < look; i += 16) {
+      if (uint32_t mask = lf_mask16(p + i)) {
+        size_t lf = i + static_cast<unsigned>(std::countr_zero(mask));
+        if (lf < look) len = lf + 1;
+        break;
+      }
+    }
+    if (len == 0) {
+      if (avail >= kMaxUnit)
+        len = kMaxUnit;
+      else if (at_end_)
+        len = avail;
+    }
+    if (len > 0) {
+      line->data = p;
+      line->size = len;
+      pos_ += len;
+      return true;
+    }
+    if (!refill()) return false;
+    // Most blocks, and the whole of a small file, begin with a short unit.
+    find_lfs();
+    if (lfs_ != 0) return next(line);
+  }
+}
+
 int64_t TextReader::count_units() {
   int64_t units = 0;
   do {
@@ -67,9 +100,13 @@ int64_t TextReader::count_units() {
     size_t line = pos_;        // where the line not yet ended starts
     size_t last_block = pos_;  // the sixteen bytes that held the last LF
     uint32_t last_mask = 0;
-    for (size_t i = pos_; i < end_; i += 16) {
+    size_t i = pos_;
+    while (i < end_) {
       const uint32_t mask = lf_mask16(base + i);
-      if (mask == 0) continue;
+      if (mask == 0) {
+        i += 16;
+        continue;
+      }
       if (i - last_block >= 240) {
         if (last_mask != 0)
           line = last_block + 16 - bits_above_highest(last_mask);
@@ -80,6 +117,24 @@ int64_t TextReader::count_units() {
       units += kOnes[mask & 0xFF] + kOnes[mask >> 8];
       last_block = i;
       last_mask = mask;
+      i += 16;
+      // Past an LF, where every 128 bytes of the text ahead hold an LF,
+      // no line there is longer than 255 bytes, the first one included:
+      // each LF ends one unit, and only the LFs need counting. The last
+      // LF is then looked for in the last such stretch.
+      size_t w = i;
+      if (w + LfTally::kWindow <= end_) {
+        LfTally tally;
+        while (w + LfTally::kWindow <= end_ && tally.add_window(base + w))
+          w += LfTally::kWindow;
+        if (w != i) {
+          units += tally.total();
+          do w -= 16;
+          while ((last_mask = lf_mask16(base + w)) == 0);
+          last_block = w;
+          i = w + 16;
+        }
+      }
     }
     if (last_mask != 0) line = last_block + 16 - bits_above_highest(last_mask);
     // The rest holds no LF: whole units of 255 bytes now, and at the end of
@@ -112,6 +167,7 @@ size_t TextReader::translate(char* p, size_t n) {
 // Moves the unread text (less than a unit) to the front and appends the
 // next translated block. Returns false when nothing more can come.
 bool TextReader::refill() {
+  lfs_ = 0;
   if (at_end_) return false;
   size_t left = end_ - pos_;
   if (pos_ > 0 && left > 0) std::memmove(buf_, buf_ + pos_, left);

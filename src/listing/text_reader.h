@@ -57,33 +57,20 @@ class TextReader {
   /// Sets `*line` to the next unit; false at the end of the text. A unit is
   /// whole in memory even when it straddles two reads.
   bool next(TextLine* line) {
-    while (true) {
-      const char* p = buf_ + pos_;
-      const size_t avail = end_ - pos_;
-      const size_t look = avail < kMaxUnit ? avail : kMaxUnit;
-      size_t len = 0;
-      // Sixteen bytes at a time; the zero bytes behind the text hold no LF.
-      for (size_t i = 0; i < look; i += 16) {
-        if (uint32_t mask = lf_mask16(p + i)) {
-          size_t lf = i + static_cast<unsigned>(std::countr_zero(mask));
-          if (lf < look) len = lf + 1;
-          break;
-        }
-      }
-      if (len == 0) {
-        if (avail >= kMaxUnit)
-          len = kMaxUnit;
-        else if (at_end_)
-          len = avail;
-      }
-      if (len > 0) {
-        line->data = p;
-        line->size = len;
-        pos_ += len;
-        return true;
-      }
-      if (!refill()) return false;
+    // Most units are short: the LFs of the 64 bytes from where the text
+    // went on are kept as bits, and each unit ends at the next of them,
+    // with no new search, no length check (none lies 64 bytes on) and no
+    // wait on the unit before.
+    if (lfs_ == 0) find_lfs();
+    if (lfs_ != 0) {
+      const size_t lf = lfs_from_ + static_cast<size_t>(std::countr_zero(lfs_));
+      lfs_ &= lfs_ - 1;
+      line->data = buf_ + pos_;
+      line->size = lf + 1 - pos_;
+      pos_ = lf + 1;
+      return true;
     }
+    return next_long(line);
   }
 
   /// Reads the rest of the text and gives the number of units next() would
@@ -96,9 +83,20 @@ class TextReader {
 
  private:
   // Zero bytes kept behind the text, so that a search for LFs can take
-  // sixteen bytes at a time up to its end.
-  static constexpr size_t kPad = 16;
+  // 64 bytes at a time up to its end.
+  static constexpr size_t kPad = 64;
 
+  // Sets lfs_ to the LFs of the 64 bytes from pos_.
+  void find_lfs() {
+    const char* p = buf_ + pos_;
+    lfs_ = static_cast<uint64_t>(lf_mask16(p)) |
+           static_cast<uint64_t>(lf_mask16(p + 16)) << 16 |
+           static_cast<uint64_t>(lf_mask16(p + 32)) << 32 |
+           static_cast<uint64_t>(lf_mask16(p + 48)) << 48;
+    lfs_from_ = pos_;
+  }
+  // next() for a unit whose end no LF of the next 64 bytes gives.
+  bool next_long(TextLine* line);
   bool refill();
   static size_t translate(char* p, size_t n);
 
@@ -106,8 +104,10 @@ class TextReader {
   size_t block_;
   ReadBuffer own_;  // the memory of a reader given none
   char* buf_;
-  size_t pos_ = 0;  // next unread byte of translated text
-  size_t end_ = 0;  // end of translated text in buf_, then kPad zero bytes
+  size_t pos_ = 0;    // next unread byte of translated text
+  size_t end_ = 0;    // end of translated text in buf_, then kPad zero bytes
+  uint64_t lfs_ = 0;  // bit i: an LF at lfs_from_ + i, not yet handed out
+  size_t lfs_from_ = 0;
   // A CR ended the last read; whether it is half of a CR LF pair waits on
   // the next byte.
   bool held_cr_ = false;

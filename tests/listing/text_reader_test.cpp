@@ -184,6 +184,33 @@ TEST(TextReaderTest, LinesNearAUnitLongWhereverTheyStart) {
   }
 }
 
+// Text of short lines, where most LFs are counted without looking at each
+// line, around lines of every kind of length, wherever they start: each
+// long line still makes as many units as the rules say, and a line as long
+// as a unit stays one.
+TEST(TextReaderTest, LinesAmongShortOnesCountedAsCut) {
+  std::string short_lines;
+  for (int i = 0; i < 150; ++i) short_lines += i % 3 == 0 ? "\n" : "ab\n";
+  for (size_t length : {1, 60, 127, 128, 129, 200, 255, 256, 300, 700}) {
+    for (size_t before = 0; before < 140; before += 9) {
+      std::string bytes(before, 'p');
+      if (before > 0) bytes.back() = '\n';
+      for (int i = 0; i < 3; ++i) {
+        bytes += short_lines;
+        for (size_t k = 0; k + 1 < length; ++k) bytes += char('a' + k % 26);
+        bytes += i == 1 ? "\r\n" : "\n";
+      }
+      bytes += short_lines + "last";
+      for (size_t block :
+           {size_t{256}, size_t{1000}, TextReader::kDefaultBlock}) {
+        EXPECT_EQ(units_of(bytes, 0, block),
+                  reference_units(reference_text(bytes)))
+            << "length " << length << " after " << before << " block " << block;
+      }
+    }
+  }
+}
+
 // Readers made one after another in the same memory, as both passes make
 // them file after file: each gives its own file's units, and nothing of the
 // text of the one before, whatever lies behind its own text.
