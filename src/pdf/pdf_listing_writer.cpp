@@ -174,13 +174,7 @@ uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
       const uint32_t target = target_sheet(static_cast<size_t>(area.row));
       if (target == 0) continue;
       dict.append("<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[");
-      append_real(&dict, area.x0);
-      dict.push_back(' ');
-      append_real(&dict, area.y0);
-      dict.push_back(' ');
-      append_real(&dict, area.x1);
-      dict.push_back(' ');
-      append_real(&dict, area.y1);
+      append_reals(&dict, {area.x0, area.y0, area.x1, area.y1});
       dict.append("]/Dest");
       append_destination(&dict, target, geometry_.height);
       dict.append(">>");
@@ -278,9 +272,7 @@ void PdfListingWriter::write_page_tree() {
   std::string text = "<</Type/Pages/Count ";
   append_int(&text, contents_sheets_ + listing_sheets_);
   text.append("/MediaBox[0 0 ");
-  append_real(&text, geometry_.width);
-  text.push_back(' ');
-  append_real(&text, geometry_.height);
+  append_reals(&text, {geometry_.width, geometry_.height});
   text.append("]/Resources<</Font<</F1 ");
   append_ref(&text, kFont.type0);
   text.append(">>/ProcSet[/PDF/Text]>>/Kids[");

@@ -36,6 +36,15 @@ void append_real(std::string* out, double value) {
   if (frac % 10 != 0) out->push_back(static_cast<char>('0' + frac % 10));
 }
 
+void append_reals(std::string* out, std::initializer_list<double> values) {
+  bool first = true;
+  for (double value : values) {
+    if (!first) out->push_back(' ');
+    append_real(out, value);
+    first = false;
+  }
+}
+
 void append_ref(std::string* out, uint32_t number) {
   append_int(out, number);
   out->append(" 0 R");

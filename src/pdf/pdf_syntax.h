@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ void append_int(std::string* out, int64_t value);
 
 /// Appends `value` rounded to two decimals, without trailing zeros.
 void append_real(std::string* out, double value);
+
+/// Appends `values` as append_real does, a blank between each two.
+void append_reals(std::string* out, std::initializer_list<double> values);
 
 /// Appends "N 0 R".
 void append_ref(std::string* out, uint32_t number);

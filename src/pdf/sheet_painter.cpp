@@ -13,12 +13,6 @@ constexpr const char* kMarkerFill = "0 0.35 0.75 rg\n";
 constexpr const char* kMarkerStroke = "0 0.35 0.75 RG\n";
 constexpr const char* kPlainFill = "0 g\n";
 
-void append_point(std::string* out, double x, double y) {
-  append_real(out, x);
-  out->push_back(' ');
-  append_real(out, y);
-}
-
 }  // namespace
 
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
@@ -49,7 +43,7 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
   out.append(" Tf\n");
   append_real(&out, leading);
   out.append(" TL\n");
-  append_point(&out, kMargin, top + 0.2 * leading);
+  append_reals(&out, {kMargin, top + 0.2 * leading});
   out.append(" Td\n");
 
   bool marker_colour = false;
@@ -140,11 +134,11 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     }
     // A hook in the margin, like an arrow turning right into the row.
     const double y = baseline(r);
-    append_point(&out, kMargin - 0.8 * cell, y + 0.6 * size);
+    append_reals(&out, {kMargin - 0.8 * cell, y + 0.6 * size});
     out.append(" m ");
-    append_point(&out, kMargin - 0.8 * cell, y + 0.2 * size);
+    append_reals(&out, {kMargin - 0.8 * cell, y + 0.2 * size});
     out.append(" l ");
-    append_point(&out, kMargin - 0.15 * cell, y + 0.2 * size);
+    append_reals(&out, {kMargin - 0.15 * cell, y + 0.2 * size});
     out.append(" l S\n");
   }
   if (hooks) out.append("Q\n");
