@@ -12,10 +12,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "floor_output.h"
+
 namespace {
 
+using floor_output::kWriteBlock;
+using floor_output::write_all;
+
 constexpr size_t kReadBlock = 128 * 1024;
-constexpr size_t kWriteBlock = 512;
 
 // Reads the whole file once; returns its size, or -1 on a failure.
 int64_t read_through(const char* name, std::vector<char>& buf) {
@@ -26,16 +30,6 @@ int64_t read_through(const char* name, std::vector<char>& buf) {
   while ((n = read(fd, buf.data(), buf.size())) > 0) total += n;
   close(fd);
   return n < 0 ? -1 : total;
-}
-
-bool write_all(const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(1, data, len);
-    if (n <= 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -58,9 +52,7 @@ int main(int argc, char** argv) {
   while ((n = read(fd, buf.data(), buf.size())) > 0) {
     done += n;
     // Output due so far, in proportion to the input read.
-    const auto due = static_cast<int64_t>(static_cast<long double>(want) *
-                                          static_cast<long double>(done) /
-                                          static_cast<long double>(size));
+    const int64_t due = floor_output::bytes_due(want, done, size);
     const auto whole = static_cast<size_t>(n) / kWriteBlock;
     for (size_t i = 0; written + static_cast<int64_t>(kWriteBlock) <= due;
          ++i) {
@@ -73,12 +65,5 @@ int main(int argc, char** argv) {
   close(fd);
   if (n < 0) return 1;
   // The rest, the last block short as the listing's is.
-  while (written < want) {
-    const auto len = static_cast<size_t>(
-        want - written < static_cast<int64_t>(kWriteBlock) ? want - written
-                                                           : kWriteBlock);
-    if (!write_all(buf.data(), len)) return 1;
-    written += static_cast<int64_t>(len);
-  }
-  return 0;
+  return floor_output::write_rest(buf.data(), written, want) ? 0 : 1;
 }

@@ -15,10 +15,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "floor_output.h"
+
 namespace {
 
+using floor_output::kWriteBlock;
+using floor_output::write_all;
+
 constexpr size_t kReadBlock = 128 * 1024;
-constexpr size_t kWriteBlock = 512;
 
 // Reads the file `name` whole; returns its size, or -1 on a failure.
 int64_t read_file(const char* name, std::vector<char>& buf) {
@@ -37,16 +41,6 @@ int64_t read_file(const char* name, std::vector<char>& buf) {
   }
   close(fd);
   return n < 0 ? -1 : total;
-}
-
-bool write_all(const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(1, data, len);
-    if (n <= 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -71,23 +65,12 @@ int main(int argc, char** argv) {
     if (n < 0) return 1;
     done += n;
     // Output due so far, in proportion to the input read.
-    const int64_t due =
-        size == 0 ? want
-                  : static_cast<int64_t>(static_cast<long double>(want) *
-                                         static_cast<long double>(done) /
-                                         static_cast<long double>(size));
+    const int64_t due = floor_output::bytes_due(want, done, size);
     for (; written + static_cast<int64_t>(kWriteBlock) <= due;
          written += static_cast<int64_t>(kWriteBlock)) {
       if (!write_all(block.data(), kWriteBlock)) return 1;
     }
   }
   // The rest, the last block short as the listing's is.
-  while (written < want) {
-    const auto len = static_cast<size_t>(
-        want - written < static_cast<int64_t>(kWriteBlock) ? want - written
-                                                           : kWriteBlock);
-    if (!write_all(block.data(), len)) return 1;
-    written += static_cast<int64_t>(len);
-  }
-  return 0;
+  return floor_output::write_rest(block.data(), written, want) ? 0 : 1;
 }
