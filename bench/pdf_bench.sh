@@ -74,8 +74,7 @@ timed() {
   awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
   wc -c < "$work/out" > "$work/bytes_$name"
 }
-median() { sort -g "$work/t_$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+. "$here/measure.sh"
 
 commands=(listing pdf)
 run() {
@@ -84,14 +83,7 @@ run() {
     pdf) timed "$1" "$vellix" --pdf "${names[@]}" ;;
   esac
 }
-for c in "${commands[@]}"; do : > "$work/t_$c"; done
-for ((i = 0; i < rounds; i++)); do
-  if ((i % 2 == 0)); then
-    for ((k = 0; k < ${#commands[@]}; k++)); do run "${commands[k]}"; done
-  else
-    for ((k = ${#commands[@]} - 1; k >= 0; k--)); do run "${commands[k]}"; done
-  fi
-done
+run_rounds "$rounds"
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 # quietly_peak NAME COMMAND...: peak memory in KiB, and the processor time
@@ -109,17 +101,6 @@ small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
 folder_listing_kib=$(cd "$folder" && quietly_peak listing "$vellix" "${names[@]}")
 folder_pdf_kib=$(cd "$folder" && quietly_peak pdf "$vellix" --pdf "${names[@]}")
-
-missed=0
-# goal LABEL VALUE LIMIT: prints the figure against its limit.
-goal() {
-  local verdict=ok
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
-    verdict=MISSED
-    missed=$((missed + 1))
-  fi
-  printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
-}
 
 tl=$(median listing); tp=$(median pdf)
 printf 'bench: medians of %d rounds, seconds\n' "$rounds"
@@ -139,11 +120,4 @@ printf 'bench: goals\n'
 goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 3
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
 
-if [ "$missed" -eq 0 ]; then
-  echo "bench: every goal met"
-elif [ "$report_only" -eq 1 ]; then
-  echo "bench: $missed goal(s) missed (reported only)"
-else
-  echo "bench: $missed goal(s) missed" >&2
-  exit 1
-fi
+end_with_verdict

@@ -66,8 +66,7 @@ timed() {
   t1=$EPOCHREALTIME
   awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
 }
-median() { sort -g "$work/t_$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+. "$here/measure.sh"
 
 # The floors write as many bytes as the listings hold.
 "$vellix" "$work/big.c" > "$work/out"
@@ -89,29 +88,11 @@ run() {
 names=()
 while IFS= read -r name; do names+=("$name"); done < <(cd "$work/many" && ls)
 many_bytes=$(cd "$work/many" && "$vellix" "${names[@]}" | wc -c)
-for c in "${commands[@]}"; do : > "$work/t_$c"; done
-for ((i = 0; i < rounds; i++)); do
-  if ((i % 2 == 0)); then
-    for ((k = 0; k < ${#commands[@]}; k++)); do run "${commands[k]}"; done
-  else
-    for ((k = ${#commands[@]} - 1; k >= 0; k--)); do run "${commands[k]}"; done
-  fi
-done
+run_rounds "$rounds"
 
 peak() { /usr/bin/time -f %M "$vellix" "$1" 2>&1 >/dev/null | tail -n 1; }
 small_kib=$(peak "$work/small.c")
 large_kib=$(peak "$work/big.c")
-
-missed=0
-# goal LABEL VALUE LIMIT: prints the figure against its limit.
-goal() {
-  local verdict=ok
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
-    verdict=MISSED
-    missed=$((missed + 1))
-  fi
-  printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
-}
 
 bv=$(median big_vellix); bp=$(median big_pr); bf=$(median big_floor)
 mv=$(median many_vellix); mp=$(median many_pr); mf=$(median many_floor)
@@ -131,11 +112,4 @@ goal "$mb MB file: vellix / pr -l 55" "$(ratio "$bv" "$bp")" 0.5
 goal "$files files: vellix / floor" "$(ratio "$mv" "$mf")" 1.05
 goal "peak memory growth, KiB" $((large_kib - small_kib)) 512
 
-if [ "$missed" -eq 0 ]; then
-  echo "bench: every goal met"
-elif [ "$report_only" -eq 1 ]; then
-  echo "bench: $missed goal(s) missed (reported only)"
-else
-  echo "bench: $missed goal(s) missed" >&2
-  exit 1
-fi
+end_with_verdict
