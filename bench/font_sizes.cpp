@@ -14,43 +14,30 @@
 #include <vector>
 
 #include "host/host.h"
+#include "pdf/deflate.h"
 #include "pdf/truetype_font.h"
+#include "pdf/utf8_decoder.h"
 
 namespace {
 
+// The size of `bytes` deflated at zlib's default level, as one stream.
 size_t deflated_size(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
-    return 0;
-  }
-  return size;
+  vellix::Deflater deflater(Z_DEFAULT_COMPRESSION);
+  std::string out;
+  std::string err;
+  return deflater.compress(bytes, &out, &err) ? out.size() : 0;
 }
 
-// Marks the glyph of each character of UTF-8 `text` (a byte that does not
-// start a character is passed over).
+// Marks the glyph of each character of UTF-8 `text` (a byte that is not
+// UTF-8 is passed over).
 void mark_characters(const vellix::TrueTypeFont& font, const std::string& text,
                      std::vector<bool>* used) {
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t n = b < 0x80   ? 1
-                     : b < 0xC0 ? 0
-                     : b < 0xE0 ? 2
-                     : b < 0xF0 ? 3
-                                : 4;
-    if (n == 0 || i + n > text.size()) {
-      ++i;
-      continue;
-    }
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    (*used)[font.glyph_for(c)] = true;
-    i += n;
-  }
+  vellix::Utf8Decoder decoder;
+  auto mark = [&](vellix::Decoded d) {
+    if (!d.bad) (*used)[font.glyph_for(d.value)] = true;
+  };
+  for (char c : text) decoder.feed(static_cast<unsigned char>(c), mark);
+  decoder.flush(mark);
 }
 
 // The median time of `rounds` calls of `f`, in milliseconds.

@@ -8,26 +8,7 @@
 #include <vector>
 
 #include "pdf/truetype_font.h"
-
-namespace {
-
-// The characters of well-formed UTF-8 `text`.
-std::u32string decode(const std::string& text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n && i + k < text.size(); ++k) {
-      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out += c;
-    i += n;
-  }
-  return out;
-}
-
-}  // namespace
+#include "pdf/utf8_decoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -44,10 +25,13 @@ int main(int argc, char** argv) {
   }
   std::vector<bool> used(font->glyph_count());
   std::string glyphs;
-  for (char32_t c : decode(argv[2])) {
-    const uint16_t g = font->glyph_for(c);
-    used[g] = true;
-    glyphs += (glyphs.empty() ? "" : ",") + std::to_string(g);
+  vellix::Utf8Decoder decoder;
+  for (const char* p = argv[2]; *p != '\0'; ++p) {
+    decoder.feed(static_cast<unsigned char>(*p), [&](vellix::Decoded d) {
+      const uint16_t g = font->glyph_for(d.value);
+      used[g] = true;
+      glyphs += (glyphs.empty() ? "" : ",") + std::to_string(g);
+    });
   }
   std::ofstream out(argv[3], std::ios::binary);
   out << font->subset(used);
