@@ -116,12 +116,26 @@ class Environment {
   virtual std::optional<std::string> get(const std::string& name) const = 0;
 };
 
+/// What the system supplies besides files and the environment: the
+/// defaults a PDF listing falls back on, and the time.
+class SystemDefaults {
+ public:
+  virtual ~SystemDefaults() = default;
+  /// The system's monospaced TrueType font file, if it has one.
+  virtual std::optional<std::string> font_file() const = 0;
+  /// The system's default paper name as the system spells it, if any.
+  virtual std::optional<std::string> paper_name() const = 0;
+  /// The present time, in seconds since 1970 (UTC).
+  virtual int64_t now_seconds() const = 0;
+};
+
 /// Everything of the host that one run of the listing uses.
 struct Host {
   FileSystem& fs;
   OutputSink& out;
   OutputSink& err;
   const Environment& env;
+  const SystemDefaults& system;
 };
 
 /// The running process's own host: its files, its standard output and
@@ -187,6 +201,18 @@ std::optional<std::string> system_paper_name();
 
 /// The present time, in seconds since 1970 (UTC).
 int64_t current_time_seconds();
+
+/// The running system's defaults, from the three functions above.
+class ProcessDefaults final : public SystemDefaults {
+ public:
+  std::optional<std::string> font_file() const override {
+    return default_font_file();
+  }
+  std::optional<std::string> paper_name() const override {
+    return system_paper_name();
+  }
+  int64_t now_seconds() const override { return current_time_seconds(); }
+};
 
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is

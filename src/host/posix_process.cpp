@@ -13,11 +13,13 @@ struct ProcessHost::Parts {
   FdSink out{1};
   FdSink err{2};
   PosixEnvironment env;
+  ProcessDefaults system;
 };
 
 ProcessHost::ProcessHost()
     : parts_(std::make_unique<Parts>()),
-      host_{parts_->fs, parts_->out, parts_->err, parts_->env} {}
+      host_{parts_->fs, parts_->out, parts_->err, parts_->env, parts_->system} {
+}
 
 ProcessHost::~ProcessHost() = default;
 

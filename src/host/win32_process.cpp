@@ -11,11 +11,13 @@ struct ProcessHost::Parts {
   HandleSink out{StandardHandle::kOutput};
   HandleSink err{StandardHandle::kError};
   Win32Environment env;
+  ProcessDefaults system;
 };
 
 ProcessHost::ProcessHost()
     : parts_(std::make_unique<Parts>()),
-      host_{parts_->fs, parts_->out, parts_->err, parts_->env} {}
+      host_{parts_->fs, parts_->out, parts_->err, parts_->env, parts_->system} {
+}
 
 ProcessHost::~ProcessHost() = default;
 

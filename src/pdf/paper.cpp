@@ -68,12 +68,6 @@ std::optional<PaperSize> paper_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<PaperSize> choose_paper(std::optional<std::string_view> option,
-                                      const Environment& env,
-                                      std::string* err) {
-  return choose_paper(option, env, system_paper_name, err);
-}
-
 // An empty PAPERSIZE is a name too, and unknown: taking it as unset would
 // not help on Linux, where libpaper reads the same variable and would then
 // name no paper either, so a papersize file would be passed over silently.

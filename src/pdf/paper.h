@@ -23,14 +23,10 @@ struct PaperSize {
 std::optional<PaperSize> paper_named(std::string_view name);
 
 /// The run's paper: `option` (the --paper= value) when given; else PAPERSIZE
-/// from `env`; else the system's default (host: libpaper's /etc/papersize on
-/// Linux, the user's locale on Windows); else Letter. Nothing with *err
-/// ("unknown paper size: NAME") for a name it does not know.
-std::optional<PaperSize> choose_paper(std::optional<std::string_view> option,
-                                      const Environment& env, std::string* err);
-
-/// The same choice with the system's default asked of `system_name`, which
-/// is called only when neither the option nor PAPERSIZE gives a name.
+/// from `env`; else the system's default, asked of `system_name` only then
+/// (libpaper's /etc/papersize on Linux, the user's locale on Windows); else
+/// Letter. Nothing with *err ("unknown paper size: NAME") for a name it does
+/// not know.
 std::optional<PaperSize> choose_paper(
     std::optional<std::string_view> option, const Environment& env,
     const std::function<std::optional<std::string>()>& system_name,

@@ -21,18 +21,19 @@ std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
     return std::nullopt;
   }
   PdfSettings settings;
-  std::optional<PaperSize> paper = choose_paper(options.paper, host.env, err);
+  std::optional<PaperSize> paper = choose_paper(
+      options.paper, host.env, [&] { return host.system.paper_name(); }, err);
   if (!paper) return std::nullopt;
   settings.paper = *paper;
   std::optional<std::string> date =
-      document_date(host.env, current_time_seconds(), err);
+      document_date(host.env, host.system.now_seconds(), err);
   if (!date) return std::nullopt;
   settings.date = *date;
   settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
 
   std::optional<std::string> path = options.font;
-  if (!path) path = default_font_file();
+  if (!path) path = host.system.font_file();
   if (!path) {
     *err = "no monospaced TrueType font found; name one with --font=FILE";
     return std::nullopt;

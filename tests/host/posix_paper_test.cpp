@@ -70,7 +70,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::ofstream(path, std::ios::binary) << "a4\n";
   testing::MapEnvironment env;
   std::string err;
-  std::optional<PaperSize> paper = choose_paper(std::nullopt, env, &err);
+  std::optional<PaperSize> paper =
+      choose_paper(std::nullopt, env, system_paper_name, &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->name, "a4");
   fs::remove_all(dir);

@@ -173,13 +173,24 @@ class MapEnvironment : public Environment {
   }
 };
 
+/// System defaults set by the test: no font, no paper, the clock at 0.
+struct FixedDefaults : SystemDefaults {
+  std::optional<std::string> font;
+  std::optional<std::string> paper;
+  int64_t now = 0;
+  std::optional<std::string> font_file() const override { return font; }
+  std::optional<std::string> paper_name() const override { return paper; }
+  int64_t now_seconds() const override { return now; }
+};
+
 /// A whole in-memory host.
 struct MemoryHost {
   MemoryFileSystem fs;
   StringSink out;
   StringSink err;
   MapEnvironment env;
-  Host host{fs, out, err, env};
+  FixedDefaults system;
+  Host host{fs, out, err, env, system};
 };
 
 }  // namespace vellix::testing
