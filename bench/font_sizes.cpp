@@ -15,8 +15,8 @@
 
 #include "host/host.h"
 #include "pdf/deflate.h"
-#include "pdf/truetype_font.h"
-#include "pdf/utf8_decoder.h"
+#include "font/truetype_font.h"
+#include "font/utf8_decoder.h"
 
 namespace {
 

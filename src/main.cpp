@@ -1,4 +1,4 @@
-#include "listing/driver.h"
+#include "command/driver.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "listing/argument_list.h"
+#include "cmdline/argument_list.h"
 
 namespace vellix {
 

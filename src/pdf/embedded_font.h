@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pdf/pdf_document.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/utf8_decoder.h"
+#include "font/utf8_decoder.h"
 
 namespace vellix {
 

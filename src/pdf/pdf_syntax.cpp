@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "pdf/utf8_decoder.h"
+#include "font/utf8_decoder.h"
 
 namespace vellix {
 

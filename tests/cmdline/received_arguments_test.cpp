@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "listing/driver.h"
+#include "command/driver.h"
 #include "support/argument_lists.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"

@@ -16,7 +16,7 @@
 #include "cmdline/received_arguments.h"
 #include "cmdline/split_command_line.h"
 #include "fuzz/fuzz_check.h"
-#include "listing/driver.h"
+#include "command/driver.h"
 #include "support/memory_directory.h"
 #include "support/memory_host.h"
 #include "support/usage_text.h"

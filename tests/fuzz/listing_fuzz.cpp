@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "listing/driver.h"
+#include "command/driver.h"
 #include "support/memory_host.h"
 
 namespace vellix::fuzz {

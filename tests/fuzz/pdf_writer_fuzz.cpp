@@ -19,7 +19,7 @@
 #include "listing/paging.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_listing_writer.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 #include "support/memory_host.h"
 #include "support/pdf_structure.h"
 

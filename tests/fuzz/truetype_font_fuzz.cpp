@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 #include "support/font_tables.h"
 
 namespace vellix::fuzz {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/argument_list.h"
+#include "cmdline/argument_list.h"
 
 namespace vellix {
 

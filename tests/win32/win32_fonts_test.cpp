@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/win32_host.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "listing/argument_list.h"
+#include "cmdline/argument_list.h"
 #include "listing/text_stream.h"
 
 namespace vellix {

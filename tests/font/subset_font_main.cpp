@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/truetype_font.h"
-#include "pdf/utf8_decoder.h"
+#include "font/truetype_font.h"
+#include "font/utf8_decoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -1,4 +1,4 @@
-#include "listing/long_options.h"
+#include "command/long_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/driver.h"
+#include "command/driver.h"
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
 #include "support/usage_text.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "listing/argument_list.h"
+#include "cmdline/argument_list.h"
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/font_bytes.h"
+#include "font/font_bytes.h"
 
 namespace vellix {
 

@@ -1,4 +1,4 @@
-#include "pdf/char_map.h"
+#include "font/char_map.h"
 
 #include <algorithm>
 

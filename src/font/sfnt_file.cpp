@@ -1,4 +1,4 @@
-#include "pdf/sfnt_file.h"
+#include "font/sfnt_file.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "listing/long_options.h"
+#include "command/long_options.h"
 
-#include "listing/usage_text.h"
+#include "command/usage_text.h"
 #include "version.h"
 
 namespace vellix {

@@ -1,4 +1,4 @@
-#include "pdf/glyph_table.h"
+#include "font/glyph_table.h"
 
 namespace vellix {
 

@@ -1,4 +1,4 @@
-#include "listing/usage_text.h"
+#include "command/usage_text.h"
 
 #include "version.h"
 

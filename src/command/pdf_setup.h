@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/host.h"
-#include "listing/long_options.h"
+#include "command/long_options.h"
 #include "pdf/pdf_listing_writer.h"
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 

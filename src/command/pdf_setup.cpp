@@ -1,4 +1,4 @@
-#include "pdf/pdf_setup.h"
+#include "command/pdf_setup.h"
 
 #include "pdf/pdf_date.h"
 

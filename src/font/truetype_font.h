@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "pdf/char_map.h"
-#include "pdf/font_bytes.h"
-#include "pdf/glyph_table.h"
-#include "pdf/sfnt_file.h"
+#include "font/char_map.h"
+#include "font/font_bytes.h"
+#include "font/glyph_table.h"
+#include "font/sfnt_file.h"
 
 namespace vellix {
 

@@ -1,4 +1,4 @@
-#include "listing/driver.h"
+#include "command/driver.h"
 
 #include <gtest/gtest.h>
 

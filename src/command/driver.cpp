@@ -1,4 +1,4 @@
-#include "listing/driver.h"
+#include "command/driver.h"
 
 #include <cstdint>
 #include <string>
@@ -6,12 +6,12 @@
 #include "listing/input_policy.h"
 #include "listing/listing_output.h"
 #include "listing/listing_pass.h"
-#include "listing/long_options.h"
+#include "command/long_options.h"
 #include "listing/paging.h"
 #include "listing/text_stream.h"
-#include "listing/usage_text.h"
+#include "command/usage_text.h"
 #include "pdf/pdf_listing_writer.h"
-#include "pdf/pdf_setup.h"
+#include "command/pdf_setup.h"
 
 namespace vellix {
 

@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "pdf/truetype_font.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 
