@@ -4,13 +4,6 @@
 
 namespace vellix {
 
-namespace {
-// zlib's fastest level. Measured on 62 MB of C headers: level 6 makes the
-// PDF 12% smaller (34 MB against 39 MB) but takes half as long again, and
-// compression is most of the work.
-constexpr int kCompressionLevel = 1;
-}  // namespace
-
 std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
                                     std::string* err) {
   // A PDF on a terminal is unreadable noise that can upset the terminal.
@@ -29,7 +22,6 @@ std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
       document_date(host.env, host.system.now_seconds(), err);
   if (!date) return std::nullopt;
   settings.date = *date;
-  settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
 
   std::optional<std::string> path = options.font;

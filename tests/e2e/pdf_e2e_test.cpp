@@ -419,6 +419,34 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "");
 }
 
+#ifdef VELLIX_DEFLATE_FAULTS_SHIM
+TEST(PdfE2E, StreamsAWorkerCannotCompressAreCompressedByTheWriter) {
+  TempDir dir;
+  dir.write("a.c", numbered_lines(20000));
+  const std::vector<std::string> args = {"--pdf", "a.c"};
+  RunResult plain = run_pdf(dir, args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  const std::string bytes = testing::read_whole_file(pdf);
+
+  // No worker thread can set up zlib: the same bytes all the same.
+  RunOptions workers{.set_env = {{"VELLIX_DEFLATE_FAULT", "workers"}},
+                     .preload = {VELLIX_DEFLATE_FAULTS_SHIM}};
+  RunResult r = run_pdf(dir, args, workers);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(testing::read_whole_file(pdf) == bytes);
+
+  // No thread can: memory is gone, which is no write error.
+  RunOptions all{.set_env = {{"VELLIX_DEFLATE_FAULT", "all"}},
+                 .preload = {VELLIX_DEFLATE_FAULTS_SHIM}};
+  r = run_pdf(dir, args, all);
+  EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(testing::read_whole_file(pdf).find("%%EOF"), std::string::npos);
+}
+#endif
+
 TEST(PdfE2E, TerminalIsRefusedWithNothingWritten) {
   TempDir dir;
   dir.write("a.c", "int a;\n");
