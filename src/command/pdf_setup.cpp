@@ -1,5 +1,6 @@
 #include "command/pdf_setup.h"
 
+#include "font/visible_text.h"
 #include "pdf/pdf_date.h"
 
 namespace vellix {
@@ -15,8 +16,17 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   PdfSettings settings;
   std::optional<PaperSize> paper = choose_paper(
-      options.paper, host.env, [&] { return host.system.paper_name(); }, err);
-  if (!paper) return std::nullopt;
+      options.paper, host.env,
+      [&](std::optional<std::string>* name, std::string* why) {
+        return host.system.paper_name(name, why);
+      },
+      err);
+  if (!paper) {
+    // The message may quote PAPERSIZE or PAPERCONF, whose control bytes
+    // would reach the terminal.
+    *err = visible_text(*err);
+    return std::nullopt;
+  }
   settings.paper = *paper;
   std::optional<std::string> date =
       document_date(host.env, host.system.now_seconds(), err);
@@ -26,8 +36,16 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
 
   // One font for now: the last one named.
   std::optional<std::string> path;
-  if (!options.fonts.empty()) path = options.fonts.back();
-  if (!path) path = host.system.font_file();
+  std::string source = "named by --font=";
+  if (!options.fonts.empty()) {
+    path = options.fonts.back();
+  } else {
+    source = "the system's monospaced font";
+    if (!host.system.font_file(&path, err)) {
+      *err = visible_text(*err);  // it quotes FONTCONFIG_FILE
+      return std::nullopt;
+    }
+  }
   if (!path) {
     *err = "no monospaced TrueType font found; name one with --font=FILE";
     return std::nullopt;
@@ -38,7 +56,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   std::optional<TrueTypeFont> font = load_font_file(host.fs, *path, err);
   if (!font) return std::nullopt;
-  return PdfSetup{std::move(*font), settings};
+  return PdfSetup{std::move(*font), settings, *path, source};
 }
 
 }  // namespace vellix

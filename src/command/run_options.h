@@ -41,6 +41,8 @@ struct RunOptions {
   std::vector<std::string> fonts;
   /// The last "--paper=NAME".
   std::optional<std::string> paper;
+  /// "--verbose": say on standard error which font the PDF is set in.
+  bool verbose = false;
   std::vector<InputStep> inputs;
 };
 

@@ -121,10 +121,16 @@ class Environment {
 class SystemDefaults {
  public:
   virtual ~SystemDefaults() = default;
-  /// The system's monospaced TrueType font file, if it has one.
-  virtual std::optional<std::string> font_file() const = 0;
-  /// The system's default paper name as the system spells it, if any.
-  virtual std::optional<std::string> paper_name() const = 0;
+  /// Sets `*file` to the system's monospaced TrueType font file, or to
+  /// nothing when it has none; false with `*err` when the system's font
+  /// setting cannot be read safely.
+  virtual bool font_file(std::optional<std::string>* file,
+                         std::string* err) const = 0;
+  /// Sets `*name` to the system's default paper name as the system spells
+  /// it, or to nothing; false with `*err` when the setting cannot be read
+  /// safely.
+  virtual bool paper_name(std::optional<std::string>* name,
+                          std::string* err) const = 0;
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
 };
@@ -189,15 +195,21 @@ std::optional<std::string> command_line_text();
 /// the system does not tell.
 std::string program_file_path();
 
-/// The system's monospaced TrueType font file for a PDF (fontconfig's
-/// "monospace" on POSIX systems; Consolas, else Courier New, from the
-/// Windows fonts folder), or nothing when there is none.
-std::optional<std::string> default_font_file();
+/// Sets `*file` to the system's monospaced TrueType font file for a PDF
+/// (the first font of fontconfig's "monospace" that is TrueType and that
+/// fontconfig reports as monospaced, on POSIX systems; Consolas, else
+/// Courier New, from the Windows fonts folder), or to nothing when there
+/// is none. False with `*err` when FONTCONFIG_FILE names a file that is not
+/// a regular file, which fontconfig would read without end or wait on.
+bool default_font_file(std::optional<std::string>* file, std::string* err);
 
-/// The system's default paper name as the system spells it (libpaper's
-/// PAPERSIZE, PAPERCONF or /etc/papersize on POSIX; "a4" or "letter" from
-/// the user's locale on Windows); nothing when the system names none.
-std::optional<std::string> system_paper_name();
+/// Sets `*name` to the system's default paper name as the system spells it
+/// (libpaper's PAPERSIZE, PAPERCONF or /etc/papersize on POSIX; "a4" or
+/// "letter" from the user's locale on Windows), or to nothing when the
+/// system names none. False with `*err`, saying where the file's name came
+/// from, when the file libpaper would read is not a regular file of a
+/// papersize file's size, which could make it wait or run out of memory.
+bool system_paper_name(std::optional<std::string>* name, std::string* err);
 
 /// The present time, in seconds since 1970 (UTC).
 int64_t current_time_seconds();
@@ -205,11 +217,13 @@ int64_t current_time_seconds();
 /// The running system's defaults, from the three functions above.
 class ProcessDefaults final : public SystemDefaults {
  public:
-  std::optional<std::string> font_file() const override {
-    return default_font_file();
+  bool font_file(std::optional<std::string>* file,
+                 std::string* err) const override {
+    return default_font_file(file, err);
   }
-  std::optional<std::string> paper_name() const override {
-    return system_paper_name();
+  bool paper_name(std::optional<std::string>* name,
+                  std::string* err) const override {
+    return system_paper_name(name, err);
   }
   int64_t now_seconds() const override { return current_time_seconds(); }
 };

@@ -7,12 +7,13 @@
 
 namespace vellix {
 
-std::optional<std::string> default_font_file() {
+bool default_font_file(std::optional<std::string>* file, std::string*) {
+  file->reset();
   // The system's own Windows folder, which holds the shared Fonts folder
   // even where each user has a private Windows folder of their own.
   char dir[MAX_PATH];
   const UINT n = GetSystemWindowsDirectoryA(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  if (n == 0 || n >= MAX_PATH) return true;
   std::string fonts(dir, n);
   if (fonts.back() != '\\') fonts += '\\';
   fonts += "Fonts\\";
@@ -21,10 +22,11 @@ std::optional<std::string> default_font_file() {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return path;
+      *file = path;
+      return true;
     }
   }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace vellix

@@ -213,12 +213,6 @@ void append_xref_entry(std::string* out, uint64_t offset) {
   out->append(" 00000 n \n");
 }
 
-void append_hex(std::string* out, uint64_t value, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out->push_back(kHex[(value >> shift) & 0xF]);
-}
-
 }  // namespace
 
 bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {

@@ -2,9 +2,11 @@
 // tools of the trade (qpdf, and poppler's pdfinfo, pdftotext, pdffonts),
 // its text compared with the shared model of the listing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -465,19 +467,49 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
   dir.write("a.c", numbered_lines(3));
   dir.write("font.ttf", "not a font at all");
   fs::create_directory(dir.path() + "/sub");
+  // fontconfig would read /dev/zero without end, and wait on a FIFO with
+  // no writer for ever.
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fontconfig_refused =
+      "; --font=FILE names a font without it\r\n";
   struct Case {
     std::vector<std::string> args;
     std::string err_start;  // standard error begins with it
     int status;
+    std::map<std::string, std::string> env;
   };
   const std::vector<Case> refused = {
       {{"--pdf", "--paper=b5", "a.c"}, "Vellix: unknown paper size: ", 1},
       {{"--pdf", "--font=missing.ttf", "a.c"}, "Vellix: missing.ttf", 1},
       {{"--pdf", "--font=font.ttf", "a.c"}, "Vellix: font.ttf", 1},
       {{"--pdf", "--font=", "a.c"}, "Vellix: --font= names no file\r\n", 1},
+      // The cap holds: neither a doubled buffer nor a memory error.
+      {{"--pdf", "--font=/dev/zero", "a.c"},
+       "Vellix: /dev/zero: too large for a font file (over 128 MiB)\r\n",
+       1,
+       {{"VELLIX_FAIL_MALLOC_ABOVE", std::to_string((128 << 20) + 4096)}}},
+      {{"--pdf", "a.c"},
+       "Vellix: the fontconfig file '/dev/zero' (named by FONTCONFIG_FILE) is "
+       "a character device, not a regular file" +
+           fontconfig_refused,
+       1,
+       {{"FONTCONFIG_FILE", "/dev/zero"}}},
+      {{"--pdf", "a.c"},
+       "Vellix: the fontconfig file '" + fifo +
+           "' (named by FONTCONFIG_FILE) is a FIFO, not a regular file" +
+           fontconfig_refused,
+       1,
+       {{"FONTCONFIG_FILE", fifo}}},
   };
   for (const Case& c : refused) {
-    RunResult r = run_pdf(dir, c.args);
+    RunOptions options{.set_env = c.env, .timeout_seconds = 20};
+#ifdef VELLIX_FAIL_MALLOC_SHIM
+    if (c.env.count("VELLIX_FAIL_MALLOC_ABOVE") != 0) {
+      options.preload = {VELLIX_FAIL_MALLOC_SHIM};
+    }
+#endif
+    RunResult r = run_pdf(dir, c.args, options);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << what << ": " << r.err;
@@ -536,6 +568,16 @@ TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
   r = run_pdf(dir, {"*", "--pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "Pages"), "2");
+  // --verbose says which font it is and why.
+  r = run_pdf(dir, {"--pdf", "--verbose", "a.c"});
+  EXPECT_EQ(r.err, "Vellix: PDF font: " +
+                       tool("fc-match", {"-f", "%{file}", "monospace"}).out +
+                       " (the system's monospaced font)\r\n");
+  r = run_pdf(dir,
+              {"--verbose", std::string("--font=") + kFont, "--pdf", "a.c"});
+  EXPECT_EQ(r.err, std::string("Vellix: PDF font: ") + kFont +
+                       " (named by --font=)\r\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ const TrueTypeFont* font() {
     std::string bytes;
     FILE* file = std::fopen(kFont, "rb");
     if (file == nullptr) {
-      if (std::optional<std::string> path = default_font_file())
+      std::optional<std::string> path;
+      if (default_font_file(&path, &err) && path)
         file = std::fopen(path->c_str(), "rb");
     }
     if (file == nullptr) return std::optional<TrueTypeFont>();
