@@ -149,7 +149,11 @@ std::vector<std::pair<std::string, std::string>> sample_files() {
       {"utf8.c",
        "uml \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac\n"
        "smile \xf0\x9f\x98\x80 here\n" +
-           straddle + "bad \xff byte\nc1 \xc2\x85 x\nff\x0cx\nnul" +
+           straddle +
+           "bad \xff byte\nc1 \xc2\x85 x \xc2\x80\nff\x0cx\n"
+           // A lead byte cut short by a blank; then two bytes that only
+           // continue a sequence.
+           "x\xe9 \xab\xbby\nnul" +
            std::string(1, '\0') + "x\nesc \x1b[0m\ndel \x7f\n"},
       {"cjk.c", "one\n\xe4\xb8\xb0 \xf0\x9f\x98\x80\n"},
       {"pages.txt", numbered_lines(130)},
@@ -279,7 +283,16 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     std::string option;
     std::string text;
   };
+  // Glyph numbers go into the content as two bytes each; in DejaVu Sans
+  // Mono these characters' numbers hold every byte that a PDF string must
+  // escape: the apostrophe is glyph 10 (LF), "*" 13 (CR), "E" and "F" 40
+  // and 41 (the parentheses), "y" 92 (the backslash), U+25A9 0x0A00,
+  // U+25B6 0x0A0D, U+2605 0x0A5C, U+0148 0x010A.
+  const std::string escaped =
+      "it's *EFy (a\\b) \u25a9\u25b3\u25b6\u25d1\u25d2\u2605 "
+      "\u0148\u014b\u0166\u0167\u019a end\n";
   const std::vector<Case> cases = {
+      {"-55", escaped + escaped},
       {"-1000", numbered_lines(2500)},
       {"-30000", numbered_lines(30000)},
       {"-1400", wide},
@@ -313,13 +326,25 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
 
 TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   TempDir dir;
+  // A name beyond the Basic Multilingual Plane (U+1D670 is in the font,
+  // U+10000 is not) and one the font lacks (U+540D): drawn in the header
+  // as boxes without a complaint, and whole in the bookmark. The text's
+  // own U+10000 is reported.
+  const std::string b = "\xf0\x9d\x99\xb0\xf0\x90\x80\x80\xe5\x90\x8d.c";
   dir.write("a.c", numbered_lines(60));
   dir.write("empty.c", "");
-  dir.write("b.c", numbered_lines(3));
-  RunResult r = run_pdf(
-      dir, {"--pdf", std::string("--font=") + kFont, "a.c", "empty.c", "b.c"});
+  dir.write(b, "one \xf0\x90\x80\x80 \xf0\x9d\x99\xb0\ntwo\nthree\n");
+  dir.write("last-empty.c", "");
+  RunResult r = run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "a.c",
+                              "empty.c", b, "last-empty.c"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            b + ": line 1: U+10000 is not in the font (drawn as a box)\r\n");
   const std::string pdf = dir.path() + "/out.pdf";
+  RunResult text = tool("pdftotext", {"-raw", "-f", "4", pdf, "-"});
+  EXPECT_NE(text.out.find("one \xf0\x90\x80\x80 \xf0\x9d\x99\xb0\n"),
+            std::string::npos)
+      << text.out;
 
   // Sheets: 1 contents, 2 and 3 a.c, 4 b.c. The empty file has no sheet
   // and no bookmark.
@@ -331,10 +356,11 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   std::vector<std::string> marks;
   for (size_t i = 0; i < titles.size(); ++i)
     marks.push_back(titles[i] + " " + positions[i]);
-  EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", "b.c 4"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", b + " 4"}));
 
   // Each contents line links to the page its number names; the empty
-  // file's page number is the next file's.
+  // file's page number is the next file's. A link leads to a page, or is
+  // not there: the last file printed nothing and no page follows it.
   RunResult pages = tool("qpdf", {"--show-pages", pdf});
   std::vector<std::string> page_objects;
   for (const std::string& line : split(pages.out, '\n')) {
@@ -348,7 +374,10 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
     auto found = std::find(page_objects.begin(), page_objects.end(), object);
     targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
   }
-  EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4}));
+  ASSERT_GE(targets.size(), 3u);
+  EXPECT_EQ(std::vector<size_t>(targets.begin(), targets.begin() + 3),
+            (std::vector<size_t>{2, 4, 4}));
+  for (size_t target : targets) EXPECT_LE(target, page_objects.size());
 }
 
 TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
@@ -406,6 +435,15 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), bytes);
   EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
+  // The streams are compressed: the font (stored, it would be larger).
+  const size_t font_at = bytes.find("/Length1 ");
+  ASSERT_NE(font_at, std::string::npos);
+  const std::string font_dict = bytes.substr(font_at, 60);
+  const auto whole = values_after(font_dict, "/Length1 ");
+  const auto packed = values_after(font_dict, "/FlateDecode/Length ");
+  ASSERT_EQ(whole.size(), 1u) << font_dict;
+  ASSERT_EQ(packed.size(), 1u) << font_dict;
+  EXPECT_LT(std::stol(packed[0]) * 10, std::stol(whole[0]) * 9) << font_dict;
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "CreationDate"),
             "Tue Nov 14 22:13:20 2023 UTC");
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "ModDate"),
