@@ -32,6 +32,8 @@ int answer(LongOption option, TextStream& out, Diagnostics& diag) {
   auto print = [&out](std::string_view text) { out.print(text); };
   if (option == LongOption::kHelp) {
     write_usage(print);
+    print("\n");
+    write_option_help(print);
   } else {
     print("Vellix " VELLIX_VERSION "\n");
   }

@@ -21,10 +21,10 @@ std::string printer_setup_text(std::string_view value);
 /// The set-up string of a run in `env`; empty when "PRT" is unset.
 std::string printer_setup_from(const Environment& env);
 
-/// The contents line of a file starting on `first_page`.
+/// "%40s ..... %3d\n" of the name and the first page.
 std::string contents_line(std::string_view name, int64_t first_page);
 
-/// The header that opens page `page` of the file `name`.
+/// "\f%50s  Page - %3d\n\n" of the name and the page number.
 std::string page_header(std::string_view name, int64_t page);
 
 /// Writes the listing as bytes to a text stream, the set-up string first;
