@@ -44,7 +44,7 @@ struct RunOptions {
   std::vector<InputStep> inputs;
 };
 
-/// The page lengths the option "-n" takes.
+/// The longest page the option "-n" sets, in lines; the shortest is 1.
 inline constexpr int64_t kMaxLinesPerPage = 32767;
 
 /// Walks args[1] onward once. A word that begins with "-" is a long option

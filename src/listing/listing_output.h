@@ -1,6 +1,7 @@
 // The byte listing for a printer: the printer set-up string, the table of
 // contents and every page behind a form feed and its header, in text form.
-// The text of the contents and the headers is made here and nowhere else.
+// The listing's text is made here from the facts the listing pass hands
+// every writer; no other writer reads it.
 #pragma once
 
 #include <cstdint>
