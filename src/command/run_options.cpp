@@ -1,5 +1,7 @@
 #include "command/run_options.h"
 
+#include <utility>
+
 namespace vellix {
 
 namespace {
@@ -62,9 +64,9 @@ std::optional<InputStep> page_length_step(std::string_view word) {
     if (value > kMaxLinesPerPage) break;
   }
   if (value < 1 || value > kMaxLinesPerPage) {
-    return InputStep{InputStep::Kind::kRefused, word, 0};
+    return InputStep{InputStep::Kind::kRefused, std::string(word), 0};
   }
-  return InputStep{InputStep::Kind::kPageLength, word, value};
+  return InputStep{InputStep::Kind::kPageLength, std::string(word), value};
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ RunOptions read_run_options(const ArgumentList& args) {
   // as it grows over thousands of names.
   options.inputs.reserve(args.empty() ? 0 : args.size() - 1);
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string_view word = args[i].text;
+    const std::string& word = args[i].text;
     if (word.empty() || word[0] != '-') {
       options.inputs.push_back({InputStep::Kind::kName, word, 0});
       continue;
@@ -86,7 +88,7 @@ RunOptions read_run_options(const ArgumentList& args) {
     if (args[i].found) continue;
     if (apply_long_option(options, word)) continue;
     if (std::optional<InputStep> step = page_length_step(word)) {
-      options.inputs.push_back(*step);
+      options.inputs.push_back(std::move(*step));
     }
   }
   return options;

@@ -26,8 +26,7 @@ struct InputStep {
     kRefused,     ///< `text` is a page length outside 1 to 32767
   };
   Kind kind = Kind::kName;
-  /// A view of the argument list's own text, which outlives the run.
-  std::string_view text;
+  std::string text;
   int64_t lines_per_page = 0;
 };
 
