@@ -126,6 +126,22 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
+// The continuation hooks drawn in `pdf`: the paths "x y m x y l x y l S"
+// of its content streams, read uncompressed with qpdf.
+size_t continuation_hooks(const TempDir& dir, const std::string& pdf) {
+  const std::string plain = dir.path() + "/plain.pdf";
+  EXPECT_EQ(
+      tool("qpdf", {"--qdf", "--object-streams=disable", pdf, plain}).status,
+      0);
+  size_t hooks = 0;
+  for (const std::string& line : split(testing::read_whole_file(plain), '\n')) {
+    const std::vector<std::string> w = words(line);
+    hooks += w.size() == 10 && w[2] == "m" && w[5] == "l" && w[8] == "l" &&
+             w[9] == "S";
+  }
+  return hooks;
+}
+
 std::string info_field(const std::string& pdf, const std::string& field) {
   RunResult info = tool("pdfinfo", {pdf});
   for (const std::string& line : split(info.out, '\n')) {
@@ -282,6 +298,7 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
   struct Case {
     std::string option;
     std::string text;
+    size_t hooks;
   };
   // Glyph numbers go into the content as two bytes each; in DejaVu Sans
   // Mono these characters' numbers hold every byte that a PDF string must
@@ -291,11 +308,12 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
   const std::string escaped =
       "it's *EFy (a\\b) \u25a9\u25b3\u25b6\u25d1\u25d2\u2605 "
       "\u0148\u014b\u0166\u0167\u019a end\n";
+  // A row that goes on with its line is marked by a hook (a path of
+  // two strokes); only the wide lines' rows are.
   const std::vector<Case> cases = {
-      {"-55", escaped + escaped},
-      {"-1000", numbered_lines(2500)},
-      {"-30000", numbered_lines(30000)},
-      {"-1400", wide},
+      {"-55", escaped + escaped, 0},      {"-1000", numbered_lines(2500), 0},
+      {"-3000", numbered_lines(3000), 0}, {"-30000", numbered_lines(30000), 0},
+      {"-1400", wide, 700 * 2},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -321,6 +339,7 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     }
     EXPECT_EQ(rows.size(), expected.size()) << c.option;
     EXPECT_TRUE(rows == expected) << c.option;
+    EXPECT_EQ(continuation_hooks(dir, pdf), c.hooks) << c.option;
   }
 }
 
