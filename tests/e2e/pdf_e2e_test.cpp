@@ -528,6 +528,8 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
   // no writer for ever.
   const std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::resize_file(dir.write("128MiB.ttf", ""), uintmax_t{128} << 20);
+  fs::resize_file(dir.write("over.ttf", ""), (uintmax_t{128} << 20) + 1);
   const std::string fontconfig_refused =
       "; --font=FILE names a font without it\r\n";
   struct Case {
@@ -541,6 +543,13 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {{"--pdf", "--font=missing.ttf", "a.c"}, "Vellix: missing.ttf", 1},
       {{"--pdf", "--font=font.ttf", "a.c"}, "Vellix: font.ttf", 1},
       {{"--pdf", "--font=", "a.c"}, "Vellix: --font= names no file\r\n", 1},
+      // 128 MiB is the largest font read; these are sparse files of zeros.
+      {{"--pdf", "--font=128MiB.ttf", "a.c"},
+       "Vellix: 128MiB.ttf: not a TrueType font file\r\n",
+       1},
+      {{"--pdf", "--font=over.ttf", "a.c"},
+       "Vellix: over.ttf: too large for a font file (over 128 MiB)\r\n",
+       1},
       // The cap holds: neither a doubled buffer nor a memory error.
       {{"--pdf", "--font=/dev/zero", "a.c"},
        "Vellix: /dev/zero: too large for a font file (over 128 MiB)\r\n",

@@ -11,6 +11,7 @@ import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
 
 NESTS = ("damaged font (glyf table: a composite glyph contains itself or "
@@ -49,6 +50,19 @@ def loop_of_three(font):
         font["glyf"][name].components[0].glyphName = inner
 
 
+def tables(font, count):
+    """Empty tables of tags no reader knows, to make `count` in all."""
+    for i in range(count - len(font.reader.keys())):
+        font["z%03d" % i] = DefaultTable("z%03d" % i)
+        font["z%03d" % i].data = b"\0\0\0\0"
+
+
+def no_cell_width(font, advance):
+    # The cell is as wide as the digit 0; with none (or less than a
+    # thousandth of the size), a default one.
+    font["hmtx"]["zero"] = (advance, font["hmtx"]["zero"][1])
+
+
 CASES = [
     # what, how the font is made, the message (None: accepted)
     ("a composite that contains itself", self_reference, NESTS),
@@ -56,6 +70,10 @@ CASES = [
     ("composites nested 2000 deep", lambda f: chain(f, 2000), NESTS),
     ("composites nested 17 deep", lambda f: chain(f, 17), NESTS),
     ("composites nested 16 deep", lambda f: chain(f, 16), None),
+    ("512 tables", lambda f: tables(f, 512), None),
+    ("513 tables", lambda f: tables(f, 513), "damaged font (table directory)"),
+    ("a digit 0 of no width", lambda f: no_cell_width(f, 0), None),
+    ("a digit 0 of 1/2048 em", lambda f: no_cell_width(f, 1), None),
 ]
 
 
@@ -77,8 +95,15 @@ def main():
             run = subprocess.run([vellix, "--pdf", "--font=" + path, text],
                                  capture_output=True, env=env, timeout=60)
             if message is None:
+                pdf = os.path.join(work, "out.pdf")
+                with open(pdf, "wb") as f:
+                    f.write(run.stdout)
+                drawn = subprocess.run(["pdftotext", "-raw", pdf, "-"],
+                                       capture_output=True, text=True)
                 ok = (run.returncode == 0 and run.stderr == b"" and
-                      run.stdout.startswith(b"%PDF-"))
+                      "caf\u00e9 \u00e8\u00ea e\n" in drawn.stdout and
+                      subprocess.run(["qpdf", "--check", pdf],
+                                     capture_output=True).returncode == 0)
             else:
                 expected = ("Vellix: %s: %s\r\n" % (path, message)).encode()
                 ok = (run.returncode == 1 and run.stderr == expected and
