@@ -126,15 +126,20 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-// The continuation hooks drawn in `pdf`: the paths "x y m x y l x y l S"
-// of its content streams, read uncompressed with qpdf.
-size_t continuation_hooks(const TempDir& dir, const std::string& pdf) {
+// `pdf` with its streams uncompressed, as qpdf writes it.
+std::string uncompressed(const TempDir& dir, const std::string& pdf) {
   const std::string plain = dir.path() + "/plain.pdf";
   EXPECT_EQ(
       tool("qpdf", {"--qdf", "--object-streams=disable", pdf, plain}).status,
       0);
+  return testing::read_whole_file(plain);
+}
+
+// The continuation hooks drawn in `pdf`: the paths "x y m x y l x y l S"
+// of its content streams.
+size_t continuation_hooks(const TempDir& dir, const std::string& pdf) {
   size_t hooks = 0;
-  for (const std::string& line : split(testing::read_whole_file(plain), '\n')) {
+  for (const std::string& line : split(uncompressed(dir, pdf), '\n')) {
     const std::vector<std::string> w = words(line);
     hooks += w.size() == 10 && w[2] == "m" && w[5] == "l" && w[8] == "l" &&
              w[9] == "S";
@@ -241,6 +246,23 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
               (std::vector<std::string>{"CID", "TrueType", "Identity-H", "yes",
                                         "yes", "yes"}));
     EXPECT_EQ(lines[3], "");
+
+    // Its ToUnicode map is a whole CMap: every section it begins, it ends.
+    const std::string plain = uncompressed(dir, pdf);
+    const size_t begin = plain.find("begincmap");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string cmap =
+        plain.substr(begin, plain.find("endstream", begin) - begin);
+    for (const std::string section :
+         {"cmap", "codespacerange", "bfchar", "bfrange"}) {
+      size_t begins = 0, ends = 0;
+      for (const std::string& word : words(cmap)) {
+        begins += word == "begin" + section;
+        ends += word == "end" + section;
+      }
+      EXPECT_EQ(begins, ends) << section;
+    }
+    EXPECT_EQ(words(cmap).back(), "end") << cmap;
   }
 }
 
