@@ -179,6 +179,9 @@ std::vector<std::pair<std::string, std::string>> sample_files() {
       {"cjk.c", "one\n\xe4\xb8\xb0 \xf0\x9f\x98\x80\n"},
       {"pages.txt", numbered_lines(130)},
       {"empty.c", ""},
+      // Its header, the name and "  Page -   9", is exactly as wide as a
+      // Letter sheet.
+      {std::string(kLetterColumns - 12 - 2, 'n') + ".c", "x\n"},
       {"last.c", "no line end"},
   };
 }
@@ -224,7 +227,7 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     const auto expected = expected_sheets(files, 55, c.columns);
     EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(expected.size()));
     EXPECT_EQ(info_field(pdf, "Page size"), c.size);
-    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 6 more files");
+    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 7 more files");
     EXPECT_EQ(info_field(pdf, "Creator"), "Vellix 1.0");
 
     const auto sheets = extracted_sheets(pdf);
