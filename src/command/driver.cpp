@@ -105,7 +105,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
   if (pdf) {
     writer = &pdf_writer.emplace(host.out, pdf->font, pdf->settings, diag);
   } else {
-    writer = &byte_writer.emplace(out);
+    writer = &byte_writer.emplace(out, host.text);
   }
   print_listing(*writer, listing, inputs, host.env, diag);
   std::string err;

@@ -97,12 +97,15 @@ void ByteListingWriter::contents(std::string_view printer_setup,
   if (!printer_setup.empty()) out_.print(printer_setup);
   out_.print(contents_title());
   for (const FileEntry& entry : listing.file_table) {
-    out_.print(contents_row(entry.name, entry.first_page).view());
+    out_.print(contents_row(names_.listing_name(entry.name, &name_scratch_),
+                            entry.first_page)
+                   .view());
   }
 }
 
 void ByteListingWriter::page_header(std::string_view name, int64_t page) {
-  out_.print(header_row(name, page).view());
+  out_.print(
+      header_row(names_.listing_name(name, &name_scratch_), page).view());
 }
 
 bool ByteListingWriter::finish(std::string* err) {

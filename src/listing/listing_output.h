@@ -25,11 +25,14 @@ std::string contents_line(std::string_view name, int64_t first_page);
 /// The header that opens page `page` of the file `name`.
 std::string page_header(std::string_view name, int64_t page);
 
-/// Writes the listing as bytes to a text stream; finish() adds the closing
-/// form feed and writes out what the stream holds.
+/// Writes the listing as bytes to a text stream, each name as `names`
+/// spells it for the printer; finish() adds the closing form feed and
+/// writes out what the stream holds.
 class ByteListingWriter final : public ListingWriter {
  public:
-  explicit ByteListingWriter(TextStream& out) : out_(out) {}
+  explicit ByteListingWriter(TextStream& out,
+                             const SystemText& names = kUnchangedNames)
+      : out_(out), names_(names) {}
   void contents(std::string_view printer_setup,
                 const Listing& listing) override;
   void begin_file(size_t, const FileEntry&) override {}
@@ -41,6 +44,8 @@ class ByteListingWriter final : public ListingWriter {
 
  private:
   TextStream& out_;
+  const SystemText& names_;
+  std::string name_scratch_;
 };
 
 }  // namespace vellix
