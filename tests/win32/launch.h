@@ -11,7 +11,7 @@ namespace vellix::win32_testing {
 struct LaunchOptions {
   std::string application;   ///< the program file; empty: the system finds
                              ///< it from the command line's first token
-  std::string command_line;  ///< handed to CreateProcessA exactly
+  std::string command_line;  ///< UTF-8, handed to CreateProcessW exactly
   std::string folder;        ///< the current folder; empty: this one's
   std::map<std::string, std::string> set_env;  ///< added to this environment
   bool no_stdout = false;   ///< start it without a standard output handle
