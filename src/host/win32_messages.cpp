@@ -43,13 +43,20 @@ std::string_view Win32Names::listing_name(std::string_view name,
   }
   // Every ANSI code page holds ASCII as it is.
   if (plain) return name;
-  const std::wstring wide = shown_wide(name);
   const UINT code_page = GetACP();
-  // UTF-8 as the ANSI code page (a setting of newer systems) takes no
-  // default character, and needs none: it holds every name.
+  // UTF-8 as the ANSI code page (a setting of newer systems) holds every
+  // name but a lone surrogate.
   if (code_page == CP_UTF8) {
-    *scratch = utf8_from_wide(wide);
+    *scratch = shown_utf8(name);
     return *scratch;
+  }
+  // No ANSI code page holds a character beyond U+FFFF, and the system
+  // would give one '?' for each half of its surrogate pair: one stand-in
+  // for it, which the code page lacks too.
+  std::wstring wide;
+  for (wchar_t c : shown_wide(name)) {
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;
+    wide.push_back(c >= 0xD800 && c <= 0xDBFF ? wchar_t{0xFFFD} : c);
   }
   // Without best fit, a character the code page lacks is the default
   // character, '?', not a look-alike letter.
