@@ -88,7 +88,9 @@ bool run(const LaunchOptions& options, HANDLE in, HANDLE out, HANDLE err,
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   // CreateProcessW may write into the command line, so it gets a copy.
-  std::wstring line = wide(options.command_line);
+  std::wstring line = options.wide_command_line.empty()
+                          ? wide(options.command_line)
+                          : options.wide_command_line;
   const std::wstring application = wide(options.application);
   const std::wstring folder = wide(options.folder);
   std::vector<char> env;
