@@ -14,7 +14,6 @@
 
 namespace vellix {
 
-/// What sort of file an open file is.
 enum class FileKind {
   kRegular,     ///< a file on disk
   kDirectory,   ///< a directory or folder
@@ -37,7 +36,6 @@ struct FileIdentity {
   }
 };
 
-/// The facts the host reports about an open file.
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
@@ -52,10 +50,8 @@ class ByteSource {
   virtual bool read(char* buf, size_t cap, size_t* got, std::string* err) = 0;
 };
 
-/// A file opened for reading.
 class InputFile : public ByteSource {
  public:
-  /// What kind of file this is and which one.
   virtual FileFacts facts() const = 0;
 };
 
@@ -103,7 +99,6 @@ class OutputSink {
   /// Writes all `n` bytes, waiting while the stream cannot take more; false
   /// with `*err` set to the reason on failure.
   virtual bool write(const char* data, size_t n, std::string* err) = 0;
-  /// What kind of file the stream goes to and which one.
   virtual FileFacts facts() const = 0;
 };
 

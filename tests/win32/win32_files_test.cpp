@@ -157,6 +157,24 @@ TEST(Win32FileSystem, TempFileGivesBackWhatWasAppended) {
   EXPECT_EQ(read_all(*spool), bytes);
 }
 
+TEST(Win32FileSystem, TempFileInAFolderNamedInAnyScript) {
+  TempDir dir;
+  const std::string folder = dir.at("\xd0\xb2\xd1\x80\xd0\xb5\xd0\xbc\xd1\x8f");
+  win32_testing::make_folder(folder);
+  wchar_t saved[MAX_PATH + 1];
+  const DWORD saved_size = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", wide(folder).c_str()));
+  Win32FileSystem fs;
+  std::string got_folder, err;
+  auto spool = fs.make_temp_file(&got_folder, &err);
+  SetEnvironmentVariableW(L"TMP", saved_size > 0 ? saved : nullptr);
+  ASSERT_TRUE(spool) << err;
+  EXPECT_EQ(got_folder, folder);
+  ASSERT_TRUE(spool->append("abc", 3, &err)) << err;
+  ASSERT_TRUE(spool->rewind(&err)) << err;
+  EXPECT_EQ(read_all(*spool), "abc");
+}
+
 TEST(Win32Environment, MatchesTheExactName) {
   ASSERT_TRUE(SetEnvironmentVariableA("VELLIX_TEST_UPPER", "~E\"x\""));
   ASSERT_TRUE(SetEnvironmentVariableA("vellix_test_lower", "low"));
