@@ -357,6 +357,35 @@ TEST(Win32Names, TheByteListingSpellsNamesInTheAnsiCodePage) {
   EXPECT_EQ(names.listing_name("\xc4\x81", &scratch), "?");
 }
 
+TEST(Win32Text, LongPathsTakeTheLongFormOfTheirFullPath) {
+  // Wine reaches long paths in the plain form too; Windows does not.
+  const std::string base = "C:\\" + std::string(200, 'd');
+  const std::string name = std::string(60, 'n') + ".c";
+  const std::wstring full = wide(base + "\\" + name);
+  const struct {
+    std::string given;
+    std::wstring path;
+  } cases[] = {
+      {"a.c", L"a.c"},
+      {"NUL", L"NUL"},
+      {"C:\\x\\..\\y/z.c", L"C:\\x\\..\\y/z.c"},
+      {"\xd0\xb6.c", L"\u0436.c"},
+      {base + "\\" + name, L"\\\\?\\" + full},
+      {base + "/sub/../" + name, L"\\\\?\\" + full},
+      {"\\\\server\\share\\" + std::string(250, 'u'),
+       L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'u')},
+      {"\\\\?\\" + base + "\\" + name, L"\\\\?\\" + full},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(system_path(c.given), c.path) << c.given;
+  }
+  EXPECT_FALSE(path_too_long(L"\\\\?\\" + full));
+  EXPECT_TRUE(path_too_long(L"C:\\" + std::wstring(256, L'p')));
+  std::wstring deep = L"\\\\?\\C:";
+  while (deep.size() <= 32767) deep += L"\\" + std::wstring(100, L'q');
+  EXPECT_TRUE(path_too_long(deep));
+}
+
 TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
   TempDir dir;
   const std::string folder = long_folder(dir.path(), 300, "x.c");
