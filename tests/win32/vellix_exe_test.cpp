@@ -198,6 +198,20 @@ TEST(VellixExe, ABackslashByteInsideACharacterIsNoBackslash) {
   EXPECT_EQ(r.status, 0u);
 }
 
+TEST(VellixExe, PrtKeepsTheBytesOfTheCodePage) {
+  // "café" in code page 1252, "表" in 932, whose second byte is 0x5C.
+  const ScriptName setup{"", "caf\xe9", "\x95\x5c"};
+  if (!spelled(setup)) GTEST_SKIP() << "code page " << GetACP();
+  TempDir dir;
+  dir.write("a.c", "x\n");
+  LaunchResult r =
+      run_vellix("a.c", dir.path(), {{"PRT", "~" + *spelled(setup)}});
+  EXPECT_EQ(r.out,
+            reference_listing_at({{"a.c", "x\n"}}, 55, "~" + *spelled(setup)));
+  EXPECT_EQ(r.out.substr(0, 1 + spelled(setup)->size()),
+            "\x1b" + *spelled(setup));
+}
+
 TEST(VellixExe, PathsLongerThanMaxPathByNameAndByPattern) {
   TempDir dir;
   const std::string folder = win32_testing::long_folder(dir.path(), 300, "x.c");
