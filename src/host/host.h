@@ -171,7 +171,9 @@ struct Host {
   OutputSink& err;
   const Environment& env;
   const SystemDefaults& system;
-  const SystemText& text;
+  // Given a default so that a host made without it keeps every name as it
+  // stands, as a POSIX one does.
+  const SystemText& text = kUnchangedNames;
 };
 
 /// The running process's own host: its files, its standard output and
