@@ -6,7 +6,6 @@
 
 namespace vellix {
 
-/// One entry of the argument list.
 struct Argument {
   std::string text;  ///< UTF-8 on Windows; the bytes as given elsewhere
   /// Set for a name a directory search reported for a pattern; clear for a

@@ -26,7 +26,6 @@ class Win32FileSystem : public FileSystem {
                                            std::string* err) override;
 };
 
-/// Which standard handle a HandleSink writes to.
 enum class StandardHandle { kOutput, kError };
 
 /// Writes raw bytes to a standard handle with WriteFile, so nothing is
