@@ -46,11 +46,12 @@ class HandleSink : public OutputSink {
 /// surrogate of a name shows as U+FFFD.
 class MessageSink : public OutputSink {
  public:
-  MessageSink() : raw_(StandardHandle::kError) {}
+  MessageSink();
   bool write(const char* data, size_t n, std::string* err) override;
   FileFacts facts() const override { return raw_.facts(); }
 
  private:
+  void* console_;  // the handle raw_ has, for WriteConsoleW
   HandleSink raw_;
 };
 

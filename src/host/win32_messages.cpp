@@ -7,6 +7,9 @@
 
 namespace vellix {
 
+MessageSink::MessageSink()
+    : console_(GetStdHandle(STD_ERROR_HANDLE)), raw_(StandardHandle::kError) {}
+
 bool MessageSink::write(const char* data, size_t n, std::string* err) {
   const std::string_view text(data, n);
   if (raw_.facts().kind != FileKind::kTerminal) {
@@ -16,13 +19,12 @@ bool MessageSink::write(const char* data, size_t n, std::string* err) {
   // The console shows every character whatever its code page, given the
   // text as UTF-16.
   const std::wstring wide = shown_wide(text);
-  HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
   const wchar_t* p = wide.data();
   size_t left = wide.size();
   while (left > 0) {
     DWORD want = left > 16384 ? 16384 : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteConsoleW(console, p, want, &written, nullptr) || written == 0) {
+    if (!WriteConsoleW(console_, p, want, &written, nullptr) || written == 0) {
       *err = win32_reason(GetLastError());
       return false;
     }
