@@ -83,7 +83,8 @@ bool config_file_fit(std::string* err) {
 
 }  // namespace
 
-bool default_font_file(std::optional<std::string>* found, std::string* err) {
+bool ProcessDefaults::font_file(std::optional<std::string>* found,
+                                std::string* err) const {
   found->reset();
   if (!config_file_fit(err)) return false;
   FcConfig* config = FcInitLoadConfigAndFonts();

@@ -19,7 +19,8 @@ constexpr uint64_t kMostPapersizeBytes = 64 * 1024;
 // /etc/papersize; it answers nothing when no such file can be read. It
 // reads the file to the first word, however long, with plain stdio, so
 // that only a regular file of a papersize file's size may reach it.
-bool system_paper_name(std::optional<std::string>* name, std::string* err) {
+bool ProcessDefaults::paper_name(std::optional<std::string>* name,
+                                 std::string* err) const {
   name->reset();
   if (std::getenv("PAPERSIZE") == nullptr) {
     const char* named = std::getenv("PAPERCONF");

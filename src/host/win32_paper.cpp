@@ -9,7 +9,8 @@ namespace vellix {
 // LOCALE_IPAPERSIZE gives a code: 1 is Letter, 9 is A4. Any other (legal,
 // A3) is a paper this program does not lay out for, so it names none and
 // the listing falls back to Letter.
-bool system_paper_name(std::optional<std::string>* name, std::string*) {
+bool ProcessDefaults::paper_name(std::optional<std::string>* name,
+                                 std::string*) const {
   name->reset();
   DWORD code = 0;
   int got = GetLocaleInfoEx(

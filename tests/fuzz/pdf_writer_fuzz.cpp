@@ -36,7 +36,7 @@ const TrueTypeFont* font() {
     FILE* file = std::fopen(kFont, "rb");
     if (file == nullptr) {
       std::optional<std::string> path;
-      if (default_font_file(&path, &err) && path)
+      if (ProcessDefaults().font_file(&path, &err) && path)
         file = std::fopen(path->c_str(), "rb");
     }
     if (file == nullptr) return std::optional<TrueTypeFont>();

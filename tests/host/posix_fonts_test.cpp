@@ -32,7 +32,7 @@ std::string fc_match_monospace() {
 TEST(PosixFontsTest, FindsFontconfigsMonospacedFontAndItParses) {
   std::optional<std::string> file;
   std::string err;
-  ASSERT_TRUE(default_font_file(&file, &err)) << err;
+  ASSERT_TRUE(ProcessDefaults().font_file(&file, &err)) << err;
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, fc_match_monospace());
   ProcessHost process;
@@ -101,7 +101,8 @@ TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
     ScopedConfigFile config(c.config.empty() ? dir + "/fonts.conf" : c.config);
     std::optional<std::string> file = "unset";
     std::string err;
-    EXPECT_EQ(default_font_file(&file, &err), c.error.empty()) << c.what;
+    EXPECT_EQ(ProcessDefaults().font_file(&file, &err), c.error.empty())
+        << c.what;
     EXPECT_EQ(err, c.error) << c.what;
     if (!c.error.empty()) continue;
     if (c.file) {

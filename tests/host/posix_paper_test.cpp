@@ -72,7 +72,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
     if (c.file) std::ofstream(path, std::ios::binary) << *c.file;
     std::optional<std::string> name = "unset";
     std::string err;
-    EXPECT_EQ(system_paper_name(&name, &err), c.error.empty()) << what;
+    EXPECT_EQ(ProcessDefaults().paper_name(&name, &err), c.error.empty())
+        << what;
     EXPECT_EQ(err, c.error) << what;
     if (c.error.empty()) {
       EXPECT_EQ(name, c.name) << what;
@@ -84,8 +85,12 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::ofstream(path, std::ios::binary) << "a4\n";
   testing::MapEnvironment env;
   std::string err;
-  std::optional<PaperSize> paper =
-      choose_paper(std::nullopt, env, system_paper_name, &err);
+  std::optional<PaperSize> paper = choose_paper(
+      std::nullopt, env,
+      [](std::optional<std::string>* name, std::string* why) {
+        return ProcessDefaults().paper_name(name, why);
+      },
+      &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->name, "a4");
   fs::remove_all(dir);

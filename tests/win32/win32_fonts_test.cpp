@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/win32_host.h"
 #include "font/truetype_font.h"
+#include "host/win32_host.h"
 
 namespace vellix {
 namespace {
@@ -30,7 +30,7 @@ TEST(Win32Fonts, ConsolasElseCourierNewFromTheFontsFolder) {
   }
   std::optional<std::string> file;
   std::string why;
-  ASSERT_TRUE(default_font_file(&file, &why)) << why;
+  ASSERT_TRUE(ProcessDefaults().font_file(&file, &why)) << why;
   ASSERT_EQ(file, expected);
   if (!file) return;
   Win32FileSystem fs;
