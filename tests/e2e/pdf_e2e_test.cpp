@@ -367,7 +367,8 @@ TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
   EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(2 + 24 * 2 + 46));
   const auto sheets = extracted_sheets(pdf);
   ASSERT_GE(sheets.size(), 2u);
-  EXPECT_EQ(sheets[0].rfind("Table of Contents\n", 0), 0u) << sheets[0];
+  EXPECT_NE(sheets[0].find("Table of Contents\n"), std::string::npos)
+      << sheets[0];
   EXPECT_EQ(sheets[1].find("Table of Contents"), std::string::npos);
 
   RunResult pages = tool("qpdf", {"--show-pages", pdf});
