@@ -27,8 +27,6 @@ constexpr uint32_t kObjectsPerSheet = 2;
 // that its sheets can share one larger size.
 constexpr uint64_t kHeldSheets = 8;
 
-constexpr std::string_view kContentsTitle = "Table of Contents";
-
 void append_destination(std::string* out, uint32_t sheet, double height) {
   out->append("[");
   append_ref(out, sheet);
@@ -66,13 +64,13 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
   most_lines_ = static_cast<size_t>(kHeldSheets * rows);
 }
 
-void PdfListingWriter::contents(std::string_view, const Listing& listing) {
-  // The set-up string is printer control: it is not drawn.
-  for (const FileEntry& entry : listing.file_table)
-    rows_.push_back(TableRow{entry.name, entry.first_page, 0});
+void PdfListingWriter::contents(const ContentsFacts& contents) {
+  title_ = contents.title;
+  for (const ContentsRow& row : contents.rows)
+    rows_.push_back(TableRow{std::string(row.name), row.first_page, 0});
 }
 
-void PdfListingWriter::begin_file(size_t index, const FileEntry&) {
+void PdfListingWriter::begin_file(size_t index) {
   current_ = index;
   file_open_ = true;
   page_open_ = false;
@@ -80,10 +78,10 @@ void PdfListingWriter::begin_file(size_t index, const FileEntry&) {
   builder_.start_file();
 }
 
-void PdfListingWriter::page_header(std::string_view name, int64_t page) {
+void PdfListingWriter::page_header(const PageFacts& page) {
   finish_page();
-  heading_ = PageHeading(name, page);
-  page_ = page;
+  heading_ = PageHeading(page.name, page.number);
+  page_ = page.number;
   sheet_of_page_ = 0;
   page_lines_.clear();
   builder_.start_page();
@@ -246,10 +244,11 @@ void PdfListingWriter::write_contents() {
   };
   // Two empty rows, the title in the middle of the width, an empty row.
   std::vector<PageLine> title(4);
-  const size_t title_columns = kContentsTitle.size();
+  title[2] = line_of_text(title_);
+  const size_t title_columns = columns_of(title[2].cells);
   if (columns > title_columns)
-    title[2].cells.assign((columns - title_columns) / 2, Cell{});
-  append_cells(&title[2].cells, kContentsTitle);
+    title[2].cells.insert(title[2].cells.begin(),
+                          (columns - title_columns) / 2, Cell{});
   add(title);
   SplitLine entry;
   entry.dot_leaders = true;

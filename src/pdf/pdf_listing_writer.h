@@ -39,16 +39,15 @@ struct PdfSettings {
 };
 
 /// Writes the listing pass's contents, headers and units as a PDF.
-class PdfListingWriter : public ListingWriter {
+class PdfListingWriter final : public ListingWriter {
  public:
   /// Writes to `out`; names the characters the font lacks on `diag`.
   PdfListingWriter(OutputSink& out, TrueTypeFont font,
                    const PdfSettings& settings, Diagnostics& diag);
 
-  void contents(std::string_view printer_setup,
-                const Listing& listing) override;
-  void begin_file(size_t index, const FileEntry& entry) override;
-  void page_header(std::string_view name, int64_t page) override;
+  void contents(const ContentsFacts& contents) override;
+  void begin_file(size_t index) override;
+  void page_header(const PageFacts& page) override;
   void unit(std::string_view text) override {
     builder_.add_unit(text, &page_lines_);
     if (builder_.cells() > next_look_cells_ ||
@@ -98,6 +97,7 @@ class PdfListingWriter : public ListingWriter {
   SheetGeometry geometry_;
   SheetPainter painter_;
 
+  std::string title_;
   std::vector<TableRow> rows_;
   // The sheet each row's contents line leads to, once the listing is out.
   std::vector<uint32_t> link_targets_;
