@@ -26,6 +26,8 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view v) { o.paper = std::string(v); }},
     {"--font=", "FILE", "the PDF's TrueType font",
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
+    {"--line-numbers", "", "number the lines in the PDF's margin",
+     [](RunOptions& o, std::string_view) { o.line_numbers = true; }},
     {"--help", "", "write this text and exit",
      [](RunOptions& o, std::string_view) {
        answer_with(o, LongOption::kHelp);

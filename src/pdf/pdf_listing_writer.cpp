@@ -247,8 +247,8 @@ void PdfListingWriter::write_contents() {
   title[2] = line_of_text(title_);
   const size_t title_columns = columns_of(title[2].cells);
   if (columns > title_columns)
-    title[2].cells.insert(title[2].cells.begin(),
-                          (columns - title_columns) / 2, Cell{});
+    title[2].cells.insert(title[2].cells.begin(), (columns - title_columns) / 2,
+                          Cell{});
   add(title);
   SplitLine entry;
   entry.dot_leaders = true;
