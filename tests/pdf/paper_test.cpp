@@ -17,9 +17,9 @@ TEST(PaperTest, KnowsLetterAndA4InAnyCase) {
     std::optional<double> width;
   };
   const Case cases[] = {
-      {"letter", 612},      {"Letter", 612},      {"LETTER", 612},
-      {"a4", 595.276},      {"A4", 595.276},      {"legal", std::nullopt},
-      {"a5", std::nullopt}, {"", std::nullopt},   {" a4", std::nullopt},
+      {"letter", 612},        {"Letter", 612},    {"LETTER", 612},
+      {"a4", 595.276},        {"A4", 595.276},    {"legal", std::nullopt},
+      {"a5", std::nullopt},   {"", std::nullopt}, {" a4", std::nullopt},
       {"a4\n", std::nullopt},
   };
   for (const Case& c : cases) {
