@@ -339,8 +339,8 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
       row.continued = at > 0 || line.continued;
       row.link = line.link;
       row.number = line.number;
-      row.line = i;
-      row.offset = at;
+      row.line_index = i;
+      row.cell_index = at;
       sheets.back().push_back(row);
     });
   }

@@ -221,8 +221,8 @@ struct SheetRow {
   int64_t number = 0;
   /// For text, the index of its line among those laid out, and of its
   /// first cell in that line.
-  size_t line = 0;
-  size_t offset = 0;
+  size_t line_index = 0;
+  size_t cell_index = 0;
 };
 
 /// The rows of one sheet.

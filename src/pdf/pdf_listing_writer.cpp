@@ -128,7 +128,7 @@ void PdfListingWriter::write_full_sheets() {
   // Its first row of text begins a line, or the rest of a wrapped one.
   for (const SheetRow& row : sheets.back()) {
     if (row.kind != RowKind::kText) continue;
-    page_lines_.drop_front(row.line, row.offset);
+    page_lines_.drop_front(row.line_index, row.cell_index);
     break;
   }
   page_continued_ = true;

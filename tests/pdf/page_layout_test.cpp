@@ -204,8 +204,8 @@ TEST(PageLayoutTest, LongLinesWrapAndSheetsOpenWithTheirHeaders) {
                : row.kind == RowKind::kRule ? '_'
                                             : 't';
       if (row.kind == RowKind::kText) {
-        places.push_back(row.line);
-        places.push_back(row.offset);
+        places.push_back(row.line_index);
+        places.push_back(row.cell_index);
       }
     }
   }
