@@ -1,7 +1,8 @@
 // How the listing's text is set on sheets of paper: characters decoded from
 // UTF-8 into cells of a fixed grid, tabs expanded, what cannot be printed
-// shown visibly, lines wrapped at the sheet's width, and the type size
-// chosen so that a listing page fits on one sheet.
+// shown visibly, lines wrapped at the sheet's width, headers and contents
+// lines set with their numbers at the right margin, and the type size
+// chosen so that a listing page fits on as few sheets as can hold it.
 #pragma once
 
 #include <algorithm>
