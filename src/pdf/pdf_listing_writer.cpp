@@ -1,7 +1,6 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include <limits>
-
+#include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"
 
@@ -263,112 +262,6 @@ void PdfListingWriter::write_contents() {
   write_chunk();
 }
 
-namespace {
-
-// The bookmarks as a tree: a folder for each folder part of the names (one
-// that holds nothing but another folder merged with it), a leaf for each
-// file that printed.
-class OutlineTree {
- public:
-  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
-  struct Node {
-    std::string title;
-    uint32_t sheet = 0;  // where the item leads
-    bool folder = false;
-    bool merged = false;  // into its parent
-    size_t parent = kNone;
-    size_t first = kNone, last = kNone;  // children
-    size_t next = kNone, prev = kNone;   // siblings
-    int64_t descendants = 0;
-    uint32_t number = 0;
-  };
-
-  OutlineTree() { nodes_.emplace_back(); }  // the root: the outline itself
-
-  void add(std::string_view name, uint32_t sheet) {
-    size_t at = 0;
-    for (;;) {
-      const size_t end = name.find_first_of("/\\");
-      if (end == std::string_view::npos || end + 1 == name.size()) break;
-      const std::string_view part = name.substr(0, end + 1);
-      name.remove_prefix(end + 1);
-      const size_t last = nodes_[at].last;
-      if (last != kNone && nodes_[last].folder && nodes_[last].title == part) {
-        at = last;
-      } else {
-        at = append(at, part, sheet, true);
-      }
-    }
-    append(at, name, sheet, false);
-  }
-
-  // Merges each folder that holds only a folder with it, counts every
-  // node's descendants and numbers the nodes from `base` in the order they
-  // are to be written; returns how many there are.
-  uint32_t settle(uint32_t base) {
-    for (size_t n = 1; n < nodes_.size(); ++n) {
-      Node& node = nodes_[n];
-      if (node.merged) continue;
-      while (node.folder && node.first != kNone && node.first == node.last &&
-             nodes_[node.first].folder) {
-        nodes_[node.first].merged = true;
-        const Node child = nodes_[node.first];
-        node.title += child.title;
-        node.first = child.first;
-        node.last = child.last;
-        for (size_t c = child.first; c != kNone; c = nodes_[c].next)
-          nodes_[c].parent = n;
-      }
-    }
-    order_.clear();
-    std::vector<size_t> stack = {0};
-    while (!stack.empty()) {
-      const size_t n = stack.back();
-      stack.pop_back();
-      order_.push_back(n);
-      for (size_t c = nodes_[n].last; c != kNone; c = nodes_[c].prev)
-        stack.push_back(c);
-    }
-    for (size_t i = order_.size(); i-- > 1;) {
-      const Node& node = nodes_[order_[i]];
-      nodes_[node.parent].descendants += 1 + node.descendants;
-    }
-    for (size_t i = 1; i < order_.size(); ++i)
-      nodes_[order_[i]].number = base + static_cast<uint32_t>(i - 1);
-    return static_cast<uint32_t>(order_.size() - 1);
-  }
-
-  const Node& root() const { return nodes_[0]; }
-  // The nodes but the root, in the order of their numbers.
-  const std::vector<size_t>& order() const { return order_; }
-  const Node& node(size_t n) const { return nodes_[n]; }
-
- private:
-  size_t append(size_t parent, std::string_view title, uint32_t sheet,
-                bool folder) {
-    const size_t n = nodes_.size();
-    Node& node = nodes_.emplace_back();
-    node.title = std::string(title);
-    node.sheet = sheet;
-    node.folder = folder;
-    node.parent = parent;
-    Node& p = nodes_[parent];
-    if (p.last == kNone) {
-      p.first = n;
-    } else {
-      nodes_[p.last].next = n;
-      node.prev = p.last;
-    }
-    p.last = n;
-    return n;
-  }
-
-  std::vector<Node> nodes_;
-  std::vector<size_t> order_;
-};
-
-}  // namespace
-
 void PdfListingWriter::write_outline(int64_t* count) {
   OutlineTree tree;
   for (const TableRow& row : rows_) {
@@ -378,8 +271,8 @@ void PdfListingWriter::write_outline(int64_t* count) {
   auto number_of = [&](size_t n) {
     return n == 0 ? kOutlines : tree.node(n).number;
   };
-  for (size_t i = 1; i < tree.order().size(); ++i) {
-    const OutlineTree::Node& node = tree.node(tree.order()[i]);
+  for (const size_t n : tree.order()) {
+    const OutlineTree::Node& node = tree.node(n);
     std::string text = "<</Title";
     append_text_string(&text, node.title);
     text.append("/Parent ");
