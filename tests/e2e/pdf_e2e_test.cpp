@@ -135,6 +135,31 @@ std::string info_field(const std::string& pdf, const std::string& field) {
   return "";
 }
 
+// The bookmarks of `pdf` as an indented list of "title page", and each
+// sheet's label, as qpdf's JSON gives them.
+std::string marks_and_labels(const std::string& pdf) {
+  RunResult json =
+      tool("qpdf", {"--json", "--json-key=outlines", "--json-key=pages", pdf});
+  EXPECT_EQ(json.status, 0) << json.err;
+  const char* script =
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "def walk(items, depth):\n"
+      "    for i in items:\n"
+      "        print('  ' * depth + i['title'], i['destpageposfrom1'])\n"
+      "        walk(i['kids'], depth + 1)\n"
+      "walk(d['outlines'], 0)\n"
+      "for p in d['pages']:\n"
+      "    l = p['label'] or {}\n"
+      "    print('[' + l.get('/P', 'u:')[2:] +\n"
+      "          (str(l['/St']) if '/S' in l else '') + ']')\n";
+  RunOptions options;
+  options.stdin_bytes = json.out;
+  RunResult r = run_program("/usr/bin/python3", {"-c", script}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
 // A file for each thing the layout must get right.
 std::vector<std::pair<std::string, std::string>> sample_files() {
   std::string long_line(300, 'L');
@@ -405,6 +430,11 @@ TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
   for (size_t i = 0, page = 1; i < 70; page += i % 3 == 0 ? 2 : 1, ++i)
     expected.push_back(page + 2);
   EXPECT_EQ(targets, expected);
+  // The contents sheets are numbered apart from the listing's.
+  const std::string labels = marks_and_labels(pdf);
+  EXPECT_NE(labels.find("[Contents 1]\n[Contents 2]\n[1]\n[2]\n[3]\n"),
+            std::string::npos)
+      << labels;
 }
 
 TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
@@ -598,31 +628,6 @@ TEST(PdfE2E, PageNumbersAlignByCharactersNotBytes) {
   EXPECT_EQ(std::count(ends.begin(), ends.end(), ends[0]),
             static_cast<long>(ends.size()))
       << ::testing::PrintToString(ends);
-}
-
-// The bookmarks of `pdf` as an indented list of "title page", and each
-// sheet's label, as qpdf's JSON gives them.
-std::string marks_and_labels(const std::string& pdf) {
-  RunResult json =
-      tool("qpdf", {"--json", "--json-key=outlines", "--json-key=pages", pdf});
-  EXPECT_EQ(json.status, 0) << json.err;
-  const char* script =
-      "import json, sys\n"
-      "d = json.load(sys.stdin)\n"
-      "def walk(items, depth):\n"
-      "    for i in items:\n"
-      "        print('  ' * depth + i['title'], i['destpageposfrom1'])\n"
-      "        walk(i['kids'], depth + 1)\n"
-      "walk(d['outlines'], 0)\n"
-      "for p in d['pages']:\n"
-      "    l = p['label'] or {}\n"
-      "    print('[' + l.get('/P', 'u:')[2:] +\n"
-      "          (str(l['/St']) if '/S' in l else '') + ']')\n";
-  RunOptions options;
-  options.stdin_bytes = json.out;
-  RunResult r = run_program("/usr/bin/python3", {"-c", script}, options);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
 }
 
 TEST(PdfE2E, BookmarksNestByFolderAndPageLabelsGiveThePageNumbers) {
