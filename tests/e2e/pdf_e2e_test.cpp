@@ -688,12 +688,13 @@ TEST(PdfE2E, BookmarksNestByFolderAndPageLabelsGiveThePageNumbers) {
 
 TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
   TempDir dir;
-  // A line that wraps, a tab, and a line that goes on to the next page.
+  // A line that wraps, a tab, and a line of two units, the second on the
+  // next page.
   const std::string text = std::string(120, 'w') + "\n\tshort\nthird\n" +
                            std::string(300, 'v') + "\n";
   dir.write("w.c", text);
   const std::vector<std::string> args = {
-      "--pdf", "--paper=letter", std::string("--font=") + kFont, "-3", "w.c"};
+      "--pdf", "--paper=letter", std::string("--font=") + kFont, "-4", "w.c"};
   RunResult plain = run_pdf(dir, args);
   ASSERT_EQ(plain.status, 0) << plain.err;
   RunResult plain_text =
@@ -712,10 +713,12 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
   };
   EXPECT_EQ(joined(tool("pdftotext", {"-raw", pdf, "-"}).out),
             joined(plain_text.out));
-  // Drawn, each line has its number and a wrapped row none: mutool shows
-  // them as text of their own after the sheet's text.
+  // Drawn, each line has its number, and a wrapped row or the rest of a
+  // line on the next page none: mutool shows them as text of their own
+  // after the sheet's text.
   std::vector<std::string> drawn;
   for (const char* page : {"2", "3"}) {
+    drawn.push_back(std::string("sheet ") + page);
     RunResult r = tool("mutool", {"draw", "-q", "-F", "txt", pdf, page});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& row : split(r.out, '\n')) {
@@ -724,7 +727,8 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
         drawn.push_back(row);
     }
   }
-  EXPECT_EQ(drawn, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"sheet 2", "1", "2", "3", "4",
+                                             "sheet 3"}));
 }
 
 }  // namespace
