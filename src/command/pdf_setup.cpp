@@ -33,6 +33,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   if (!date) return std::nullopt;
   settings.date = *date;
   settings.workers = PdfDocument::workers_for_this_machine();
+  settings.line_numbers = options.line_numbers;
 
   // One font for now: the last one named.
   std::optional<std::string> path;

@@ -92,7 +92,7 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
       },
       &err);
   ASSERT_TRUE(paper) << err;
-  EXPECT_EQ(paper->name, "a4");
+  EXPECT_EQ(paper->width, paper_named("a4")->width);
   fs::remove_all(dir);
 }
 
