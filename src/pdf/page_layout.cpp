@@ -10,7 +10,6 @@ namespace vellix {
 namespace {
 
 constexpr int kTabStop = 8;
-constexpr size_t kContentsColumns = 80;
 constexpr int kContentsRows = 57;
 
 void put_marker(std::vector<Cell>* cells, std::string_view text) {
