@@ -37,6 +37,45 @@ bool walk_components(ByteSpan outline, Found found) {
   }
 }
 
+// Point flags of a simple glyph.
+constexpr uint8_t kXShort = 0x02;
+constexpr uint8_t kYShort = 0x04;
+constexpr uint8_t kRepeat = 0x08;
+constexpr uint8_t kXSameOrPositive = 0x10;
+constexpr uint8_t kYSameOrPositive = 0x20;
+
+// Whether a simple outline holds every byte its contour count, end points,
+// instructions, flags and coordinates say it has. Font readers refuse to
+// draw one that runs short, which would print its letter blank.
+bool simple_outline_fits(ByteSpan outline) {
+  const size_t contours = outline.u16(0);
+  size_t at = kGlyphHeaderSize + 2 * contours;
+  if (!outline.has(at, 2)) return false;
+  const size_t points = contours == 0 ? 0 : size_t{outline.u16(at - 2)} + 1;
+  at += 2 + outline.u16(at);
+  size_t coordinate_bytes = 0;
+  for (size_t point = 0; point < points;) {
+    if (!outline.has(at, 1)) return false;
+    const uint8_t flags = outline.u8(at++);
+    size_t times = 1;
+    if ((flags & kRepeat) != 0) {
+      if (!outline.has(at, 1)) return false;
+      times += outline.u8(at++);
+    }
+    const size_t x = (flags & kXShort) != 0            ? 1
+                     : (flags & kXSameOrPositive) != 0 ? 0
+                                                       : 2;
+    const size_t y = (flags & kYShort) != 0            ? 1
+                     : (flags & kYSameOrPositive) != 0 ? 0
+                                                       : 2;
+    // A count that runs past the last point is left to the reader.
+    times = std::min(times, points - point);
+    coordinate_bytes += times * (x + y);
+    point += times;
+  }
+  return outline.has(at, coordinate_bytes);
+}
+
 bool is_composite(ByteSpan outline) {
   return outline.size() >= kGlyphHeaderSize && outline.s16(0) < 0;
 }
@@ -120,6 +159,7 @@ bool GlyphTable::read(ByteSpan loca, ByteSpan glyf, bool long_offsets,
     const ByteSpan o = outline(g);
     if (o.size() == 0) continue;
     bool ok = o.size() >= kGlyphHeaderSize;
+    if (ok && !is_composite(o)) ok = simple_outline_fits(o);
     if (ok && is_composite(o)) {
       bool known = true;
       ok = walk_components(

@@ -17,6 +17,8 @@ from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
 NESTS = ("damaged font (glyf table: a composite glyph contains itself or "
          "nests too deep)")
 
+DAMAGED_GLYF = "damaged font (glyf table)"
+
 
 def composite_of(name):
     """A composite glyph made of the one glyph `name`, unmoved."""
@@ -57,6 +59,22 @@ def tables(font, count):
         font["z%03d" % i].data = b"\0\0\0\0"
 
 
+def damaged_outline(font, damage):
+    """The simple glyph "e" as stored, its bytes changed by `damage`."""
+    stored = font["glyf"]["e"].compile(font["glyf"], recalcBBoxes=False)
+    font["glyf"]["e"] = Glyph(damage(bytearray(stored)))
+
+
+def contours_past_outline(data):
+    data[0:2] = (32767).to_bytes(2, "big")  # far more end points than held
+    return bytes(data)
+
+
+def points_past_outline(data):
+    # The last coordinates cut off, more than any padding could be.
+    return bytes(data[:-8])
+
+
 def no_cell_width(font, advance):
     # The cell is as wide as the digit 0; with none (or less than a
     # thousandth of the size), a default one.
@@ -70,6 +88,10 @@ CASES = [
     ("composites nested 2000 deep", lambda f: chain(f, 2000), NESTS),
     ("composites nested 17 deep", lambda f: chain(f, 17), NESTS),
     ("composites nested 16 deep", lambda f: chain(f, 16), None),
+    ("a simple glyph of more contours than its outline holds",
+     lambda f: damaged_outline(f, contours_past_outline), DAMAGED_GLYF),
+    ("a simple glyph whose points run past its outline",
+     lambda f: damaged_outline(f, points_past_outline), DAMAGED_GLYF),
     ("512 tables", lambda f: tables(f, 512), None),
     ("513 tables", lambda f: tables(f, 513), "damaged font (table directory)"),
     ("a digit 0 of no width", lambda f: no_cell_width(f, 0), None),
