@@ -35,6 +35,9 @@ class ByteListingWriter final : public ListingWriter {
   void begin_file(size_t, const FileEntry&) override {}
   void page_header(std::string_view name, int64_t page) override;
   void unit(std::string_view text) override { out_.print_unit(text); }
+  UnitsTaken units(const TextSpan& span, int64_t max_units) override {
+    return out_.print_units(span, max_units);
+  }
   void end_file() override {}
   bool finish(std::string* err) override;
   bool failed() const override { return out_.failed(); }

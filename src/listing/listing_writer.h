@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "listing/file_table.h"
+#include "listing/text_reader.h"
 
 namespace vellix {
 
@@ -30,6 +31,13 @@ class ListingWriter {
   virtual void page_header(std::string_view name, int64_t page) = 0;
   /// One unit of the current page, as the reader gave it.
   virtual void unit(std::string_view text) = 0;
+  /// The first units of `span`, at most `max_units` (at least 1), on the
+  /// current page; says how many it took. A writer that takes them
+  /// together saves a call for each.
+  virtual UnitsTaken units(const TextSpan& span, int64_t max_units) {
+    return span.for_each_unit(max_units,
+                              [this](std::string_view text) { unit(text); });
+  }
   /// The current file is done.
   virtual void end_file() = 0;
   /// Ends the listing and writes out what is held. False with `*err` set to

@@ -20,21 +20,23 @@ void assign_first_pages(Listing& listing) {
 
 namespace {
 
-// The page loop for a writer of type `Writer`.
+// The page loop for a writer of type `Writer`. The reader hands out as many
+// units as the page still has room for, in one piece where they allow it.
 template <class Writer>
 void write_pages_to(TextReader& reader, const FileEntry& entry,
                     int64_t per_page, Writer& out) {
   int64_t page_index = 0;
-  int64_t on_page = 0;
-  TextLine unit;
-  while (!out.failed() && reader.next(&unit)) {
-    if (page_index == 0 || on_page == per_page) {
+  int64_t on_page = per_page;  // no page is open yet
+  TextSpan span;
+  while (!out.failed() && reader.next_units(&span)) {
+    if (on_page == per_page) {
       out.page_header(entry.name, entry.first_page + page_index);
       ++page_index;
       on_page = 0;
     }
-    out.unit(unit.view());
-    ++on_page;
+    const UnitsTaken taken = out.units(span, per_page - on_page);
+    reader.take(taken.bytes);
+    on_page += taken.units;
   }
 }
 
