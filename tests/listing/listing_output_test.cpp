@@ -87,8 +87,8 @@ TEST(ListingOutputTest, ContentsStartWithSetupAndTitle) {
   listing.file_table.push_back({"a.c", 3, 1, nullptr});
   listing.file_table.push_back({"b.c", 1, 4, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_contents(writer, listing, h.env);
+  ByteListingWriter writer(out, printer_setup_from(h.env));
+  writer.contents({kContentsTitle, contents_rows(listing)});
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes,
             "\x1b"
@@ -101,8 +101,8 @@ TEST(ListingOutputTest, NoSetupWhenPrtUnset) {
   MemoryHost h;
   Listing listing;
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_contents(writer, listing, h.env);
+  ByteListingWriter writer(out, printer_setup_from(h.env));
+  writer.contents({kContentsTitle, contents_rows(listing)});
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes, "\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n");
 }
@@ -115,7 +115,7 @@ std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
   listing.lines_per_page = per_page;
   listing.file_table.push_back({"f", 0, first_page, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   Diagnostics diag(h.err);
   print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_TRUE(out.flush());
@@ -187,7 +187,7 @@ std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
   listing.file_table.push_back({"f", 0, 1, nullptr});
   RecordingSink sink(kind);
   TextStream out(sink, TextStream::mode_for(sink));
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   Diagnostics diag(h.err);
   print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_TRUE(out.flush());
@@ -262,7 +262,7 @@ TEST(ListingOutputTest, VanishedFileIsReported) {
   Listing listing;
   listing.file_table.push_back({"gone", 2, 1, nullptr});
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   Diagnostics diag(h.err);
   print_file_pages(writer, listing, 0, h.fs, diag);
   EXPECT_EQ(h.err.bytes, "gone: No such file or directory\r\n");
@@ -298,7 +298,7 @@ TEST(ListingOutputTest, FileOfAnotherKindNowIsReportedAndNotRead) {
     assign_first_pages(listing);
     h.fs.files["a"].kind = c.now;
     TextStream out(h.out, StreamMode::kBlocks);
-    ByteListingWriter writer(out);
+    ByteListingWriter writer(out, "");
     print_file_pages(writer, listing, 0, h.fs, diag);
     ASSERT_TRUE(out.flush());
     EXPECT_EQ(h.err.bytes,
@@ -324,7 +324,7 @@ TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {
   ASSERT_EQ(h.err.bytes, "");
   h.fs.files["f"].fail_after = 1000;
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
@@ -343,7 +343,7 @@ TEST(ListingOutputTest, ReadErrorMetInBothPassesIsReportedOnce) {
   count_file_pages(listing, "f", h.fs, diag);
   assign_first_pages(listing);
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
@@ -364,7 +364,7 @@ TEST(ListingOutputTest, OnceOnlyInputListedFromItsCopy) {
   count_file_pages(listing, "pipe", h.fs, diag);
   assign_first_pages(listing);
   TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
+  ByteListingWriter writer(out, "");
   print_file_pages(writer, listing, 0, h.fs, diag);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(h.out.bytes, reference_file_pages("pipe", bytes, 20, 1));
