@@ -30,7 +30,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   if (!date) return std::nullopt;
   settings.date = *date;
   settings.compression_level = kCompressionLevel;
-  settings.workers = PdfDocument::workers_for_this_machine();
+  settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
 
   // One font for now: the last one named.
   std::optional<std::string> path;

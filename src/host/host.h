@@ -127,6 +127,8 @@ class SystemDefaults {
   virtual std::optional<std::string> paper_name() const = 0;
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
+  /// The processor cores this process may run on (its affinity), at least 1.
+  virtual unsigned usable_cores() const = 0;
 };
 
 /// Everything of the host that one run of the listing uses.
@@ -202,7 +204,11 @@ std::optional<std::string> system_paper_name();
 /// The present time, in seconds since 1970 (UTC).
 int64_t current_time_seconds();
 
-/// The running system's defaults, from the three functions above.
+/// The processor cores the running process may run on, at least 1: its
+/// affinity mask, not the machine's count (`taskset -c 0` gives 1).
+unsigned usable_core_count();
+
+/// The running system's defaults, from the four functions above.
 class ProcessDefaults final : public SystemDefaults {
  public:
   std::optional<std::string> font_file() const override {
@@ -212,6 +218,7 @@ class ProcessDefaults final : public SystemDefaults {
     return system_paper_name();
   }
   int64_t now_seconds() const override { return current_time_seconds(); }
+  unsigned usable_cores() const override { return usable_core_count(); }
 };
 
 /// Writes each of `pieces` to standard error as it stands, in a write of

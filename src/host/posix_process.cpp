@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,22 @@ std::optional<std::string> command_line_text() { return std::nullopt; }
 // the start-up goes on without it.
 int64_t current_time_seconds() {
   return static_cast<int64_t>(std::time(nullptr));
+}
+
+unsigned usable_core_count() {
+  // The set grows until it holds every processor the system numbers.
+  for (size_t cpus = 1024; cpus <= 1024 * 1024; cpus *= 4) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) break;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    const int got = ::sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return count > 0 ? static_cast<unsigned>(count) : 1;
+    if (errno != EINVAL) break;
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 std::string program_file_path() {

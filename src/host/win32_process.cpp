@@ -39,6 +39,20 @@ int64_t current_time_seconds() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
+unsigned usable_core_count() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) &&
+      process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
 std::string program_file_path() {
   std::string path(MAX_PATH, '\0');
   while (true) {
