@@ -160,6 +160,8 @@ class TextReader {
     lfs_ = lf_mask64(buf_ + pos_);
     lfs_from_ = pos_;
   }
+  // Sets lines_end_ and lf_bits_ for the whole lines from pos_.
+  void find_lines();
   // next() for a unit whose end no LF of the next 64 bytes gives.
   bool next_long(TextLine* line);
   bool refill();
@@ -179,7 +181,7 @@ class TextReader {
   // The LFs of the 64 bytes at bits_from_ + 64 * j, for the text up to
   // lines_end_ and the word after.
   size_t bits_from_ = 0;
-  uint64_t lf_bits_[kAhead / 64 + 2] = {};
+  uint64_t lf_bits_[kAhead / 64 + 2];
   // A CR ended the last read; whether it is half of a CR LF pair waits on
   // the next byte.
   bool held_cr_ = false;
