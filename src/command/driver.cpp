@@ -32,6 +32,8 @@ int answer(LongOption option, TextStream& out, Diagnostics& diag) {
   auto print = [&out](std::string_view text) { out.print(text); };
   if (option == LongOption::kHelp) {
     write_usage(print);
+    print("\n");
+    write_option_help(print);
   } else {
     print("Vellix " VELLIX_VERSION "\n");
   }
@@ -49,14 +51,14 @@ void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
   for (const InputStep& step : options.inputs) {
     switch (step.kind) {
       case InputStep::Kind::kName:
-        count_file_pages(listing, std::string(step.text), fs, diag);
+        count_file_pages(listing, step.text, fs, diag);
         break;
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;
         break;
       case InputStep::Kind::kRefused:
         diag.program_error("page length out of range (1 to 32767): " +
-                           std::string(step.text));
+                           step.text);
         break;
     }
   }

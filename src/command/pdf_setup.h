@@ -13,7 +13,6 @@
 
 namespace vellix {
 
-/// The font and the settings of a PDF listing.
 struct PdfSetup {
   TrueTypeFont font;
   PdfSettings settings;

@@ -1,5 +1,7 @@
 #include "command/run_options.h"
 
+#include <utility>
+
 namespace vellix {
 
 namespace {
@@ -20,13 +22,13 @@ void answer_with(RunOptions& options, LongOption option) {
 // Adding an option is a field in RunOptions and a line here; its line in
 // the help comes from here too.
 constexpr LongOptionRule kLongOptions[] = {
-    {"--pdf", "", "write the listing as a PDF",
+    {"--pdf", "", "write the listing as a PDF, to a file or a pipe",
      [](RunOptions& o, std::string_view) { o.pdf = true; }},
-    {"--paper=", "NAME", "the PDF's paper: letter or a4",
+    {"--paper=", "NAME", "lay the PDF out for letter or a4 paper",
      [](RunOptions& o, std::string_view v) { o.paper = std::string(v); }},
-    {"--font=", "FILE", "the PDF's TrueType font",
+    {"--font=", "FILE", "draw the PDF in the TrueType font FILE",
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
-    {"--help", "", "write this text and exit",
+    {"--help", "", "write this help and exit",
      [](RunOptions& o, std::string_view) {
        answer_with(o, LongOption::kHelp);
      }},
@@ -62,9 +64,9 @@ std::optional<InputStep> page_length_step(std::string_view word) {
     if (value > kMaxLinesPerPage) break;
   }
   if (value < 1 || value > kMaxLinesPerPage) {
-    return InputStep{InputStep::Kind::kRefused, word, 0};
+    return InputStep{InputStep::Kind::kRefused, std::string(word), 0};
   }
-  return InputStep{InputStep::Kind::kPageLength, word, value};
+  return InputStep{InputStep::Kind::kPageLength, std::string(word), value};
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ RunOptions read_run_options(const ArgumentList& args) {
   // as it grows over thousands of names.
   options.inputs.reserve(args.empty() ? 0 : args.size() - 1);
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string_view word = args[i].text;
+    const std::string& word = args[i].text;
     if (word.empty() || word[0] != '-') {
       options.inputs.push_back({InputStep::Kind::kName, word, 0});
       continue;
@@ -86,14 +88,14 @@ RunOptions read_run_options(const ArgumentList& args) {
     if (args[i].found) continue;
     if (apply_long_option(options, word)) continue;
     if (std::optional<InputStep> step = page_length_step(word)) {
-      options.inputs.push_back(*step);
+      options.inputs.push_back(std::move(*step));
     }
   }
   return options;
 }
 
 void write_option_help(const std::function<void(std::string_view)>& put) {
-  constexpr size_t kColumn = 18;
+  constexpr size_t kColumn = 17;
   put("Options:\n");
   auto line = [&](std::string_view option, std::string_view value,
                   std::string_view help) {
@@ -103,11 +105,11 @@ void write_option_help(const std::function<void(std::string_view)>& put) {
     text.append(help).append("\n");
     put(text);
   };
-  line("-n", "", "n lines per page, 1 to 32767 (default is 55)");
+  line("-n", "", "n lines per page, from 1 to 32767 (default is 55)");
   for (const LongOptionRule& rule : kLongOptions) {
     line(rule.word, rule.value_name, rule.help);
   }
-  put("\nThe manual: man vellix\n");
+  put("\nThe whole manual: man vellix\n");
 }
 
 }  // namespace vellix

@@ -26,8 +26,7 @@ struct InputStep {
     kRefused,     ///< `text` is a page length outside 1 to 32767
   };
   Kind kind = Kind::kName;
-  /// A view of the argument list's own text, which outlives the run.
-  std::string_view text;
+  std::string text;
   int64_t lines_per_page = 0;
 };
 
@@ -44,7 +43,7 @@ struct RunOptions {
   std::vector<InputStep> inputs;
 };
 
-/// The page lengths the option "-n" takes.
+/// The longest page the option "-n" sets, in lines; the shortest is 1.
 inline constexpr int64_t kMaxLinesPerPage = 32767;
 
 /// Walks args[1] onward once. A word that begins with "-" is a long option

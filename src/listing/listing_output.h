@@ -1,6 +1,7 @@
 // The byte listing for a printer: the printer set-up string, the table of
 // contents and every page behind a form feed and its header, in text form.
-// The text of the contents and the headers is made here and nowhere else.
+// The listing's text is made here from the facts the listing pass hands
+// every writer; no other writer reads it.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,10 @@ std::string printer_setup_text(std::string_view value);
 /// The set-up string of a run in `env`; empty when "PRT" is unset.
 std::string printer_setup_from(const Environment& env);
 
-/// The contents line of a file starting on `first_page`.
+/// "%40s ..... %3d\n" of the name and the first page.
 std::string contents_line(std::string_view name, int64_t first_page);
 
-/// The header that opens page `page` of the file `name`.
+/// "\f%50s  Page - %3d\n\n" of the name and the page number.
 std::string page_header(std::string_view name, int64_t page);
 
 /// Writes the listing as bytes to a text stream, the set-up string first;

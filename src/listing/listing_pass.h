@@ -20,10 +20,8 @@
 
 namespace vellix {
 
-/// The title the table of contents opens with.
 inline constexpr std::string_view kContentsTitle = "Table of Contents";
 
-/// The contents rows of `listing`, one for every row of its table.
 std::vector<ContentsRow> contents_rows(const Listing& listing);
 
 /// What the listing pass reads a row from: the copy the counting pass kept

@@ -11,7 +11,6 @@
 
 namespace vellix {
 
-/// Pages needed for `units` units at `lines_per_page` units a page.
 int64_t pages_for(int64_t units, int64_t lines_per_page);
 
 /// Gives every row its first page number, page 1 for the first row.

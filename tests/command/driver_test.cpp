@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/memory_host.h"
+#include "support/page_length_walk.h"
 #include "support/reference_listing.h"
 #include "support/run_main.h"
 #include "support/usage_text.h"
@@ -24,7 +25,6 @@ std::string lines(int n) {
 using testing::reference_file_pages;
 using testing::reference_listing;
 using testing::reference_listing_at;
-using testing::source_like_lines;
 
 using testing::run_main;
 
@@ -98,42 +98,21 @@ TEST(DriverTest, ListsFilesSkippingMissingNamesSilently) {
 }
 
 TEST(DriverTest, EachFileIsCountedAtThePageLengthBeforeIt) {
-  const std::string a80 = source_like_lines(80, 11);
-  const std::string a100 = source_like_lines(100, 12);
-  const std::string b = source_like_lines(1, 13);
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<testing::ReferenceFile> files;
-    int64_t printed_at;
-  };
-  const std::vector<Case> cases = {
-      // 2 pages at 40 and at 60; b starts on page 3.
-      {{"-40", "a80", "-60", "b"}, {{"a80", a80, 40}, {"b", b, 60}}, 60},
-      // 3 pages at 40 but 2 at 60: b starts on page 4 and page 3 is never
-      // printed.
-      {{"-40", "a100", "-60", "b"}, {{"a100", a100, 40}, {"b", b, 60}}, 60},
-      // 2 pages at 55 but 10 at 10: a's pages 3 to 10 share numbers with b.
-      {{"a100", "-10", "b"}, {{"a100", a100, 55}, {"b", b, 10}}, 10},
-  };
-  for (const auto& c : cases) {
+  const testing::PageLengthWalk walk = testing::page_length_walk();
+  for (const testing::PageLengthCase& c : walk.cases) {
+    const std::string what = ::testing::PrintToString(c.args);
     MemoryHost h;
-    h.fs.add("a80", a80);
-    h.fs.add("a100", a100);
-    h.fs.add("b", b);
-    std::string what = ::testing::PrintToString(c.args);
+    for (const auto& [name, bytes] : walk.files) h.fs.add(name, bytes);
     EXPECT_EQ(run_main(h, c.args), 0) << what;
     EXPECT_EQ(h.err.bytes, "") << what;
     EXPECT_EQ(h.out.bytes, reference_listing(c.files, c.printed_at)) << what;
+    for (const std::string& piece : c.holds) {
+      EXPECT_NE(h.out.bytes.find(piece), std::string::npos) << what;
+    }
+    for (const std::string& piece : c.lacks) {
+      EXPECT_EQ(h.out.bytes.find(piece), std::string::npos) << what;
+    }
   }
-  MemoryHost gap;
-  gap.fs.add("a100", a100);
-  gap.fs.add("b", b);
-  ASSERT_EQ(run_main(gap, {"-40", "a100", "-60", "b"}), 0);
-  EXPECT_NE(gap.out.bytes.find(std::string(39, ' ') + "b .....   4\r\n"),
-            std::string::npos);
-  EXPECT_NE(gap.out.bytes.find(std::string(49, ' ') + "b  Page -   4\r\n"),
-            std::string::npos);
-  EXPECT_EQ(gap.out.bytes.find("Page -   3"), std::string::npos);
 }
 
 TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {

@@ -119,10 +119,10 @@ TEST(RunOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, testing::kUsageText},
+      {{"--help"}, testing::kHelpText},
       {{"--version"}, testing::kVersionLine},
       {{"a.c", "-0", "missing", "src", "--version"}, testing::kVersionLine},
-      {{"-0", "--help", "a.c", "--version"}, testing::kUsageText},
+      {{"-0", "--help", "a.c", "--version"}, testing::kHelpText},
   };
   for (const auto& c : cases) {
     for (bool terminal : {false, true}) {
