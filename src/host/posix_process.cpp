@@ -3,26 +3,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "host/posix_host.h"
+#include "host/system_parts.h"
 
 namespace vellix {
 
-struct ProcessHost::Parts {
-  PosixFileSystem fs;
-  FdSink out{1};
-  FdSink err{2};
-  PosixEnvironment env;
-  ProcessDefaults system;
-};
-
-ProcessHost::ProcessHost()
-    : parts_(std::make_unique<Parts>()),
-      host_{parts_->fs, parts_->out, parts_->err, parts_->env, parts_->system} {
+SystemParts make_system_parts() {
+  return {std::make_unique<PosixFileSystem>(), std::make_unique<FdSink>(1),
+          std::make_unique<FdSink>(2), std::make_unique<PosixEnvironment>(),
+          &kUnchangedNames};
 }
-
-ProcessHost::~ProcessHost() = default;
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match) {
   return std::make_unique<PosixDirectorySearch>(match);
@@ -43,13 +34,7 @@ void prepare_standard_streams() {
 
 std::optional<std::string> command_line_text() { return std::nullopt; }
 
-// /proc/self/exe is Linux's; where it is missing the path is not known and
-// the start-up goes on without it.
-int64_t current_time_seconds() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
-
-unsigned usable_core_count() {
+unsigned ProcessDefaults::usable_cores() const {
   // The set grows until it holds every processor the system numbers.
   for (size_t cpus = 1024; cpus <= 1024 * 1024; cpus *= 4) {
     cpu_set_t* set = CPU_ALLOC(cpus);
@@ -65,6 +50,8 @@ unsigned usable_core_count() {
   return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
+// /proc/self/exe is Linux's; where it is missing the path is not known and
+// the start-up goes on without it.
 std::string program_file_path() {
   std::string path(256, '\0');
   while (true) {

@@ -368,8 +368,8 @@ namespace {
 // never more than the system has.
 TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  EXPECT_GE(usable_core_count(), 1u);
-  EXPECT_LE(usable_core_count(), static_cast<unsigned>(online));
+  EXPECT_GE(ProcessDefaults().usable_cores(), 1u);
+  EXPECT_LE(ProcessDefaults().usable_cores(), static_cast<unsigned>(online));
   unsigned on_one = 0;
   std::thread held([&on_one] {
     cpu_set_t one;
@@ -380,7 +380,7 @@ TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
     while (!CPU_ISSET(first, &now)) ++first;
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    on_one = usable_core_count();
+    on_one = ProcessDefaults().usable_cores();
   });
   held.join();
   EXPECT_EQ(on_one, 1u);
