@@ -101,7 +101,7 @@ class TextReader {
  public:
   static constexpr size_t kMaxUnit = 255;
   static constexpr size_t kDefaultBlock = 128 * 1024;
-  static constexpr size_t kReadableBehind = 16;
+  static constexpr size_t kReadableBehind = 32;
 
   /// Reads `in` in blocks of up to `block` bytes.
   explicit TextReader(ByteSource& in, size_t block = kDefaultBlock);
@@ -152,6 +152,7 @@ class TextReader {
   // Zero bytes kept behind the text, so that a search for LFs can take
   // 64 bytes at a time up to its end.
   static constexpr size_t kPad = 64;
+  static_assert(kReadableBehind <= kPad);
   // How much text next_units() looks at in one go: a few pages.
   static constexpr size_t kAhead = 4096;
 

@@ -128,18 +128,20 @@ UnitsTaken TextStream::print_units(const TextSpan& whole, int64_t max_units) {
   const TextSpan span = whole;
   // Each unit copied up to its LF in loads and stores of sixteen bytes (the
   // span may be read past its end, and the buffer has slack for a unit that
-  // runs past the block), then CR LF; the reader
-  // tells where the LFs are. Locals, not members, so that the byte stores
-  // cannot be taken to alias them.
+  // runs past the block), then CR LF; the reader tells where the LFs are.
+  // Locals, not members, so that the byte stores cannot be taken to alias them.
   const char* from = span.data;
   const char* const end = from + span.size;
   char* out = buf_ + used_;
   char* const limit = buf_ + kBufferSize;
   int64_t left = max_units;
-  static_assert(TextReader::kReadableBehind >= 16);
+  static_assert(TextReader::kReadableBehind >= 32);
   auto copy = [&out](const char* in, size_t n) {
+    // Most lines are shorter than 32 bytes: those take no loop.
     char* to = out;
-    for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, in + i, 16);
+    std::memcpy(to, in, 16);
+    std::memcpy(to + 16, in + 16, 16);
+    for (size_t i = 32; i < n; i += 16) std::memcpy(to + i, in + i, 16);
     out += n;
   };
   auto spill = [&] {
