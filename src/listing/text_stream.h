@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "listing/short_copy.h"
 #include "listing/text_reader.h"
 
 namespace vellix {
@@ -72,26 +73,6 @@ class TextStream {
   const std::string& error() const { return error_; }
 
  private:
-  // Copies `n` bytes, 0 < n, in loads and stores of up to
-  // sixteen bytes, the last ones overlapping the ones before. Units are
-  // mostly short: a call to memcpy, or the string instruction the compiler
-  // may put in its place, costs more than such a copy.
-  static void copy_short(char* out, const char* in, size_t n) {
-    if (n >= 16) {
-      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-      std::memcpy(out + n - 16, in + n - 16, 16);
-    } else if (n >= 8) {
-      std::memcpy(out, in, 8);
-      std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(out, in, 4);
-      std::memcpy(out + n - 4, in + n - 4, 4);
-    } else {
-      out[0] = in[0];
-      out[n / 2] = in[n / 2];
-      out[n - 1] = in[n - 1];
-    }
-  }
   static constexpr size_t kMaxUnit = TextReader::kMaxUnit;
 
   void write_out(const char* data, size_t n);
