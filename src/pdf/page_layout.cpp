@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "listing/line_scan.h"
+
 namespace vellix {
 
 namespace {
@@ -97,15 +99,27 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
     put(d, lines);
     cells = nullptr;
   };
-  for (char c : text) {
-    // Printable ASCII, most of any source text, goes straight in.
-    if (c >= 0x20 && c < 0x7F && !decoder_.pending()) {
-      if (cells == nullptr) cells = &open_line(lines).cells;
-      cells->push_back(Cell{static_cast<char32_t>(c), false});
-      ++column_;
-      ++cells_;
-      continue;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // A run of printable ASCII, most of any source text, goes straight in,
+    // one cell a character, in one step rather than one push a character.
+    if (!decoder_.pending()) {
+      const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
+      if (run != 0) {
+        if (cells == nullptr) cells = &open_line(lines).cells;
+        const size_t at = cells->size();
+        cells->resize(at + run);
+        Cell* out = cells->data() + at;
+        for (size_t i = 0; i < run; ++i)
+          out[i] = Cell{static_cast<unsigned char>(p[i]), false};
+        column_ += static_cast<int64_t>(run);
+        cells_ += run;
+        p += run;
+        continue;
+      }
     }
+    const char c = *p++;
     if (c == '\n' && !line_feed_shown_) {
       open_line(lines);
       decoder_.flush(emit);
