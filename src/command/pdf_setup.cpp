@@ -31,6 +31,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   settings.date = *date;
   settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
+  settings.line_numbers = options.line_numbers;
 
   // One font for now: the last one named.
   std::optional<std::string> path;
