@@ -34,28 +34,6 @@ inline uint64_t lf_mask64(const char* p) {
          static_cast<uint64_t>(lf_mask16(p + 48)) << 48;
 }
 
-/// How many of the first bytes of p[0..n) are printable ASCII (0x20 to
-/// 0x7E), sixteen at a time.
-inline size_t printable_ascii_run(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i above = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= n; i += 16) {
-    // Bytes from 0x80 up are negative, so below the 0x1F they must pass.
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto printable =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
-    if (printable != 0xFFFF)
-      return i + static_cast<size_t>(__builtin_ctz(~printable));
-  }
-#endif
-  while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
-  return i;
-}
-
 /// Bit i is set when p[i] is a CR or a Ctrl-Z, for the sixteen bytes
 /// p[0..15]: the bytes that reading in text form changes.
 inline uint32_t cr_or_ctrl_z_mask16(const char* p) {
