@@ -2,8 +2,8 @@
 // command, from the process's first instruction to its exit status.
 #pragma once
 
-#include "host/host.h"
 #include "cmdline/argument_list.h"
+#include "host/host.h"
 
 namespace vellix {
 

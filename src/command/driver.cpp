@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "command/long_options.h"
+#include "command/pdf_setup.h"
+#include "command/usage_text.h"
 #include "listing/input_policy.h"
 #include "listing/listing_output.h"
 #include "listing/listing_pass.h"
-#include "command/long_options.h"
 #include "listing/paging.h"
 #include "listing/text_stream.h"
-#include "command/usage_text.h"
 #include "pdf/pdf_listing_writer.h"
-#include "command/pdf_setup.h"
 
 namespace vellix {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "host/host.h"
 #include "cmdline/argument_list.h"
+#include "host/host.h"
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
 

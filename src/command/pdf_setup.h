@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "command/long_options.h"
-#include "pdf/pdf_listing_writer.h"
 #include "font/truetype_font.h"
+#include "host/host.h"
+#include "pdf/pdf_listing_writer.h"
 
 namespace vellix {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "font/truetype_font.h"
 #include "fuzz/fuzz_check.h"
 #include "listing/listing_pass.h"
 #include "listing/paging.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_listing_writer.h"
-#include "font/truetype_font.h"
 #include "support/memory_host.h"
 #include "support/pdf_structure.h"
 

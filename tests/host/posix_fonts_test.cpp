@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "font/truetype_font.h"
+#include "host/host.h"
 
 namespace vellix {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/win32_host.h"
 #include "font/truetype_font.h"
+#include "host/win32_host.h"
 
 namespace vellix {
 namespace {
