@@ -7,8 +7,10 @@
 # on the binary and the source package (nothing but what debian/ overrides
 # with a reason), tools/check_package.sh --deb (files, install and remove
 # with apt-get, manual page, copyright) and the autopkgtest in debian/tests
-# on the installed package. Installing needs root (or sudo); a vellix
-# installed before is left alone and the check fails.
+# on the installed package. Installing needs root (or sudo). A vellix
+# package installed before is removed for the checks, and the package built
+# here is installed in its place at the end; a copy under /usr/local is left
+# alone.
 # Usage: tools/debian_package.sh [OUT_DIR]   (default: build-deb; the
 # packages and the build logs are left there)
 set -euo pipefail
@@ -19,6 +21,10 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+installed_before=no
+if dpkg-query -W -f '${Status}' vellix 2>/dev/null | grep -q 'ok installed'; then
+  installed_before=yes
+fi
 
 fail() {
   echo "debian package: $*" >&2
@@ -82,11 +88,14 @@ arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 deb=$out/vellix_${version}_$arch.deb
 bash tools/check_package.sh --deb "$deb"
 
-# The null runner installs the package on this machine; it is removed again.
+# The null runner installs the package on this machine; it is removed again,
+# or stays when a vellix package was there before.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+restore=(remove vellix)
+[ "$installed_before" = no ] || restore=(install "$deb")
 trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 \
-  remove vellix >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+  "${restore[@]}" >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 "${sudo[@]}" autopkgtest "$deb" "$scratch/first/vellix/" -- null >"$out/autopkgtest.log" 2>&1 || {
   sed -n '/@@@@ summary/,$p' "$out/autopkgtest.log" >&2
   grep -A 20 'test installed-command: \[' "$out/autopkgtest.log" >&2 || true
