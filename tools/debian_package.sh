@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from debian/ as a user or a distribution would,
-# and checks it: dpkg-buildpackage -us -uc -b twice, each in a clean copy
-# of the tree of its own (the tracked files, with their uncommitted
+# and checks it: dpkg-buildpackage -us -uc -b twice at once, each in a clean
+# copy of the tree of its own (the tracked files, with their uncommitted
 # changes), the first running the test suite and the second with nocheck;
 # the two builds must give byte-identical packages. Then lintian --pedantic
 # on the binary and the source package (nothing but what debian/ overrides
@@ -30,6 +30,7 @@ fail() {
   echo "debian package: $*" >&2
   exit 1
 }
+since() { awk -v a="$EPOCHREALTIME" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
 
 # A commit of the work tree as it is, or HEAD when nothing is changed.
 tree=$(git stash create)
@@ -50,13 +51,20 @@ build() {
     tail -n 40 "$log" >&2
     fail "dpkg-buildpackage failed in the $name build (log: $log)"
   fi
-  echo "debian package: $name build (${options:-with the tests}) took" \
-    "$(awk -v a="$EPOCHREALTIME" -v b="$t0" 'BEGIN { printf "%.1f", a - b }')s"
+  echo "debian package: $name build (${options:-with the tests}) took $(since "$t0")s"
 }
-build first ""
+# The builds need nothing of each other, so they run side by side; both
+# are waited for, so that neither is left running after a failure.
+build first "" &
+first=$!
+build second nocheck &
+second=$!
+status=0
+wait "$first" || status=1
+wait "$second" || status=1
+[ "$status" -eq 0 ] || exit 1
 grep -E '^[0-9]+% tests passed' "$out/build-first.log" ||
   fail "the first build ran no tests (log: $out/build-first.log)"
-build second nocheck
 
 # Reproducible: the same bytes from both builds, in other folders.
 mapfile -t debs < <(cd "$scratch/first" && ls ./*.deb)
@@ -77,16 +85,19 @@ git archive "$tree" | tar -x -C "$scratch/source/vellix"
   fail "dpkg-buildpackage -S failed (log: $out/build-source.log)"
 cp "$scratch/source"/*.dsc "$scratch/source"/*.tar.* "$out/"
 
+t0=$EPOCHREALTIME
 lintian --pedantic --info --display-experimental \
   --fail-on error,warning,info,pedantic,experimental "$out"/*_"$(dpkg-architecture -q DEB_HOST_ARCH)".changes \
   "$out"/*.dsc ||
   fail "lintian reports tags that debian/ neither fixes nor overrides"
-echo "debian package: lintian --pedantic: no tags"
+echo "debian package: lintian --pedantic: no tags ($(since "$t0")s)"
 
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 deb=$out/vellix_${version}_$arch.deb
+t0=$EPOCHREALTIME
 bash tools/check_package.sh --deb "$deb"
+echo "debian package: the package check took $(since "$t0")s"
 
 # The null runner installs the package on this machine; it is removed again,
 # or stays when a vellix package was there before.
@@ -96,10 +107,12 @@ restore=(remove vellix)
 [ "$installed_before" = no ] || restore=(install "$deb")
 trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 \
   "${restore[@]}" >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+t0=$EPOCHREALTIME
 "${sudo[@]}" autopkgtest "$deb" "$scratch/first/vellix/" -- null >"$out/autopkgtest.log" 2>&1 || {
   sed -n '/@@@@ summary/,$p' "$out/autopkgtest.log" >&2
   grep -A 20 'test installed-command: \[' "$out/autopkgtest.log" >&2 || true
   fail "autopkgtest failed (log: $out/autopkgtest.log)"
 }
 sed -n '/@@@@ summary/,/^autopkgtest/p' "$out/autopkgtest.log" | grep -v '^autopkgtest'
+echo "debian package: the autopkgtest took $(since "$t0")s"
 echo "debian package: $(basename "$deb") built twice alike, lintian-clean, installs, passes its autopkgtest"
