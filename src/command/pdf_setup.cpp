@@ -11,7 +11,7 @@ namespace {
 constexpr int kCompressionLevel = 1;
 }  // namespace
 
-std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err) {
   // A PDF on a terminal is unreadable noise that can upset the terminal.
   if (host.out.facts().kind == FileKind::kTerminal) {
@@ -31,8 +31,11 @@ std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
   settings.date = *date;
   settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
+  settings.line_numbers = options.line_numbers;
 
-  std::optional<std::string> path = options.font;
+  // One font for now: the last one named.
+  std::optional<std::string> path;
+  if (!options.fonts.empty()) path = options.fonts.back();
   if (!path) path = host.system.font_file();
   if (!path) {
     *err = "no monospaced TrueType font found; name one with --font=FILE";

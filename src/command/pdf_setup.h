@@ -6,23 +6,23 @@
 #include <optional>
 #include <string>
 
-#include "command/long_options.h"
+#include "command/run_options.h"
 #include "font/truetype_font.h"
 #include "host/host.h"
 #include "pdf/pdf_listing_writer.h"
 
 namespace vellix {
 
-/// The font and the settings of a PDF listing.
 struct PdfSetup {
   TrueTypeFont font;
   PdfSettings settings;
 };
 
-/// The setup for `options` on `host`; nothing with `*err` set to the
-/// message when standard output is a terminal, the font cannot be found or
-/// used, the paper is unknown or SOURCE_DATE_EPOCH is not a date.
-std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+/// The setup for `options` on `host`, the paper chosen here once for the
+/// whole run; nothing with `*err` set to the message when standard output
+/// is a terminal, the font cannot be found or used, the paper is unknown or
+/// SOURCE_DATE_EPOCH is not a date.
+std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err);
 
 }  // namespace vellix

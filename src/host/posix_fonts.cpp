@@ -26,7 +26,7 @@ bool is_truetype_file(FcPattern* font) {
 
 }  // namespace
 
-std::optional<std::string> default_font_file() {
+std::optional<std::string> ProcessDefaults::font_file() const {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return std::nullopt;
   std::optional<std::string> file;

@@ -4,24 +4,25 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/win32_text.h"
 
 namespace vellix {
 
-std::optional<std::string> default_font_file() {
+std::optional<std::string> ProcessDefaults::font_file() const {
   // The system's own Windows folder, which holds the shared Fonts folder
   // even where each user has a private Windows folder of their own.
-  char dir[MAX_PATH];
-  const UINT n = GetSystemWindowsDirectoryA(dir, MAX_PATH);
+  wchar_t dir[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::nullopt;
-  std::string fonts(dir, n);
-  if (fonts.back() != '\\') fonts += '\\';
-  fonts += "Fonts\\";
-  for (const char* name : {"consola.ttf", "cour.ttf"}) {
-    const std::string path = fonts + name;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+  std::wstring fonts(dir, n);
+  if (fonts.back() != L'\\') fonts += L'\\';
+  fonts += L"Fonts\\";
+  for (const wchar_t* name : {L"consola.ttf", L"cour.ttf"}) {
+    const std::wstring path = fonts + name;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return path;
+      return utf8_from_wide(path);
     }
   }
   return std::nullopt;

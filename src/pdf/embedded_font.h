@@ -7,7 +7,6 @@
 // that holds just those glyphs.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +32,7 @@ class EmbeddedFont {
   /// `code_point` for that glyph (it holds one character per glyph: the
   /// printable ASCII one if any, else the first drawn with it).
   uint16_t glyph(char32_t code_point, bool* mapped) {
-    uint16_t g = code_point < ascii_.size() ? ascii_[code_point]
-                                            : font_.glyph_for(code_point);
+    const uint16_t g = font_.glyph_for(code_point);
     if (!used_[g]) {
       used_[g] = true;
       if (unicode_[g] == 0) unicode_[g] = code_point;
@@ -48,8 +46,7 @@ class EmbeddedFont {
 
  private:
   TrueTypeFont font_;
-  int cell_width_ = 600;
-  std::array<uint16_t, 128> ascii_{};
+  int cell_width_ = 0;
   std::vector<bool> used_;
   std::vector<char32_t> unicode_;
 };

@@ -8,45 +8,30 @@ namespace vellix {
 
 namespace {
 
-// Markers and hooks are drawn in a blue that prints as a mid grey.
+// Markers and hooks are drawn in a blue that prints as a mid grey; line
+// numbers and the rule under the header in a grey that stays out of the
+// way of the text.
 constexpr const char* kMarkerFill = "0 0.35 0.75 rg\n";
 constexpr const char* kMarkerStroke = "0 0.35 0.75 RG\n";
 constexpr const char* kPlainFill = "0 g\n";
+constexpr const char* kGreyFill = "0.45 g\n";
+constexpr const char* kGreyStroke = "0.45 G\n";
+// The rule under a header, in points: as thin as prints reliably.
+constexpr double kRuleWidth = 0.25;
 
 }  // namespace
 
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   if (code >= ascii_.size()) return;
   AsciiGlyph& known = ascii_[code];
-  // Five marks a character whose glyph cannot be shown plainly.
-  known.size = static_cast<uint8_t>(bytes.empty() ? 5 : bytes.size());
+  known.use = bytes.empty() ? AsciiUse::kWithText : AsciiUse::kPlain;
+  known.size = static_cast<uint8_t>(bytes.size());
   bytes.copy(known.bytes, bytes.size());
 }
 
-void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
-                         std::string* content, std::vector<LinkArea>* links,
-                         MissingChars* missing) {
-  const double size = tenths / 10.0;
-  const double leading = kLeading * size;
-  const double cell = geometry_.cell_em * size;
-  const double top = geometry_.height - kMargin;
-  // The first baseline lies 0.8 of a row below the top margin, which leaves
-  // room above it for capitals and accents and below the last row for
-  // descenders.
-  auto baseline = [&](size_t r) {
-    return top - 0.8 * leading - static_cast<double>(r) * leading;
-  };
-
+void SheetPainter::append_text(std::string* content, const SheetRow& row,
+                               MissingChars* missing, bool* marker_colour) {
   std::string& out = *content;
-  out.assign("BT\n/F1 ");
-  append_real(&out, size);
-  out.append(" Tf\n");
-  append_real(&out, leading);
-  out.append(" TL\n");
-  append_reals(&out, {kMargin, top + 0.2 * leading});
-  out.append(" Td\n");
-
-  bool marker_colour = false;
   // The string being shown, "(" and glyph ids, open until ")Tj".
   bool in_run = false;
   auto open_run = [&]() {
@@ -61,91 +46,180 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     append_glyph_byte(&out, static_cast<unsigned char>(glyph >> 8));
     append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
   };
-  for (const Row& row : rows) {
-    out.append("T*\n");
-    size_t i = 0;
-    while (i < row.count) {
-      const Cell& c = row.cells[i];
-      if (c.marker != marker_colour) {
-        close_run();
-        out.append(c.marker ? kMarkerFill : kPlainFill);
-        marker_colour = c.marker;
-      }
-      // A stretch of ASCII characters whose glyphs are known is copied
-      // straight in: most of the text goes this way.
-      if (known_ascii(c.code)) {
-        open_run();
-        const size_t at = out.size();
-        out.resize(at + 4 * (row.count - i));
-        char* p = out.data() + at;
-        for (; i < row.count; ++i) {
-          const Cell& d = row.cells[i];
-          if (d.marker != marker_colour || !known_ascii(d.code)) break;
-          std::memcpy(p, ascii_[d.code].bytes, 4);
-          p += ascii_[d.code].size;
-        }
-        out.resize(static_cast<size_t>(p - out.data()));
-        continue;
-      }
-      ++i;
-      bool mapped = true;
-      const uint16_t glyph = font_.glyph(c.code, &mapped);
-      if (mapped) {
-        open_run();
-        const size_t at = out.size();
-        append_id(glyph);
-        remember_ascii(c.code, std::string_view(out).substr(at));
-        continue;
-      }
-      // A glyph that the ToUnicode map cannot turn back into this
-      // character (a missing one's box, or a glyph shared with another
-      // character) carries its text with it.
+  size_t i = 0;
+  while (i < row.count) {
+    const Cell& c = row.cells[i];
+    if (c.marker != *marker_colour) {
       close_run();
-      out.append("/Span<</ActualText<FEFF");
-      append_utf16_hex(&out, c.code);
-      out.append(">>>BDC\n");
-      open_run();
-      append_id(glyph);
-      close_run();
-      out.append("EMC\n");
-      remember_ascii(c.code, {});
-      if (glyph == 0 && row.number > 0 && missing != nullptr) {
-        if (missing->count == 0) {
-          missing->first = c.code;
-          missing->line = row.number;
-        }
-        ++missing->count;
-      }
+      out.append(c.marker ? kMarkerFill : kPlainFill);
+      *marker_colour = c.marker;
     }
+    // A stretch of ASCII characters whose glyphs are known is copied
+    // straight in: most of the text goes this way.
+    if (plain_ascii(c.code)) {
+      open_run();
+      const size_t at = out.size();
+      out.resize(at + 4 * (row.count - i));
+      char* p = out.data() + at;
+      for (; i < row.count; ++i) {
+        const Cell& d = row.cells[i];
+        if (d.marker != *marker_colour || !plain_ascii(d.code)) break;
+        std::memcpy(p, ascii_[d.code].bytes, 4);
+        p += ascii_[d.code].size;
+      }
+      out.resize(static_cast<size_t>(p - out.data()));
+      continue;
+    }
+    ++i;
+    bool mapped = true;
+    const uint16_t glyph = font_.glyph(c.code, &mapped);
+    if (mapped) {
+      open_run();
+      const size_t at = out.size();
+      append_id(glyph);
+      remember_ascii(c.code, std::string_view(out).substr(at));
+      continue;
+    }
+    // A glyph that the ToUnicode map cannot turn back into this
+    // character (a missing one's box, or a glyph shared with another
+    // character) carries its text with it.
     close_run();
+    out.append("/Span<</ActualText<FEFF");
+    append_utf16_hex(&out, c.code);
+    out.append(">>>BDC\n");
+    open_run();
+    append_id(glyph);
+    close_run();
+    out.append("EMC\n");
+    remember_ascii(c.code, {});
+    if (glyph == 0 && row.number > 0 && missing != nullptr) {
+      if (missing->count == 0) {
+        missing->first = c.code;
+        missing->line = row.number;
+      }
+      ++missing->count;
+    }
+  }
+  close_run();
+}
+
+void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
+                         std::string* content, std::vector<LinkArea>* links,
+                         MissingChars* missing) {
+  const double size = tenths / 10.0;
+  const double leading = kLeading * size;
+  const double cell = geometry_.cell_em * size;
+  const double top = geometry_.height - kMargin;
+  const double indent = gutter * cell;  // of the text from the margin
+  // The first baseline lies 0.8 of a row below the top margin, which leaves
+  // room above it for capitals and accents and below the last row for
+  // descenders.
+  auto baseline = [&](size_t r) {
+    return top - 0.8 * leading - static_cast<double>(r) * leading;
+  };
+  auto left_of = [&](const SheetRow& row) {
+    return row.kind == RowKind::kText ? kMargin + indent : kMargin;
+  };
+
+  std::string& out = *content;
+  out.assign("BT\n/F1 ");
+  append_real(&out, size);
+  out.append(" Tf\n");
+  append_real(&out, leading);
+  out.append(" TL\n");
+  append_reals(&out, {kMargin, top + 0.2 * leading});
+  out.append(" Td\n");
+
+  bool marker_colour = false;
+  bool indented = false;
+  for (const SheetRow& row : rows) {
+    out.append("T*\n");
+    // Text rows follow the header: the line start moves once, on the row
+    // before the first of them.
+    if (row.kind == RowKind::kText && !indented && indent > 0) {
+      append_reals(&out, {indent, 0});
+      out.append(" Td\n");
+      indented = true;
+    }
+    append_text(&out, row, missing, &marker_colour);
   }
   out.append("ET\n");
   if (marker_colour) out.append(kPlainFill);
 
-  bool hooks = false;
+  // The numbers are not part of the text: a reader copying the text or a
+  // tool taking it out passes them over.
+  bool numbers = false;
+  for (size_t r = 0; r < rows.size() && gutter > 0; ++r) {
+    const SheetRow& row = rows[r];
+    if (row.kind != RowKind::kText || row.continued || row.number <= 0)
+      continue;
+    if (!numbers) {
+      out.append("/Artifact BMC\n/Span<</ActualText()>>BDC\nBT\n/F1 ");
+      append_real(&out, size);
+      out.append(" Tf\n");
+      out.append(kGreyFill);
+      numbers = true;
+    }
+    const std::string digits = std::to_string(row.number);
+    out.append("1 0 0 1 ");
+    append_reals(
+        &out, {kMargin + static_cast<double>(gutter - 1 -
+                                             static_cast<int>(digits.size())) *
+                             cell,
+               baseline(r)});
+    out.append(" Tm\n");
+    SheetRow text;
+    std::vector<Cell> cells;
+    append_cells(&cells, digits);
+    text.cells = cells.data();
+    text.count = cells.size();
+    bool colour = false;
+    append_text(&out, text, nullptr, &colour);
+  }
+  if (numbers) out.append("ET\nEMC\nEMC\n0 g\n");
+
+  bool strokes = false;
+  auto begin_strokes = [&]() {
+    if (!strokes) out.append("q\n");
+    strokes = true;
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].kind != RowKind::kRule) continue;
+    begin_strokes();
+    out.append(kGreyStroke);
+    append_real(&out, kRuleWidth);
+    out.append(" w\n");
+    const double y = baseline(r) + 0.3 * leading;
+    append_reals(&out, {kMargin, y});
+    out.append(" m ");
+    append_reals(&out, {geometry_.width - kMargin, y});
+    out.append(" l S\n");
+  }
+  bool hook_pen = false;
   for (size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r].continued) continue;
-    if (!hooks) {
-      out.append("q\n");
+    begin_strokes();
+    if (!hook_pen) {
       out.append(kMarkerStroke);
       append_real(&out, 0.08 * size);
       out.append(" w\n");
-      hooks = true;
+      hook_pen = true;
     }
-    // A hook in the margin, like an arrow turning right into the row.
+    // A hook left of the row, like an arrow turning right into it.
+    const double x = left_of(rows[r]);
     const double y = baseline(r);
-    append_reals(&out, {kMargin - 0.8 * cell, y + 0.6 * size});
+    append_reals(&out, {x - 0.8 * cell, y + 0.6 * size});
     out.append(" m ");
-    append_reals(&out, {kMargin - 0.8 * cell, y + 0.2 * size});
+    append_reals(&out, {x - 0.8 * cell, y + 0.2 * size});
     out.append(" l ");
-    append_reals(&out, {kMargin - 0.15 * cell, y + 0.2 * size});
+    append_reals(&out, {x - 0.15 * cell, y + 0.2 * size});
     out.append(" l S\n");
   }
-  if (hooks) out.append("Q\n");
+  if (strokes) out.append("Q\n");
 
   if (links == nullptr) return;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
+    const SheetRow& row = rows[r];
     if (row.link < 0) continue;
     const double y0 = baseline(r) - 0.2 * leading;
     const double x1 =
