@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "font/table_fields.h"
+
 namespace vellix {
 
 namespace {
@@ -15,6 +17,13 @@ constexpr size_t kTableRecordSize = 16;
 // Real fonts hold a few dozen tables; the format allows 65535, but each
 // record costs memory here, so a directory claiming more is refused.
 constexpr uint16_t kMaxTables = 512;
+
+bool cff_outlines(std::string* err) {
+  *err =
+      "an OpenType font with PostScript (CFF) outlines; only TrueType "
+      "outlines can be embedded";
+  return false;
+}
 
 bool damaged(std::string* err) {
   *err = "damaged font (table directory)";
@@ -47,10 +56,7 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
     version = file.u32(start);
   }
   if (version == kCffVersion) {
-    *err =
-        "an OpenType font with PostScript (CFF) outlines; only TrueType "
-        "outlines can be embedded";
-    return false;
+    return cff_outlines(err);
   }
   if (version != kTrueTypeVersion && version != kAppleTrueType) {
     *err = "not a TrueType font file";
@@ -78,10 +84,7 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
   if (!dir->find(file, table_tag("glyf")) &&
       (dir->find(file, table_tag("CFF ")) ||
        dir->find(file, table_tag("CFF2")))) {
-    *err =
-        "an OpenType font with PostScript (CFF) outlines; only TrueType "
-        "outlines can be embedded";
-    return false;
+    return cff_outlines(err);
   }
   return true;
 }
@@ -108,22 +111,18 @@ std::string write_sfnt(std::vector<SfntTableData> tables) {
               return a.tag < b.tag;
             });
   const auto count = static_cast<uint16_t>(tables.size());
-  uint16_t entry_selector = 0;
-  while ((2u << entry_selector) <= count) ++entry_selector;
-  const auto search_range = static_cast<uint16_t>((1u << entry_selector) * 16);
-
   std::string out;
   put_u32(&out, kTrueTypeVersion);
   put_u16(&out, count);
-  put_u16(&out, search_range);
-  put_u16(&out, entry_selector);
-  put_u16(&out, static_cast<uint16_t>(count * 16 - search_range));
+  put_search_fields(&out, count, kTableRecordSize);
   size_t offset = kOffsetTableSize + kTableRecordSize * count;
   size_t head_at = 0;
   bool has_head = false;
   for (SfntTableData& t : tables) {
-    if (t.tag == table_tag("head") && t.bytes.size() >= 12) {
-      set_u32(&t.bytes, 8, 0);  // checkSumAdjustment counts as 0 in sums
+    if (t.tag == table_tag("head") &&
+        t.bytes.size() >= field::kHeadCheckSumAdjustment + 4) {
+      // checkSumAdjustment counts as 0 in sums
+      set_u32(&t.bytes, field::kHeadCheckSumAdjustment, 0);
       head_at = offset;
       has_head = true;
     }
@@ -138,7 +137,9 @@ std::string write_sfnt(std::vector<SfntTableData> tables) {
     out += t.bytes;
     out.append((4 - t.bytes.size() % 4) % 4, '\0');
   }
-  if (has_head) set_u32(&out, head_at + 8, 0xB1B0AFBA - sfnt_checksum(out));
+  if (has_head)
+    set_u32(&out, head_at + field::kHeadCheckSumAdjustment,
+            0xB1B0AFBA - sfnt_checksum(out));
   return out;
 }
 

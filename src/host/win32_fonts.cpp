@@ -8,12 +8,14 @@
 
 namespace vellix {
 
-std::optional<std::string> ProcessDefaults::font_file() const {
+bool ProcessDefaults::font_file(std::optional<std::string>* file,
+                                std::string*) const {
+  file->reset();
   // The system's own Windows folder, which holds the shared Fonts folder
   // even where each user has a private Windows folder of their own.
   wchar_t dir[MAX_PATH];
   const UINT n = GetSystemWindowsDirectoryW(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  if (n == 0 || n >= MAX_PATH) return true;
   std::wstring fonts(dir, n);
   if (fonts.back() != L'\\') fonts += L'\\';
   fonts += L"Fonts\\";
@@ -22,10 +24,11 @@ std::optional<std::string> ProcessDefaults::font_file() const {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return utf8_from_wide(path);
+      *file = utf8_from_wide(path);
+      return true;
     }
   }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace vellix
