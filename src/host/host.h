@@ -126,6 +126,8 @@ class SystemDefaults {
                           std::string* err) const = 0;
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
+  /// The processor cores this process may run on (its affinity), at least 1.
+  virtual unsigned usable_cores() const = 0;
 };
 
 /// The running system's defaults: on POSIX systems the first font of
@@ -144,6 +146,7 @@ class ProcessDefaults final : public SystemDefaults {
   bool paper_name(std::optional<std::string>* name,
                   std::string* err) const override;
   int64_t now_seconds() const override;
+  unsigned usable_cores() const override;
 };
 
 /// How file names, UTF-8 inside the program on every system, meet a

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pdf/pdf_document.h"
 #include "font/truetype_font.h"
+#include "pdf/pdf_document.h"
 
 namespace vellix {
 

@@ -52,8 +52,9 @@ class SheetPainter {
     uint8_t size = 0;
     char bytes[4] = {};
   };
+  static constexpr size_t kAsciiGlyphs = 128;
   bool plain_ascii(char32_t code) const {
-    return code < ascii_.size() && ascii_[code].use == AsciiUse::kPlain;
+    return code < kAsciiGlyphs && ascii_[code].use == AsciiUse::kPlain;
   }
   void remember_ascii(char32_t code, std::string_view bytes);
   void append_text(std::string* out, const SheetRow& row, MissingChars* missing,
@@ -61,7 +62,7 @@ class SheetPainter {
 
   EmbeddedFont& font_;
   SheetGeometry geometry_;
-  std::array<AsciiGlyph, 128> ascii_{};
+  std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
 };
 
 }  // namespace vellix

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "font/truetype_font.h"
+#include "fuzz/fuzz_check.h"
 #include "support/font_tables.h"
 
 namespace vellix::fuzz {
