@@ -49,9 +49,11 @@ constexpr uint8_t kYSameOrPositive = 0x20;
 // draw one that runs short, which would print its letter blank.
 bool simple_outline_fits(ByteSpan outline) {
   const size_t contours = outline.u16(0);
+  // No contour, nothing to draw: readers stop at the header.
+  if (contours == 0) return true;
   size_t at = kGlyphHeaderSize + 2 * contours;
   if (!outline.has(at, 2)) return false;
-  const size_t points = contours == 0 ? 0 : size_t{outline.u16(at - 2)} + 1;
+  const size_t points = size_t{outline.u16(at - 2)} + 1;
   at += 2 + outline.u16(at);
   size_t coordinate_bytes = 0;
   for (size_t point = 0; point < points;) {
