@@ -30,7 +30,10 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   settings.paper = *paper;
   std::optional<std::string> date =
       document_date(host.env, host.system.now_seconds(), err);
-  if (!date) return std::nullopt;
+  if (!date) {
+    *err = visible_text(*err);  // it quotes SOURCE_DATE_EPOCH
+    return std::nullopt;
+  }
   settings.date = *date;
   settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;

@@ -540,6 +540,15 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
             "Vellix: SOURCE_DATE_EPOCH is not a number of seconds since 1970: "
             "12abc\r\n");
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "");
+
+  // Quoted, the value's control bytes must not reach the terminal.
+  bad.set_env["SOURCE_DATE_EPOCH"] = "1\x1b[2J\x9b";
+  r = run_pdf(dir, args, bad);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Vellix: SOURCE_DATE_EPOCH is not a number of seconds since 1970: "
+            "1^[[2J<9B>\r\n");
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "");
 }
 
 #ifdef VELLIX_DEFLATE_FAULTS_SHIM
