@@ -103,7 +103,8 @@ int vellix_main(const ArgumentList& args, Host& host) {
   std::optional<ByteListingWriter> byte_writer;
   ListingWriter* writer = nullptr;
   if (pdf) {
-    writer = &pdf_writer.emplace(host.out, pdf->font, pdf->settings, diag);
+    writer = &pdf_writer.emplace(host.out, std::move(pdf->fonts), pdf->settings,
+                                 diag);
   } else {
     writer = &byte_writer.emplace(out);
   }

@@ -22,7 +22,7 @@ PdfOptions find_pdf_options(const ArgumentList& args) {
     if (arg == "--pdf") {
       options.pdf = true;
     } else if (arg.rfind("--font=", 0) == 0) {
-      options.font = arg.substr(7);
+      options.fonts.push_back(arg.substr(7));
     } else if (arg.rfind("--paper=", 0) == 0) {
       options.paper = arg.substr(8);
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cmdline/argument_list.h"
 #include "listing/text_stream.h"
@@ -20,11 +21,12 @@ enum class LongOption { kHelp, kVersion };
 std::optional<LongOption> find_long_option(const ArgumentList& args);
 
 /// The PDF options among the words the user typed (never a name found for
-/// a pattern): "--pdf", "--font=FILE", "--paper=NAME"; the last of each
-/// counts.
+/// a pattern): "--pdf", "--font=FILE", "--paper=NAME"; every --font counts
+/// (the first is the main font, the others its fallbacks in order), the
+/// last --paper.
 struct PdfOptions {
   bool pdf = false;
-  std::optional<std::string> font;
+  std::vector<std::string> fonts;
   std::optional<std::string> paper;
 };
 

@@ -32,19 +32,37 @@ std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
   settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
 
-  std::optional<std::string> path = options.font;
-  if (!path) path = host.system.font_file();
+  for (const std::string& named : options.fonts) {
+    if (named.empty()) {
+      *err = "--font= names no file";
+      return std::nullopt;
+    }
+  }
+  std::optional<std::string> path;
+  if (!options.fonts.empty()) {
+    path = options.fonts.front();
+  } else {
+    path = host.system.font_file();
+  }
   if (!path) {
     *err = "no monospaced TrueType font found; name one with --font=FILE";
     return std::nullopt;
   }
-  if (path->empty()) {
-    *err = "--font= names no file";
-    return std::nullopt;
-  }
   std::optional<TrueTypeFont> font = load_font_file(host.fs, *path, err);
   if (!font) return std::nullopt;
-  return PdfSetup{std::move(*font), settings};
+  // The fonts named after the first are read now, so that one that cannot
+  // be used stops the run before anything is written.
+  std::vector<TrueTypeFont> named;
+  for (size_t i = 1; i < options.fonts.size(); ++i) {
+    std::optional<TrueTypeFont> next =
+        load_font_file(host.fs, options.fonts[i], err);
+    if (!next) return std::nullopt;
+    named.push_back(std::move(*next));
+  }
+  return PdfSetup{
+      PdfFonts{std::move(*font),
+               FontFallback(std::move(named), &host.fs, &host.system, *path)},
+      settings};
 }
 
 }  // namespace vellix

@@ -13,15 +13,17 @@
 
 namespace vellix {
 
-/// The font and the settings of a PDF listing.
+/// The fonts and the settings of a PDF listing.
 struct PdfSetup {
-  TrueTypeFont font;
+  PdfFonts fonts;
   PdfSettings settings;
 };
 
 /// The setup for `options` on `host`; nothing with `*err` set to the
-/// message when standard output is a terminal, the font cannot be found or
-/// used, the paper is unknown or SOURCE_DATE_EPOCH is not a date.
+/// message when standard output is a terminal, a font cannot be found or
+/// used, the paper is unknown or SOURCE_DATE_EPOCH is not a date. The
+/// system's fallback fonts are looked for through `host` later, only when
+/// a character needs one, so `host` must outlive the setup.
 std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
                                     std::string* err);
 

@@ -30,7 +30,8 @@ std::optional<ByteSpan> SfntDirectory::find(ByteSpan file, uint32_t tag) const {
   return std::nullopt;
 }
 
-bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
+bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
+                         int face) {
   dir->tables.clear();
   if (!file.has(0, kOffsetTableSize)) {
     *err = "not a TrueType font file (too short)";
@@ -39,10 +40,16 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
   size_t start = 0;
   uint32_t version = file.u32(0);
   if (version == kCollection) {
-    // A collection: its first font. Table offsets count from the start of
-    // the file, as in a single font.
-    if (file.u32(8) == 0 || !file.has(12, 4)) return damaged(err);
-    start = file.u32(12);
+    // A collection: the face asked for. Table offsets count from the start
+    // of the file, as in a single font.
+    const size_t at = 12 + 4 * static_cast<size_t>(face);
+    if (file.u32(8) == 0) return damaged(err);
+    if (face < 0 || face >= static_cast<int64_t>(file.u32(8))) {
+      *err = "the font collection has no face " + std::to_string(face);
+      return false;
+    }
+    if (!file.has(at, 4)) return damaged(err);
+    start = file.u32(at);
     if (!file.has(start, kOffsetTableSize)) return damaged(err);
     version = file.u32(start);
   }

@@ -79,8 +79,8 @@ std::optional<ByteSpan> TrueTypeFont::table(std::string_view tag) const {
   return directory_.find(file_, table_tag(tag));
 }
 
-bool TrueTypeFont::read_tables(std::string* err) {
-  if (!read_sfnt_directory(file_, &directory_, err)) return false;
+bool TrueTypeFont::read_tables(std::string* err, int face) {
+  if (!read_sfnt_directory(file_, &directory_, err, face)) return false;
   for (const char* tag :
        {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap"}) {
     if (!table(tag)) {
@@ -111,6 +111,9 @@ bool TrueTypeFont::read_tables(std::string* err) {
       !char_map_.read(*table("cmap"), glyph_count_, err)) {
     return false;
   }
+
+  for (const char* tag : {"EBDT", "CBDT", "sbix"})
+    has_bitmaps_ = has_bitmaps_ || table(tag).has_value();
 
   FontMetrics& m = metrics_;
   m.units_per_em = head.u16(18);
@@ -159,11 +162,11 @@ bool TrueTypeFont::read_tables(std::string* err) {
 }
 
 std::optional<TrueTypeFont> TrueTypeFont::parse(std::string bytes,
-                                                std::string* err) {
+                                                std::string* err, int face) {
   TrueTypeFont font;
   font.bytes_ = std::make_shared<const std::string>(std::move(bytes));
   font.file_ = ByteSpan(font.bytes_->data(), font.bytes_->size());
-  if (!font.read_tables(err)) return std::nullopt;
+  if (!font.read_tables(err, face)) return std::nullopt;
   return font;
 }
 
@@ -171,6 +174,19 @@ uint16_t TrueTypeFont::advance_width(uint16_t glyph) const {
   if (glyph >= glyph_count_) glyph = 0;
   if (glyph >= long_metrics_) glyph = static_cast<uint16_t>(long_metrics_ - 1);
   return hmtx_.u16(size_t{glyph} * 4);
+}
+
+bool TrueTypeFont::has_outline(uint16_t glyph) const {
+  return !has_bitmaps_ || glyphs_.outline(glyph).size() != 0;
+}
+
+bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,
+                                  int16_t* x_max) const {
+  const ByteSpan o = glyphs_.outline(glyph);
+  if (o.size() < 10) return false;
+  *x_min = o.s16(2);
+  *x_max = o.s16(6);
+  return true;
 }
 
 }  // namespace vellix

@@ -38,7 +38,8 @@ class TrueTypeFont {
  public:
   /// Parses and checks a TrueType (glyf) font file; nothing with *err set
   /// (damaged, not TrueType, licence forbids embedding, ...).
-  static std::optional<TrueTypeFont> parse(std::string bytes, std::string* err);
+  static std::optional<TrueTypeFont> parse(std::string bytes, std::string* err,
+                                           int face = 0);
   /// The font's metrics for a font descriptor.
   const FontMetrics& metrics() const { return metrics_; }
   /// Number of glyphs; glyph ids run from 0 to one less.
@@ -50,6 +51,12 @@ class TrueTypeFont {
   /// Advance width of a glyph in font units (that of glyph 0 for a glyph
   /// the font does not have).
   uint16_t advance_width(uint16_t glyph) const;
+  /// False for a glyph that the font draws only as a bitmap (an empty
+  /// outline in a font with bitmap tables, as colour emoji fonts have).
+  bool has_outline(uint16_t glyph) const;
+  /// The horizontal extent of a glyph's outline in font units, as its
+  /// header gives it; false for an empty glyph.
+  bool outline_extent(uint16_t glyph, int16_t* x_min, int16_t* x_max) const;
   /// A font file for embedding (FontFile2) holding only the glyphs marked in
   /// `used` (plus glyph 0 and composite components), glyph ids unchanged.
   /// Glyphs past the last one kept are left out. The subset is a whole
@@ -68,7 +75,7 @@ class TrueTypeFont {
 
  private:
   TrueTypeFont() = default;
-  bool read_tables(std::string* err);
+  bool read_tables(std::string* err, int face);
   std::optional<ByteSpan> table(std::string_view tag) const;
 
   std::shared_ptr<const std::string> bytes_;
@@ -81,13 +88,15 @@ class TrueTypeFont {
   CharMap char_map_;
   GlyphTable glyphs_;
   bool may_subset_ = true;
+  bool has_bitmaps_ = false;
 };
 
-/// Reads the font file `path` through the host and parses it; nothing with
-/// *err set to a message that begins with `path` when the file cannot be
-/// read, is too large for a font, or does not parse.
+/// Reads the font file `path` through the host and parses it (face `face`
+/// of a collection); nothing with *err set to a message that begins with
+/// `path` when the file cannot be read, is too large for a font, or does
+/// not parse.
 std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
                                            const std::string& path,
-                                           std::string* err);
+                                           std::string* err, int face = 0);
 
 }  // namespace vellix

@@ -1,30 +1,81 @@
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
 namespace vellix {
 
-std::optional<std::string> default_font_file() {
-  // The system's own Windows folder, which holds the shared Fonts folder
-  // even where each user has a private Windows folder of their own.
+namespace {
+
+// The system's own Windows folder, which holds the shared Fonts folder
+// even where each user has a private Windows folder of their own; with
+// its closing backslash.
+std::optional<std::string> fonts_folder() {
   char dir[MAX_PATH];
   const UINT n = GetSystemWindowsDirectoryA(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::nullopt;
   std::string fonts(dir, n);
   if (fonts.back() != '\\') fonts += '\\';
   fonts += "Fonts\\";
+  return fonts;
+}
+
+bool is_file(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The fonts Windows itself installs for the scripts its console fonts
+// lack, in the order they are tried: Japanese (with the common CJK
+// ideographs), Chinese, Korean, the Indian scripts, Thai, Lao and Khmer,
+// Hebrew, Arabic and the other scripts of Segoe UI, African scripts,
+// symbols, and last the emoji, whose outlines serve where colour cannot.
+constexpr const char* kFallbackFiles[] = {
+    "msgothic.ttc", "simsun.ttc",   "malgun.ttf",
+    "Nirmala.ttf",  "leelawui.ttf", "segoeui.ttf",
+    "ebrima.ttf",   "seguisym.ttf", "seguiemj.ttf",
+};
+
+class FolderFallbacks final : public FallbackFonts {
+ public:
+  explicit FolderFallbacks(std::vector<FontFace> faces)
+      : faces_(std::move(faces)) {}
+  size_t count() const override { return faces_.size(); }
+  const FontFace& face(size_t i) const override { return faces_[i]; }
+  // Windows keeps no character sets of its fonts where a program can read
+  // them cheaply: the font itself is asked.
+  bool may_have(size_t, char32_t) const override { return true; }
+
+ private:
+  std::vector<FontFace> faces_;
+};
+
+}  // namespace
+
+std::optional<std::string> default_font_file() {
+  const std::optional<std::string> fonts = fonts_folder();
+  if (!fonts) return std::nullopt;
   for (const char* name : {"consola.ttf", "cour.ttf"}) {
-    const std::string path = fonts + name;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return path;
-    }
+    const std::string path = *fonts + name;
+    if (is_file(path)) return path;
   }
   return std::nullopt;
+}
+
+std::unique_ptr<FallbackFonts> system_fallback_fonts(const std::string&) {
+  const std::optional<std::string> fonts = fonts_folder();
+  if (!fonts) return nullptr;
+  std::vector<FontFace> faces;
+  for (const char* name : kFallbackFiles) {
+    const std::string path = *fonts + name;
+    if (is_file(path)) faces.push_back({path, 0});
+  }
+  return std::make_unique<FolderFallbacks>(std::move(faces));
 }
 
 }  // namespace vellix

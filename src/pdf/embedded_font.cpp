@@ -68,8 +68,9 @@ std::string to_unicode_cmap(const std::vector<bool>& used,
 
 }  // namespace
 
-EmbeddedFont::EmbeddedFont(TrueTypeFont font)
+EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
     : font_(std::move(font)),
+      grid_(grid),
       used_(font_.glyph_count(), false),
       unicode_(font_.glyph_count(), 0) {
   for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = font_.glyph_for(c);
@@ -84,6 +85,38 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font)
   if (advance > 0) cell_width_ = static_cast<int>(scaled(advance, units));
   if (cell_width_ <= 0) cell_width_ = 600;
   used_[0] = true;
+}
+
+int EmbeddedFont::advance(uint16_t glyph) const {
+  if (grid_) return cell_width_;
+  return static_cast<int>(
+      scaled(font_.advance_width(glyph), font_.metrics().units_per_em));
+}
+
+int EmbeddedFont::middle(uint16_t glyph) const {
+  int16_t x_min = 0, x_max = 0;
+  if (!font_.outline_extent(glyph, &x_min, &x_max)) return advance(glyph) / 2;
+  return static_cast<int>(
+      scaled((int64_t{x_min} + x_max) / 2, font_.metrics().units_per_em));
+}
+
+void EmbeddedFont::append_widths(std::string* text) const {
+  // Runs of consecutive glyphs, each with the widths of its glyphs.
+  text->append("/W[");
+  for (size_t g = 0; g < used_.size();) {
+    if (!used_[g]) {
+      ++g;
+      continue;
+    }
+    append_int(text, static_cast<int64_t>(g));
+    text->push_back('[');
+    for (bool first = true; g < used_.size() && used_[g]; ++g, first = false) {
+      if (!first) text->push_back(' ');
+      append_int(text, advance(static_cast<uint16_t>(g)));
+    }
+    text->append("]");
+  }
+  text->append("]");
 }
 
 void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
@@ -105,8 +138,12 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
       "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
       "/FontDescriptor ");
   append_ref(&text, objects.descriptor);
-  text.append("/DW ");
-  append_int(&text, cell_width_);
+  if (grid_) {
+    text.append("/DW ");
+    append_int(&text, cell_width_);
+  } else {
+    append_widths(&text);
+  }
   text.append("/CIDToGIDMap/Identity>>\n");
   doc.object(objects.cid_font, text);
 

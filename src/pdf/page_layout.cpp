@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "font/cell_width.h"
+
 namespace vellix {
 
 namespace {
@@ -39,6 +41,8 @@ PageLine& PageLines::add() {
   } else {
     PageLine& line = lines_[size_];
     line.cells.clear();
+    line.extras.clear();
+    line.wide = false;
     line.continued = false;
     line.number = 0;
     line.link = -1;
@@ -51,9 +55,18 @@ void PageLines::drop_front(size_t lines, size_t cells) {
               lines_.begin() + static_cast<ptrdiff_t>(size_));
   size_ -= lines;
   if (cells > 0 && size_ > 0) {
-    std::vector<Cell>& first = lines_.front().cells;
-    first.erase(first.begin(), first.begin() + static_cast<ptrdiff_t>(cells));
-    lines_.front().continued = true;
+    PageLine& line = lines_.front();
+    line.cells.erase(line.cells.begin(),
+                     line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    size_t kept = 0;
+    for (const CellExtra& extra : line.extras) {
+      if (extra.cell < cells) continue;
+      line.extras[kept] = extra;
+      line.extras[kept].cell -= static_cast<uint32_t>(cells);
+      ++kept;
+    }
+    line.extras.resize(kept);
+    line.continued = true;
   }
 }
 
@@ -85,10 +98,38 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
         '<', 'U', '+', '0', '0', kHex[d.value >> 4], kHex[d.value & 0xF], '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else {
-    cells.push_back(Cell{d.value, false});
+    put_character(d.value, &open_line(lines));
   }
   column_ += static_cast<int64_t>(cells.size() - before);
   cells_ += cells.size() - before;
+}
+
+void LineBuilder::put_character(char32_t c, PageLine* line) {
+  std::vector<Cell>& cells = line->cells;
+  const CellKind kind = cell_kind(c);
+  if (kind == CellKind::kOne) {
+    cells.push_back(Cell{c, false});
+    return;
+  }
+  if (kind == CellKind::kWide) {
+    cells.push_back(Cell{c, false});
+    Cell tail{0, false};
+    tail.wide_tail = 1;
+    cells.push_back(tail);
+    line->wide = true;
+    return;
+  }
+  if (cells.empty()) {
+    // Nothing on the line to join: a combining mark stands on a cell of
+    // its own, and an invisible character (a byte order mark) is dropped.
+    if (kind == CellKind::kCombining) cells.push_back(Cell{c, false});
+    return;
+  }
+  size_t base = cells.size() - 1;
+  if (cells[base].wide_tail && base > 0) --base;
+  cells[base].extras = 1;
+  line->extras.push_back(
+      CellExtra{static_cast<uint32_t>(base), c, kind == CellKind::kCombining});
 }
 
 void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
@@ -138,6 +179,26 @@ PageLine line_of_text(std::string_view text) {
   return line;
 }
 
+size_t row_cells(const PageLine& line, size_t at, int columns) {
+  const size_t n = line.cells.size();
+  size_t count = std::min(static_cast<size_t>(columns), n - at);
+  if (line.wide && count > 1 && at + count < n &&
+      line.cells[at + count].wide_tail)
+    --count;
+  return count;
+}
+
+int64_t rows_for(const PageLine& line, int columns) {
+  if (!line.wide) return rows_for(line.cells.size(), columns);
+  int64_t rows = 0;
+  for (size_t at = 0; at < line.cells.size() || at == 0;
+       at += row_cells(line, at, columns)) {
+    ++rows;
+    if (line.cells.empty()) break;
+  }
+  return rows;
+}
+
 int SheetGeometry::columns_at(int tenths) const {
   const double cell = cell_em * tenths / 10.0;
   return static_cast<int>(std::floor((width - 2 * kMargin) / cell + 1e-9));
@@ -153,8 +214,7 @@ namespace {
 int64_t rows_needed(size_t header_cells, std::span<const PageLine> lines,
                     int columns) {
   int64_t rows = rows_for(header_cells, columns) + 1;
-  for (const PageLine& line : lines)
-    rows += rows_for(line.cells.size(), columns);
+  for (const PageLine& line : lines) rows += rows_for(line, columns);
   return rows;
 }
 
@@ -203,10 +263,11 @@ std::vector<std::vector<Row>> lay_out_sheets(std::span<const PageLine> lines,
                       size_t limit) {
     const size_t n = line.cells.size();
     for (size_t at = 0; (at < n || at == 0) && sheet->size() < limit;
-         at += static_cast<size_t>(columns)) {
+         at += row_cells(line, at, columns)) {
       Row row;
       row.cells = line.cells.data() + at;
-      row.count = std::min(static_cast<size_t>(columns), n - at);
+      row.count = row_cells(line, at, columns);
+      row.line = &line;
       row.continued = at > 0;
       row.link = line.link;
       sheet->push_back(row);
@@ -226,11 +287,12 @@ std::vector<std::vector<Row>> lay_out_sheets(std::span<const PageLine> lines,
   new_sheet();
   for (const PageLine& line : lines) {
     const size_t n = line.cells.size();
-    for (size_t at = 0; at < n || at == 0; at += static_cast<size_t>(columns)) {
+    for (size_t at = 0; at < n || at == 0; at += row_cells(line, at, columns)) {
       if (sheets.back().size() >= static_cast<size_t>(rows)) new_sheet();
       Row row;
       row.cells = line.cells.data() + at;
-      row.count = std::min(static_cast<size_t>(columns), n - at);
+      row.count = row_cells(line, at, columns);
+      row.line = &line;
       row.continued = at > 0 || line.continued;
       row.link = line.link;
       row.number = line.number;

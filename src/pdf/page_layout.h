@@ -17,17 +17,34 @@ namespace vellix {
 
 /// One cell of the grid: the character drawn there, and whether it is a
 /// marker (the visible form of a control character or a byte that is not
-/// UTF-8), drawn in the marker colour.
+/// UTF-8), drawn in the marker colour. A wide character takes two cells,
+/// the second marked as its tail; a cell that combining marks or invisible
+/// characters follow is marked as having extras.
 struct Cell {
   // Four bytes a cell: a page of long lines holds many.
   uint32_t code : 21 = ' ';
   uint32_t marker : 1 = 0;
+  uint32_t wide_tail : 1 = 0;
+  uint32_t extras : 1 = 0;
+};
+
+/// A character that takes no cell of its own, attached to the cell before
+/// it: a combining mark, drawn on that cell, or an invisible character
+/// (a joiner, a variation selector), kept for the text only.
+struct CellExtra {
+  uint32_t cell = 0;  ///< the index of the cell in its line
+  char32_t code = 0;
+  bool drawn = false;
 };
 
 /// One line of text as it is set: a physical line of the file, or the part
 /// of one that falls on a listing page.
 struct PageLine {
   std::vector<Cell> cells;
+  /// What follows cells without a cell of its own, in order.
+  std::vector<CellExtra> extras;
+  /// Some cell is a wide character's tail: rows cannot be cut anywhere.
+  bool wide = false;
   /// The line goes on from the previous listing page.
   bool continued = false;
   /// Its number in the file, from 1.
@@ -86,6 +103,7 @@ class LineBuilder {
 
  private:
   void put(Decoded d, PageLines* lines);
+  void put_character(char32_t c, PageLine* line);
   PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
@@ -127,6 +145,13 @@ inline int64_t rows_for(size_t cells, int columns) {
   return static_cast<int64_t>((cells + columns - 1) / columns);
 }
 
+/// Cells of `line` from `at` that go on one row of `columns` cells: as
+/// many as fit, less one where a wide character would be cut in two.
+size_t row_cells(const PageLine& line, size_t at, int columns);
+
+/// Rows `line` takes at `columns` cells a row.
+int64_t rows_for(const PageLine& line, int columns);
+
 /// The largest size, from kSmallestSize to kLargestSize, at which a header
 /// of `header_cells` cells, an empty row and `lines` fit on one sheet;
 /// kSmallestSize when none does.
@@ -141,6 +166,8 @@ int contents_size(const SheetGeometry& geometry);
 struct Row {
   const Cell* cells = nullptr;
   size_t count = 0;
+  /// The line the cells belong to, for their extras.
+  const PageLine* line = nullptr;
   /// The row goes on from the row before (a wrapped line, or a line that
   /// goes on from the previous listing page).
   bool continued = false;

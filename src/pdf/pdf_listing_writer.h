@@ -15,7 +15,7 @@
 
 #include "listing/diagnostics.h"
 #include "listing/listing_writer.h"
-#include "pdf/embedded_font.h"
+#include "pdf/font_set.h"
 #include "pdf/page_layout.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_document.h"
@@ -38,9 +38,9 @@ struct PdfSettings {
 /// Writes the listing pass's contents, headers and units as a PDF.
 class PdfListingWriter : public ListingWriter {
  public:
-  /// Writes to `out`; names the characters the font lacks on `diag`.
-  PdfListingWriter(OutputSink& out, TrueTypeFont font,
-                   const PdfSettings& settings, Diagnostics& diag);
+  /// Writes to `out`; names the characters that no font has on `diag`.
+  PdfListingWriter(OutputSink& out, PdfFonts fonts, const PdfSettings& settings,
+                   Diagnostics& diag);
 
   void contents(std::string_view printer_setup,
                 const Listing& listing) override;
@@ -57,6 +57,7 @@ class PdfListingWriter : public ListingWriter {
   bool failed() const override { return doc_.failed(); }
 
  private:
+  void report_missing_in_name(const std::string& name);
   void finish_page();
   void write_full_sheets();
   void record_first_sheet(uint32_t sheet);
@@ -70,7 +71,7 @@ class PdfListingWriter : public ListingWriter {
 
   PdfOutput output_;
   PdfDocument doc_;
-  EmbeddedFont font_;
+  FontSet fonts_;
   PdfSettings settings_;
   Diagnostics& diag_;
   SheetGeometry geometry_;

@@ -1,5 +1,6 @@
 #include "pdf/sheet_painter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pdf/pdf_syntax.h"
@@ -16,7 +17,8 @@ constexpr const char* kPlainFill = "0 g\n";
 }  // namespace
 
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
-  if (code >= ascii_.size()) return;
+  // The tail of a wide character has code 0 and is never a plain cell.
+  if (code == 0 || code >= ascii_.size()) return;
   AsciiGlyph& known = ascii_[code];
   // Five marks a character whose glyph cannot be shown plainly.
   known.size = static_cast<uint8_t>(bytes.empty() ? 5 : bytes.size());
@@ -29,6 +31,7 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
   const double size = tenths / 10.0;
   const double leading = kLeading * size;
   const double cell = geometry_.cell_em * size;
+  const int cell_width = fonts_.main().cell_width();
   const double top = geometry_.height - kMargin;
   // The first baseline lies 0.8 of a row below the top margin, which leaves
   // room above it for capitals and accents and below the last row for
@@ -47,6 +50,7 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
   out.append(" Td\n");
 
   bool marker_colour = false;
+  uint16_t font_now = 0;
   // The string being shown, "(" and glyph ids, open until ")Tj".
   bool in_run = false;
   auto open_run = [&]() {
@@ -61,6 +65,53 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     append_glyph_byte(&out, static_cast<unsigned char>(glyph >> 8));
     append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
   };
+  auto use_font = [&](uint16_t font) {
+    if (font == font_now) return;
+    close_run();
+    out.append("/F");
+    append_int(&out, font + 1);
+    out.push_back(' ');
+    append_real(&out, size);
+    out.append(" Tf\n");
+    font_now = font;
+  };
+  auto note_missing = [&](const Row& row, char32_t code) {
+    if (row.number <= 0 || missing == nullptr) return;
+    if (missing->count == 0) {
+      missing->first = code;
+      missing->line = row.number;
+    }
+    ++missing->count;
+  };
+  // Shows `glyph` moved by `before` and followed by `after`, in thousandths
+  // of the type size (TJ's numbers move the other way).
+  auto show = [&](uint16_t glyph, int before, int after) {
+    close_run();
+    out.push_back('[');
+    if (before != 0) append_int(&out, -before);
+    out.push_back('(');
+    append_id(glyph);
+    out.push_back(')');
+    if (after != 0) append_int(&out, -after);
+    out.append("]TJ\n");
+  };
+  // Draws a glyph whose cells are `span` thousandths wide: centred when it
+  // is narrower, squeezed to them when wider.
+  auto fit = [&](const GlyphChoice& g, int span) {
+    use_font(g.font);
+    const int advance = fonts_.font(g.font).advance(g.glyph);
+    if (advance <= span || advance <= 0) {
+      const int before = (span - advance) / 2;
+      show(g.glyph, before, span - advance - before);
+      return;
+    }
+    close_run();
+    append_real(&out, 100.0 * span / advance);
+    out.append(" Tz\n");
+    show(g.glyph, 0, 0);
+    out.append("100 Tz\n");
+  };
+
   for (const Row& row : rows) {
     out.append("T*\n");
     size_t i = 0;
@@ -73,14 +124,15 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
       }
       // A stretch of ASCII characters whose glyphs are known is copied
       // straight in: most of the text goes this way.
-      if (known_ascii(c.code)) {
+      if (known_ascii(c.code) && !c.extras && font_now == 0) {
         open_run();
         const size_t at = out.size();
         out.resize(at + 4 * (row.count - i));
         char* p = out.data() + at;
         for (; i < row.count; ++i) {
           const Cell& d = row.cells[i];
-          if (d.marker != marker_colour || !known_ascii(d.code)) break;
+          if (d.marker != marker_colour || !known_ascii(d.code) || d.extras)
+            break;
           std::memcpy(p, ascii_[d.code].bytes, 4);
           p += ascii_[d.code].size;
         }
@@ -88,34 +140,76 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
         continue;
       }
       ++i;
-      bool mapped = true;
-      const uint16_t glyph = font_.glyph(c.code, &mapped);
-      if (mapped) {
+      if (c.wide_tail) {
+        // Only a row too narrow for a wide character starts with its tail.
+        close_run();
+        out.push_back('[');
+        append_int(&out, -cell_width);
+        out.append("]TJ\n");
+        continue;
+      }
+      const bool wide = i < row.count && row.cells[i].wide_tail;
+      if (wide) ++i;  // the tail is drawn with its head
+      const int span = wide ? 2 * cell_width : cell_width;
+      const GlyphChoice g = fonts_.glyph(c.code);
+      if (!g.found) note_missing(row, c.code);
+      if (g.mapped && g.font == 0 && !wide && !c.extras) {
+        use_font(0);
         open_run();
         const size_t at = out.size();
-        append_id(glyph);
+        append_id(g.glyph);
         remember_ascii(c.code, std::string_view(out).substr(at));
         continue;
       }
+      remember_ascii(c.code, {});
       // A glyph that the ToUnicode map cannot turn back into this
       // character (a missing one's box, or a glyph shared with another
-      // character) carries its text with it.
-      close_run();
-      out.append("/Span<</ActualText<FEFF");
-      append_utf16_hex(&out, c.code);
-      out.append(">>>BDC\n");
-      open_run();
-      append_id(glyph);
-      close_run();
-      out.append("EMC\n");
-      remember_ascii(c.code, {});
-      if (glyph == 0 && row.number > 0 && missing != nullptr) {
-        if (missing->count == 0) {
-          missing->first = c.code;
-          missing->line = row.number;
-        }
-        ++missing->count;
+      // character), and a character with marks or invisible characters
+      // after it, carries its text with it.
+      const bool actual = !g.mapped || c.extras;
+      if (actual) {
+        close_run();
+        out.append("/Span<</ActualText<FEFF");
+        append_utf16_hex(&out, c.code);
       }
+      const CellExtra* first_extra = nullptr;
+      const CellExtra* end_extra = nullptr;
+      if (c.extras && row.line != nullptr) {
+        const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
+        const std::vector<CellExtra>& extras = row.line->extras;
+        first_extra = std::lower_bound(
+            extras.data(), extras.data() + extras.size(), index,
+            [](const CellExtra& e, uint32_t v) { return e.cell < v; });
+        end_extra = first_extra;
+        while (end_extra != extras.data() + extras.size() &&
+               end_extra->cell == index)
+          ++end_extra;
+      }
+      if (actual) {
+        for (const CellExtra* e = first_extra; e != end_extra; ++e)
+          append_utf16_hex(&out, e->code);
+        out.append(">>>BDC\n");
+      }
+      if (g.font == 0 && !wide) {
+        use_font(0);
+        open_run();
+        append_id(g.glyph);
+        close_run();
+      } else {
+        fit(g, span);
+      }
+      for (const CellExtra* e = first_extra; e != end_extra; ++e) {
+        if (!e->drawn) continue;
+        const GlyphChoice m = fonts_.glyph(e->code);
+        if (!m.found) note_missing(row, e->code);
+        use_font(m.font);
+        // From the end of the cells back to where the mark's middle lies
+        // over their middle, and on to their end again.
+        const EmbeddedFont& font = fonts_.font(m.font);
+        const int back = span / 2 + font.middle(m.glyph);
+        show(m.glyph, -back, back - font.advance(m.glyph));
+      }
+      if (actual) out.append("EMC\n");
     }
     close_run();
   }

@@ -1,6 +1,9 @@
 // The content stream of one sheet: its rows of cells drawn as text in the
-// embedded font, markers in their colour, a hook in the margin before every
-// row that goes on from the row above, and where each link's rows lie.
+// embedded fonts, markers in their colour, a hook in the margin before every
+// row that goes on from the row above, and where each link's rows lie. A
+// glyph of a fallback font, or a wide character, is fitted to its cells:
+// centred when narrower, squeezed when wider; a combining mark is centred
+// over the cell it follows.
 #pragma once
 
 #include <array>
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/embedded_font.h"
+#include "pdf/font_set.h"
 #include "pdf/page_layout.h"
 
 namespace vellix {
@@ -20,7 +23,7 @@ struct LinkArea {
   int64_t row = -1;  ///< the table row it leads to
 };
 
-/// The characters of a file that the font lacks: how many, and the first.
+/// The characters of a file that no font has: how many, and the first.
 struct MissingChars {
   int64_t count = 0;
   char32_t first = 0;
@@ -30,12 +33,12 @@ struct MissingChars {
 /// Draws sheets for one document.
 class SheetPainter {
  public:
-  SheetPainter(EmbeddedFont& font, const SheetGeometry& geometry)
-      : font_(font), geometry_(geometry) {}
+  SheetPainter(FontSet& fonts, const SheetGeometry& geometry)
+      : fonts_(fonts), geometry_(geometry) {}
 
   /// Sets `*content` to the drawing of `rows` at type size `tenths`, adds
   /// the areas of rows that link to `*links` and notes in `*missing` each
-  /// character the font lacks.
+  /// character of the file's lines that no font has.
   void paint(const std::vector<Row>& rows, int tenths, std::string* content,
              std::vector<LinkArea>* links, MissingChars* missing);
 
@@ -52,7 +55,7 @@ class SheetPainter {
   }
   void remember_ascii(char32_t code, std::string_view bytes);
 
-  EmbeddedFont& font_;
+  FontSet& fonts_;
   SheetGeometry geometry_;
   std::array<AsciiGlyph, 128> ascii_{};
 };

@@ -180,11 +180,8 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     options.set_env["PRT"] = "~E&l1O";
     RunResult r = run_pdf(dir, args, options);
     EXPECT_EQ(r.status, 0) << c.paper;
-    EXPECT_EQ(r.err,
-              "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n"
-              "cjk.c: line 2: U+4E30 is not in the font (drawn as a box; 2 "
-              "such characters in all)\r\n")
-        << c.paper;
+    // The emoji and the ideograph come from the system's fallback fonts.
+    EXPECT_EQ(r.err, "") << c.paper;
     const std::string pdf = dir.path() + "/out.pdf";
 
     RunResult check = tool("qpdf", {"--check", pdf});
@@ -205,20 +202,22 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     for (size_t i = 0; i < sheets.size(); ++i)
       EXPECT_EQ(sheets[i], expected[i]) << c.paper << ", sheet " << i + 1;
 
-    // The one font, embedded as a subset, drawn by glyph ids, with a
-    // ToUnicode map.
+    // The main font first, then the fallbacks, each embedded as a subset,
+    // drawn by glyph ids, with a ToUnicode map.
     RunResult fonts = tool("pdffonts", {pdf});
     std::vector<std::string> lines = split(fonts.out, '\n');
-    ASSERT_GE(lines.size(), 3u) << fonts.out;
-    const std::vector<std::string> font = words(lines[2]);
-    ASSERT_EQ(font.size(), 9u) << lines[2];
-    EXPECT_EQ(font[0].size(), 7 + std::string("DejaVuSansMono").size());
-    EXPECT_EQ(font[0].substr(6), "+DejaVuSansMono");
-    EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
-    EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
-              (std::vector<std::string>{"CID", "TrueType", "Identity-H", "yes",
-                                        "yes", "yes"}));
-    EXPECT_EQ(lines[3], "");
+    ASSERT_GE(lines.size(), 5u) << fonts.out;
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+      const std::vector<std::string> font = words(lines[i]);
+      ASSERT_EQ(font.size(), 9u) << lines[i];
+      EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
+      EXPECT_EQ(font[0][6], '+');
+      EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
+                (std::vector<std::string>{"CID", "TrueType", "Identity-H",
+                                          "yes", "yes", "yes"}));
+    }
+    EXPECT_EQ(words(lines[2])[0].substr(6), "+DejaVuSansMono");
+    EXPECT_EQ(lines.back(), "");
   }
 }
 
