@@ -53,13 +53,8 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
     if (!file.has(start, kOffsetTableSize)) return damaged(err);
     version = file.u32(start);
   }
-  if (version == kCffVersion) {
-    *err =
-        "an OpenType font with PostScript (CFF) outlines; only TrueType "
-        "outlines can be embedded";
-    return false;
-  }
-  if (version != kTrueTypeVersion && version != kAppleTrueType) {
+  if (version != kTrueTypeVersion && version != kAppleTrueType &&
+      version != kCffVersion) {
     *err = "not a TrueType font file";
     return false;
   }
@@ -81,14 +76,6 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
       return false;
     }
     dir->tables.push_back(t);
-  }
-  if (!dir->find(file, table_tag("glyf")) &&
-      (dir->find(file, table_tag("CFF ")) ||
-       dir->find(file, table_tag("CFF2")))) {
-    *err =
-        "an OpenType font with PostScript (CFF) outlines; only TrueType "
-        "outlines can be embedded";
-    return false;
   }
   return true;
 }

@@ -29,8 +29,8 @@ struct SfntDirectory {
 
 /// Reads the table directory of a TrueType font file, or of face `face`
 /// (from 0) of a TrueType collection. False with `*err` set when the file
-/// is not a TrueType font (or one with CFF outlines), the collection has
-/// no such face or the directory is damaged.
+/// is not a TrueType or OpenType font, the collection has no such face or
+/// the directory is damaged.
 bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
                          int face = 0);
 

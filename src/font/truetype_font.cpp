@@ -81,8 +81,13 @@ std::optional<ByteSpan> TrueTypeFont::table(std::string_view tag) const {
 
 bool TrueTypeFont::read_tables(std::string* err, int face) {
   if (!read_sfnt_directory(file_, &directory_, err, face)) return false;
-  for (const char* tag :
-       {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap"}) {
+  cff_outlines_ = !table("glyf") && table("CFF ");
+  if (!table("glyf") && table("CFF2")) {
+    return fail(err,
+                "a variable font with PostScript outlines (CFF2) cannot be "
+                "embedded");
+  }
+  for (const char* tag : {"head", "hhea", "maxp", "hmtx", "cmap"}) {
     if (!table(tag)) {
       return fail(err, std::string("damaged font (no ") + tag + " table)");
     }
@@ -106,11 +111,19 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
   if (!hmtx_.has(0, size_t{long_metrics_} * 4)) {
     return fail(err, "damaged font (hmtx table)");
   }
-  if (!glyphs_.read(*table("loca"), *table("glyf"), head.u16(50) == 1,
-                    glyph_count_, err) ||
-      !char_map_.read(*table("cmap"), glyph_count_, err)) {
-    return false;
+  if (cff_outlines_) {
+    if (!cff_.read(*table("CFF "), glyph_count_, err)) return false;
+  } else {
+    for (const char* tag : {"loca", "glyf"}) {
+      if (!table(tag)) {
+        return fail(err, std::string("damaged font (no ") + tag + " table)");
+      }
+    }
+    if (!glyphs_.read(*table("loca"), *table("glyf"), head.u16(50) == 1,
+                      glyph_count_, err))
+      return false;
   }
+  if (!char_map_.read(*table("cmap"), glyph_count_, err)) return false;
 
   for (const char* tag : {"EBDT", "CBDT", "sbix"})
     has_bitmaps_ = has_bitmaps_ || table(tag).has_value();
@@ -177,7 +190,9 @@ uint16_t TrueTypeFont::advance_width(uint16_t glyph) const {
 }
 
 bool TrueTypeFont::has_outline(uint16_t glyph) const {
-  return !has_bitmaps_ || glyphs_.outline(glyph).size() != 0;
+  if (!has_bitmaps_) return true;
+  if (cff_outlines_) return !cff_.is_empty(glyph);
+  return glyphs_.outline(glyph).size() != 0;
 }
 
 bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,

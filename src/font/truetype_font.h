@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "font/cff_outlines.h"
 #include "font/char_map.h"
 #include "font/font_bytes.h"
 #include "font/glyph_table.h"
@@ -70,6 +71,9 @@ class TrueTypeFont {
   /// False when the font's licence says it may be embedded only whole
   /// (OS/2 fsType bit 8): then `subset` keeps every glyph.
   bool may_subset() const { return may_subset_; }
+  /// True for PostScript (CFF) outlines: subset() then gives a CID-keyed
+  /// CFF font (FontFile3, CIDFontType0C) whose CIDs are the glyph ids.
+  bool has_cff_outlines() const { return cff_outlines_; }
   /// The whole file as parsed.
   const std::string& bytes() const { return *bytes_; }
 
@@ -87,6 +91,8 @@ class TrueTypeFont {
   ByteSpan hmtx_;
   CharMap char_map_;
   GlyphTable glyphs_;
+  CffOutlines cff_;
+  bool cff_outlines_ = false;
   bool may_subset_ = true;
   bool has_bitmaps_ = false;
 };

@@ -133,7 +133,9 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append(">>\n");
   doc.object(objects.type0, text);
 
-  text = "<</Type/Font/Subtype/CIDFontType2/BaseFont";
+  const bool cff = font_.has_cff_outlines();
+  text = cff ? "<</Type/Font/Subtype/CIDFontType0/BaseFont"
+             : "<</Type/Font/Subtype/CIDFontType2/BaseFont";
   text.append(name).append(
       "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
       "/FontDescriptor ");
@@ -144,7 +146,8 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   } else {
     append_widths(&text);
   }
-  text.append("/CIDToGIDMap/Identity>>\n");
+  // A CFF subset maps CIDs to its glyphs itself.
+  text.append(cff ? ">>\n" : "/CIDToGIDMap/Identity>>\n");
   doc.object(objects.cid_font, text);
 
   // Flags: 32 (not symbolic), and 1 for a fixed-pitch font.
@@ -171,14 +174,18 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   // weight is the one commonly used.
   text.append("/StemV ");
   append_int(&text, 10 + 220 * (m.weight_class - 50) / 900);
-  text.append("/FontFile2 ");
+  text.append(cff ? "/FontFile3 " : "/FontFile2 ");
   append_ref(&text, objects.file);
   text.append(">>\n");
   doc.object(objects.descriptor, text);
 
   const std::string file = font_.subset(used_);
-  text = "/Length1 ";
-  append_int(&text, static_cast<int64_t>(file.size()));
+  if (cff) {
+    text = "/Subtype/CIDFontType0C";
+  } else {
+    text = "/Length1 ";
+    append_int(&text, static_cast<int64_t>(file.size()));
+  }
   doc.stream_object(objects.file, text, file);
   doc.stream_object(objects.to_unicode, "", to_unicode_cmap(used_, unicode_));
 }

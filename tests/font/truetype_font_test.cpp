@@ -347,11 +347,15 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
          rename_table(f, "name", "namf");
        },
        nullptr},
-      {"CFF outlines", [](std::string* f) { f->replace(0, 4, "OTTO"); },
-       "(CFF) outlines"},
-      {"CFF table, no glyf",
+      // The OpenType header with TrueType outlines reads as TrueType; a CFF
+      // table is read as one.
+      {"OpenType header", [](std::string* f) { f->replace(0, 4, "OTTO"); },
+       nullptr},
+      {"CFF table of other bytes",
        [](std::string* f) { rename_table(f, "glyf", "CFF "); },
-       "(CFF) outlines"},
+       "damaged font (CFF table"},
+      {"CFF2 table", [](std::string* f) { rename_table(f, "glyf", "CFF2"); },
+       "variable font with PostScript outlines (CFF2)"},
       {"not a font", [](std::string* f) { f->replace(0, 4, "wOFF"); },
        "not a TrueType font file"},
       {"a collection", [](std::string* f) { *f = as_collection(*f); }, nullptr},
