@@ -1,7 +1,10 @@
 #include "font/cff_outlines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string_view>
 
 namespace vellix {
@@ -321,30 +324,56 @@ int bias_of(size_t count) {
 // names and how many stem hints a mask covers; a program that computes
 // with the stack (the deprecated arithmetic operators) cannot be followed,
 // and then every subroutine is kept.
+// Where a charstring names a subroutine: the number just before the call.
+struct CallSite {
+  uint8_t length = 0;  // of the number
+  bool local = false;
+  uint32_t subr = 0;  // the subroutine's number in the whole font
+};
+// The call sites of each program, by the program's key (see key_of) and
+// the sites' offsets in it.
+using CallSites = std::map<uint64_t, std::map<uint32_t, CallSite>>;
+
+// Programs: 0 a glyph's charstring, 1 a global subroutine, 2 a local one
+// of a font DICT.
+uint64_t key_of(int kind, uint8_t fd, size_t index) {
+  return uint64_t(kind) << 40 | uint64_t(fd) << 32 | index;
+}
+
 class SubrWalk {
  public:
-  SubrWalk(const CffIndex& global, const CffIndex& local,
-           std::vector<bool>* global_used, std::vector<bool>* local_used)
+  SubrWalk(const CffIndex& global, const CffIndex& local, uint8_t fd,
+           std::vector<bool>* global_used, std::vector<bool>* local_used,
+           CallSites* sites, bool* renumberable, bool* locals_from_global)
       : global_(global),
         local_(local),
+        fd_(fd),
         global_used_(global_used),
-        local_used_(local_used) {}
+        local_used_(local_used),
+        sites_(sites),
+        renumberable_(renumberable),
+        locals_from_global_(locals_from_global) {}
 
-  /// False when the charstring cannot be followed.
-  bool walk(ByteSpan program) {
+  /// False when the charstring of glyph `glyph` cannot be followed.
+  bool walk(ByteSpan program, uint16_t glyph) {
     stack_.clear();
     stems_ = 0;
     ended_ = false;
-    return run(program, 0);
+    return run(program, 0, key_of(0, 0, glyph));
   }
 
  private:
-  bool run(ByteSpan p, int depth) {
+  bool run(ByteSpan p, int depth, uint64_t key) {
     if (depth > kMaxDepth) return false;
     size_t i = 0;
+    // Where the last number began and ended: a call whose number is not
+    // the one just before it (the number came from elsewhere) cannot
+    // have its subroutine renumbered.
+    size_t number_at = 0, number_end = SIZE_MAX;
     while (i < p.size() && !ended_) {
       const uint8_t b = p.u8(i);
       if (b >= 32 || b == 28) {
+        number_at = i;
         double value = 0;
         if (b == 28) {
           value = p.s16(i + 1);
@@ -364,8 +393,10 @@ class SubrWalk {
         }
         if (i > p.size() || stack_.size() >= kMaxStack) return false;
         stack_.push_back(value);
+        number_end = i;
         continue;
       }
+      const size_t op_at = i;
       ++i;
       switch (b) {
         case 1:   // hstem
@@ -394,7 +425,23 @@ class SubrWalk {
             return false;
           const auto index = static_cast<size_t>(n);
           used[index] = true;
-          if (!run(subrs.at(index), depth + 1)) return false;
+          // A global subroutine's local calls name the caller's font
+          // DICT's subroutines.
+          if (local && (key >> 40) == 1) *locals_from_global_ = true;
+          if (number_end == op_at) {
+            CallSite site{static_cast<uint8_t>(op_at - number_at), local,
+                          static_cast<uint32_t>(index)};
+            auto [it, added] = (*sites_)[key].try_emplace(
+                static_cast<uint32_t>(number_at), site);
+            if (!added && (it->second.subr != site.subr ||
+                           it->second.local != site.local))
+              *renumberable_ = false;
+          } else {
+            *renumberable_ = false;
+          }
+          if (!run(subrs.at(index), depth + 1,
+                   key_of(local ? 2 : 1, local ? fd_ : 0, index)))
+            return false;
           break;
         }
         case 11:  // return
@@ -419,8 +466,12 @@ class SubrWalk {
 
   const CffIndex& global_;
   const CffIndex& local_;
+  uint8_t fd_;
   std::vector<bool>* global_used_;
   std::vector<bool>* local_used_;
+  CallSites* sites_;
+  bool* renumberable_;
+  bool* locals_from_global_;
   std::vector<double> stack_;
   size_t stems_ = 0;
   bool ended_ = false;
@@ -428,6 +479,22 @@ class SubrWalk {
 
 void put_u8(std::string* out, uint8_t v) {
   out->push_back(static_cast<char>(v));
+}
+
+// A charstring integer in its shortest form.
+void put_charstring_int(std::string* out, int32_t v) {
+  if (v >= -107 && v <= 107) {
+    put_u8(out, static_cast<uint8_t>(v + 139));
+  } else if (v >= 108 && v <= 1131) {
+    put_u8(out, static_cast<uint8_t>(247 + (v - 108) / 256));
+    put_u8(out, static_cast<uint8_t>((v - 108) % 256));
+  } else if (v >= -1131 && v <= -108) {
+    put_u8(out, static_cast<uint8_t>(251 + (-v - 108) / 256));
+    put_u8(out, static_cast<uint8_t>((-v - 108) % 256));
+  } else {
+    put_u8(out, 28);
+    put_u16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
+  }
 }
 
 // An INDEX of `items`, each given by the function for its number.
@@ -508,16 +575,74 @@ std::string CffWriter::write(const CffOutlines& f,
   std::vector<bool> fd_used(fds, false);
   for (size_t i = 0; i < fds; ++i)
     local_used[i].assign(f.privates_[i].subrs.count(), false);
+  CallSites sites;
+  bool renumberable = true, locals_from_global = false;
   for (uint16_t g : kept) {
     const uint8_t fd = f.fd_of_[g];
     fd_used[fd] = true;
-    SubrWalk walk(f.global_subrs_, f.privates_[fd].subrs, &global_used,
-                  &local_used[fd]);
-    if (!walk.walk(f.char_strings_.at(g))) {
+    SubrWalk walk(f.global_subrs_, f.privates_[fd].subrs, fd, &global_used,
+                  &local_used[fd], &sites, &renumberable, &locals_from_global);
+    if (!walk.walk(f.char_strings_.at(g), g)) {
       global_used.assign(global_used.size(), true);
       local_used[fd].assign(local_used[fd].size(), true);
+      renumberable = false;
     }
   }
+  // A global subroutine that calls local ones serves one font DICT only
+  // when the kept glyphs all use one.
+  uint8_t only_fd = 0;
+  size_t fds_used = 0;
+  for (size_t i = 0; i < fds; ++i) {
+    if (fd_used[i]) {
+      only_fd = static_cast<uint8_t>(i);
+      ++fds_used;
+    }
+  }
+  if (locals_from_global && fds_used > 1) renumberable = false;
+  // The subroutines kept are numbered anew from 0 and every call names
+  // its new number, so that the subset holds nothing of the others;
+  // where a call cannot be followed, they keep their numbers and the
+  // others are left as bare returns.
+  std::vector<uint32_t> global_new(global_used.size(), 0);
+  std::vector<std::vector<uint32_t>> local_new(fds);
+  std::vector<uint32_t> global_order;
+  std::vector<std::vector<uint32_t>> local_order(fds);
+  for (size_t i = 0; i < global_used.size(); ++i) {
+    if (!renumberable || global_used[i]) {
+      global_new[i] = static_cast<uint32_t>(global_order.size());
+      global_order.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  for (size_t fd = 0; fd < fds; ++fd) {
+    local_new[fd].assign(local_used[fd].size(), 0);
+    for (size_t i = 0; i < local_used[fd].size(); ++i) {
+      if (!renumberable || local_used[fd][i]) {
+        local_new[fd][i] = static_cast<uint32_t>(local_order[fd].size());
+        local_order[fd].push_back(static_cast<uint32_t>(i));
+      }
+    }
+  }
+  const int global_bias = bias_of(global_order.size());
+  // A program with its calls renumbered.
+  auto rewritten = [&](ByteSpan program, uint64_t key, uint8_t fd) {
+    std::string out;
+    const auto found = sites.find(key);
+    size_t from = 0;
+    if (renumberable && found != sites.end()) {
+      for (const auto& [at, site] : found->second) {
+        out.append(program.data() + from, at - from);
+        const int32_t number =
+            site.local
+                ? static_cast<int32_t>(local_new[fd][site.subr]) -
+                      bias_of(local_order[fd].size())
+                : static_cast<int32_t>(global_new[site.subr]) - global_bias;
+        put_charstring_int(&out, number);
+        from = at + site.length;
+      }
+    }
+    out.append(program.data() + from, program.size() - from);
+    return out;
+  };
 
   // Strings: the font's own, then the registry and ordering when the
   // font was name-keyed.
@@ -529,13 +654,15 @@ std::string CffWriter::write(const CffOutlines& f,
         return span_of(i == own_strings ? adobe : identity);
       });
 
-  // A subroutine no kept glyph calls is left empty: its number stays, so
-  // the calls need no change.
   static const char kReturn = 11;
-  const ByteSpan none(&kReturn, 1);
-  std::string global = make_index(global_used.size(), [&](size_t i) {
-    return global_used[i] ? f.global_subrs_.at(i) : none;
-  });
+  std::vector<std::string> programs;
+  for (uint32_t i : global_order) {
+    programs.push_back(global_used[i] ? rewritten(f.global_subrs_.at(i),
+                                                  key_of(1, 0, i), only_fd)
+                                      : std::string(1, kReturn));
+  }
+  std::string global = make_index(
+      programs.size(), [&](size_t i) { return span_of(programs[i]); });
 
   // charset: glyph i of the subset is CID kept[i]; ranges of consecutive
   // CIDs (format 2).
@@ -568,8 +695,12 @@ std::string CffWriter::write(const CffOutlines& f,
   select += ranges;
   put_u16(&select, static_cast<uint16_t>(kept.size()));
 
-  std::string char_strings = make_index(
-      kept.size(), [&](size_t i) { return f.char_strings_.at(kept[i]); });
+  programs.clear();
+  for (uint16_t g : kept)
+    programs.push_back(
+        rewritten(f.char_strings_.at(g), key_of(0, 0, g), f.fd_of_[g]));
+  std::string char_strings =
+      make_index(kept.size(), [&](size_t i) { return span_of(programs[i]); });
 
   // Private DICTs, each followed by its subroutines (whose offset counts
   // from the start of the DICT).
@@ -584,9 +715,16 @@ std::string CffWriter::write(const CffOutlines& f,
       put_dict_int(&p, static_cast<int64_t>(p.size() + 6));
       put_dict_op(&p, kSubrs);
       private_dict_sizes[i] = p.size();
-      const std::vector<bool>& used = local_used[i];
-      p += make_index(subrs.count(),
-                      [&](size_t k) { return used[k] ? subrs.at(k) : none; });
+      programs.clear();
+      for (uint32_t k : local_order[i]) {
+        programs.push_back(
+            local_used[i][k]
+                ? rewritten(subrs.at(k), key_of(2, static_cast<uint8_t>(i), k),
+                            static_cast<uint8_t>(i))
+                : std::string(1, kReturn));
+      }
+      p += make_index(programs.size(),
+                      [&](size_t k) { return span_of(programs[k]); });
     } else {
       private_dict_sizes[i] = p.size();
     }
