@@ -1,20 +1,11 @@
-// The command's main routine: walks the arguments and runs the listing.
+// The command's main routine: reads the run's options and runs the
+// listing with the writer they ask for.
 #pragma once
 
-#include <string_view>
-
-#include "host/host.h"
 #include "cmdline/argument_list.h"
-#include "listing/diagnostics.h"
-#include "listing/file_table.h"
+#include "host/host.h"
 
 namespace vellix {
-
-/// Handles one argument that begins with "-": a page length from 1 to 32767
-/// sets `lines_per_page`; other digits are refused with a message; anything
-/// else is ignored.
-void apply_page_option(Listing& listing, std::string_view arg,
-                       Diagnostics& diag);
 
 /// Runs the command over `args` (args[0] is the program name) and returns
 /// the exit status: 0 after a listing, "--help" or "--version", 1 otherwise

@@ -11,7 +11,7 @@ namespace {
 constexpr int kCompressionLevel = 1;
 }  // namespace
 
-std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err) {
   // A PDF on a terminal is unreadable noise that can upset the terminal.
   if (host.out.facts().kind == FileKind::kTerminal) {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
-#include "command/long_options.h"
-#include "pdf/pdf_listing_writer.h"
+#include "command/run_options.h"
 #include "font/truetype_font.h"
+#include "host/host.h"
+#include "pdf/pdf_listing_writer.h"
 
 namespace vellix {
 
@@ -19,12 +19,13 @@ struct PdfSetup {
   PdfSettings settings;
 };
 
-/// The setup for `options` on `host`; nothing with `*err` set to the
-/// message when standard output is a terminal, a font cannot be found or
-/// used, the paper is unknown or SOURCE_DATE_EPOCH is not a date. The
-/// system's fallback fonts are looked for through `host` later, only when
-/// a character needs one, so `host` must outlive the setup.
-std::optional<PdfSetup> prepare_pdf(const PdfOptions& options, Host& host,
+/// The setup for `options` on `host`, the paper chosen here once for the
+/// whole run; nothing with `*err` set to the message when standard output
+/// is a terminal, a font cannot be found or used, the paper is unknown or
+/// SOURCE_DATE_EPOCH is not a date. The system's fallback fonts are looked
+/// for through `host` later, only when a character needs one, so `host`
+/// must outlive the setup.
+std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err);
 
 }  // namespace vellix

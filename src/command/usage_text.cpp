@@ -4,6 +4,8 @@
 
 namespace vellix {
 
+namespace {
+
 const char* const usage_lines[] = {
     // The version from the build joins the banner's literal.
     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
@@ -15,8 +17,8 @@ const char* const usage_lines[] = {
     "   where: n = lines per page (default is 55)\n\n",
     // One piece of two lines, as the usage text has always had it.
     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-    "This program will print a list of files to stdout with:\n"
-    "  - a Table of Contents\n",
+    ("This program will print a list of files to stdout with:\n"
+     "  - a Table of Contents\n"),
     "  - page breaks\n",
     "  - page headers with file name and page numbers\n\n",
     "Example:\n\n",
@@ -25,7 +27,12 @@ const char* const usage_lines[] = {
     " Also, try using the output of this program as input to\n",
     " a utility that prints 4-up pages on a LaserJet. The one I like\n",
     " to use is Quadly.\n",
-    nullptr,
 };
+
+}  // namespace
+
+void write_usage(const std::function<void(std::string_view)>& put) {
+  for (const char* piece : usage_lines) put(piece);
+}
 
 }  // namespace vellix

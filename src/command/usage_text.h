@@ -1,10 +1,13 @@
 // The usage text, written to standard error when there is nothing to do
-// and to standard output for "--help".
+// and to standard output, ahead of the options, for "--help".
 #pragma once
+
+#include <functional>
+#include <string_view>
 
 namespace vellix {
 
-/// The usage text, piece by piece, ended by a null entry.
-extern const char* const usage_lines[];
+/// Hands `put` the usage text piece by piece, each with its line ends.
+void write_usage(const std::function<void(std::string_view)>& put);
 
 }  // namespace vellix

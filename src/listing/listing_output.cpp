@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace vellix {
 
@@ -80,29 +81,35 @@ std::string printer_setup_text(std::string_view value) {
   return text;
 }
 
-std::string contents_line(std::string_view name, int64_t first_page) {
-  return std::string(contents_row(name, first_page).view());
+std::string printer_setup_from(const Environment& env) {
+  std::optional<std::string> value = env.get("PRT");
+  return value ? printer_setup_text(*value) : std::string();
 }
 
-std::string contents_title() {
-  return "\n\n                       Table of Contents\n\n";
+std::string contents_line(std::string_view name, int64_t first_page) {
+  return std::string(contents_row(name, first_page).view());
 }
 
 std::string page_header(std::string_view name, int64_t page) {
   return std::string(header_row(name, page).view());
 }
 
-void ByteListingWriter::contents(std::string_view printer_setup,
-                                 const Listing& listing) {
-  if (!printer_setup.empty()) out_.print(printer_setup);
-  out_.print(contents_title());
-  for (const FileEntry& entry : listing.file_table) {
-    out_.print(contents_row(entry.name, entry.first_page).view());
+void ByteListingWriter::contents(const ContentsFacts& contents) {
+  if (!printer_setup_.empty()) out_.print(printer_setup_);
+  // "\n\n%40s\n\n": the title right-aligned in 40 columns.
+  constexpr size_t kTitleWidth = 40;
+  std::string title = "\n\n";
+  if (contents.title.size() < kTitleWidth)
+    title.append(kTitleWidth - contents.title.size(), ' ');
+  title.append(contents.title).append("\n\n");
+  out_.print(title);
+  for (const ContentsRow& row : contents.rows) {
+    out_.print(contents_row(row.name, row.first_page).view());
   }
 }
 
-void ByteListingWriter::page_header(std::string_view name, int64_t page) {
-  out_.print(header_row(name, page).view());
+void ByteListingWriter::page_header(const PageFacts& page) {
+  out_.print(header_row(page.name, page.number).view());
 }
 
 bool ByteListingWriter::finish(std::string* err) {

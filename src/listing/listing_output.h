@@ -1,11 +1,15 @@
 // The byte listing for a printer: the printer set-up string, the table of
 // contents and every page behind a form feed and its header, in text form.
+// The listing's text is made here from the facts the listing pass hands
+// every writer; no other writer reads it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "host/host.h"
 #include "listing/listing_writer.h"
 #include "listing/text_stream.h"
 
@@ -15,25 +19,24 @@ namespace vellix {
 /// double quote dropped, then one trailing one, and each "~" made ESC.
 std::string printer_setup_text(std::string_view value);
 
-/// The title that opens the contents, with its line ends: two empty lines,
-/// "Table of Contents" right-aligned in 40 columns, an empty line.
-std::string contents_title();
+/// The set-up string of a run in `env`; empty when "PRT" is unset.
+std::string printer_setup_from(const Environment& env);
 
-/// The contents line of a file starting on `first_page`.
+/// "%40s ..... %3d\n" of the name and the first page.
 std::string contents_line(std::string_view name, int64_t first_page);
 
-/// The header that opens page `page` of the file `name`.
+/// "\f%50s  Page - %3d\n\n" of the name and the page number.
 std::string page_header(std::string_view name, int64_t page);
 
-/// Writes the listing as bytes to a text stream; finish() adds the closing
-/// form feed and writes out what the stream holds.
+/// Writes the listing as bytes to a text stream, the set-up string first;
+/// finish() adds the closing form feed and writes out what the stream holds.
 class ByteListingWriter final : public ListingWriter {
  public:
-  explicit ByteListingWriter(TextStream& out) : out_(out) {}
-  void contents(std::string_view printer_setup,
-                const Listing& listing) override;
-  void begin_file(size_t, const FileEntry&) override {}
-  void page_header(std::string_view name, int64_t page) override;
+  ByteListingWriter(TextStream& out, std::string printer_setup)
+      : out_(out), printer_setup_(std::move(printer_setup)) {}
+  void contents(const ContentsFacts& contents) override;
+  void begin_file(size_t) override {}
+  void page_header(const PageFacts& page) override;
   void unit(std::string_view text) override { out_.print_unit(text); }
   void end_file() override {}
   bool finish(std::string* err) override;
@@ -41,6 +44,7 @@ class ByteListingWriter final : public ListingWriter {
 
  private:
   TextStream& out_;
+  std::string printer_setup_;
 };
 
 }  // namespace vellix

@@ -1,13 +1,7 @@
 #include "listing/listing_pass.h"
 
-#include <memory>
-#include <optional>
 #include <string>
-
-#include "listing/listing_output.h"
-#include "listing/paging.h"
-#include "listing/spool.h"
-#include "listing/text_reader.h"
+#include <utility>
 
 namespace vellix {
 
@@ -42,53 +36,46 @@ std::string changed_kind_reason(FileKind now) {
 
 }  // namespace
 
-void print_contents(ListingWriter& out, const Listing& listing,
-                    const Environment& env) {
-  std::optional<std::string> value = env.get("PRT");
-  out.contents(value ? printer_setup_text(*value) : std::string(), listing);
+std::vector<ContentsRow> contents_rows(const Listing& listing) {
+  std::vector<ContentsRow> rows;
+  rows.reserve(listing.file_table.size());
+  for (const FileEntry& entry : listing.file_table)
+    rows.push_back({entry.name, entry.first_page});
+  return rows;
 }
 
-void print_file_pages(ListingWriter& out, Listing& listing, size_t index,
-                      FileSystem& fs, Diagnostics& diag) {
-  if (out.failed()) return;
+std::optional<ReopenedInput> reopen_row(Listing& listing, size_t index,
+                                        FileSystem& fs, Diagnostics& diag) {
   FileEntry& entry = listing.file_table[index];
   // The copy of a once-only input is read here for the last time.
-  std::unique_ptr<Spool> copy = std::move(entry.copy);
-  std::unique_ptr<InputFile> file;
-  if (!copy) {
-    // A name counted as a file may be a FIFO by now: opening it must not
-    // wait for a writer, and it is not read.
-    std::string err;
-    file = fs.open(entry.name, OpenMode::kNoWait, &err);
-    if (!file) {
-      diag.file_error(entry.name, err);
-      return;
-    }
-    const FileKind now = file->facts().kind;
-    if (now != entry.kind) {
-      diag.file_error(entry.name, changed_kind_reason(now));
-      return;
-    }
+  ReopenedInput input;
+  input.copy = std::move(entry.copy);
+  if (input.copy) return input;
+  // A name counted as a file may be a FIFO by now: opening it must not
+  // wait for a writer, and it is not read.
+  std::string err;
+  input.file = fs.open(entry.name, OpenMode::kNoWait, &err);
+  if (!input.file) {
+    diag.file_error(entry.name, err);
+    return std::nullopt;
   }
-  TextReader reader(copy ? static_cast<ByteSource&>(*copy) : *file,
-                    listing.read_buffer);
-  out.begin_file(index, entry);
-  write_pages(reader, entry, listing, out);
-  out.end_file();
-  if (!reader.failed()) return;
-  if (copy) {
-    diag.program_error(copy->read_back_message(entry.name, reader.error()));
-    listing.input_cut_short = true;
-  } else if (!entry.read_error_reported) {
-    diag.file_error(entry.name, reader.error());
+  const FileKind now = input.file->facts().kind;
+  if (now != entry.kind) {
+    diag.file_error(entry.name, changed_kind_reason(now));
+    return std::nullopt;
   }
+  return input;
 }
 
-void print_listing(ListingWriter& out, Listing& listing, FileSystem& fs,
-                   const Environment& env, Diagnostics& diag) {
-  print_contents(out, listing, env);
-  for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
-    print_file_pages(out, listing, i, fs, diag);
+void report_listing_read_error(Listing& listing, size_t index,
+                               const ReopenedInput& input,
+                               const std::string& error, Diagnostics& diag) {
+  const FileEntry& entry = listing.file_table[index];
+  if (input.copy) {
+    diag.program_error(input.copy->read_back_message(entry.name, error));
+    listing.input_cut_short = true;
+  } else if (!entry.read_error_reported) {
+    diag.file_error(entry.name, error);
   }
 }
 

@@ -11,16 +11,31 @@
 
 namespace vellix {
 
-/// Pages needed for `units` units at `lines_per_page` units a page.
 int64_t pages_for(int64_t units, int64_t lines_per_page);
 
 /// Gives every row its first page number, page 1 for the first row.
 void assign_first_pages(Listing& listing);
 
-/// Writes every unit `reader` gives as pages of `entry`, at the listing's
-/// last page length: a header opens each page, numbered on from the row's
-/// first page. Stops early once `out` has failed.
+/// Writes every unit `reader` gives as pages of `entry`, `lines_per_page`
+/// units a page: a header opens each page, numbered on from the row's first
+/// page. Stops early once `out` has failed. A template over the writer, so
+/// that the byte listing's calls for each unit are made in the loop itself,
+/// not through the table of virtual functions.
+template <class Writer>
 void write_pages(TextReader& reader, const FileEntry& entry,
-                 const Listing& listing, ListingWriter& out);
+                 int64_t lines_per_page, Writer& out) {
+  int64_t page_index = 0;
+  int64_t on_page = 0;
+  TextLine unit;
+  while (!out.failed() && reader.next(&unit)) {
+    if (page_index == 0 || on_page == lines_per_page) {
+      out.page_header(PageFacts{entry.name, entry.first_page + page_index});
+      ++page_index;
+      on_page = 0;
+    }
+    out.unit(unit.view());
+    ++on_page;
+  }
+}
 
 }  // namespace vellix

@@ -1,6 +1,5 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include "listing/listing_output.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"
 
@@ -22,10 +21,28 @@ constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
 // A sheet is two objects, the page and its content stream.
 constexpr uint32_t kObjectsPerSheet = 2;
 
-// The header line of page_header() without its form feed and line ends.
-std::string header_text(std::string_view name, int64_t page) {
-  std::string text = page_header(name, page);
-  return text.substr(1, text.size() - 3);
+// `text` right-aligned in `width` columns, as a printer's listing sets the
+// names and numbers of its headers and contents.
+std::string right_aligned(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out.append(text);
+  return out;
+}
+
+std::string page_number_text(int64_t number) {
+  return right_aligned(std::to_string(number), 3);
+}
+
+// A sheet's header: the name in 50 columns and the page number.
+std::string header_text(const PageFacts& page) {
+  return right_aligned(page.name, 50) + "  Page - " +
+         page_number_text(page.number);
+}
+
+// A contents line: the name in 40 columns, dots and the first page.
+std::string contents_text(std::string_view name, int64_t first_page) {
+  return right_aligned(name, 40) + " ..... " + page_number_text(first_page);
 }
 
 void append_destination(std::string* out, uint32_t sheet, double height) {
@@ -65,11 +82,11 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
   most_lines_ = static_cast<size_t>(2 * rows);
 }
 
-void PdfListingWriter::contents(std::string_view, const Listing& listing) {
-  // The set-up string is printer control: it is not drawn.
-  for (const FileEntry& entry : listing.file_table) {
-    rows_.emplace_back(entry.name, entry.first_page);
-    report_missing_in_name(entry.name);
+void PdfListingWriter::contents(const ContentsFacts& contents) {
+  title_ = contents.title;
+  for (const ContentsRow& row : contents.rows) {
+    rows_.emplace_back(row.name, row.first_page);
+    report_missing_in_name(rows_.back().first);
   }
   first_sheet_.assign(rows_.size(), 0);
 }
@@ -97,7 +114,7 @@ void PdfListingWriter::report_missing_in_name(const std::string& name) {
   diag_.file_error(name, reason + ")");
 }
 
-void PdfListingWriter::begin_file(size_t index, const FileEntry&) {
+void PdfListingWriter::begin_file(size_t index) {
   current_ = index;
   file_open_ = true;
   page_open_ = false;
@@ -105,10 +122,11 @@ void PdfListingWriter::begin_file(size_t index, const FileEntry&) {
   builder_.start_file();
 }
 
-void PdfListingWriter::page_header(std::string_view name, int64_t page) {
+void PdfListingWriter::page_header(const PageFacts& page) {
   finish_page();
-  first_header_ = line_of_text(header_text(name, page));
-  later_header_ = line_of_text(header_text(name, page) + " (continued)");
+  std::string text = header_text(page);
+  first_header_ = line_of_text(text);
+  later_header_ = line_of_text(text + " (continued)");
   page_lines_.clear();
   builder_.start_page();
   page_open_ = true;
@@ -250,15 +268,14 @@ void PdfListingWriter::write_contents() {
     chunk.add() = std::move(line);
     used += needed;
   };
-  const std::string title = contents_title();
-  for (size_t at = 0, lf; (lf = title.find('\n', at)) != std::string::npos;
-       at = lf + 1)
-    add(std::string_view(title).substr(at, lf - at), -1);
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    std::string text = contents_line(rows_[r].first, rows_[r].second);
-    text.pop_back();
-    add(text, static_cast<int64_t>(r));
-  }
+  // Two empty lines, the title in 40 columns, an empty line.
+  add("", -1);
+  add("", -1);
+  add(right_aligned(title_, 40), -1);
+  add("", -1);
+  for (size_t r = 0; r < rows_.size(); ++r)
+    add(contents_text(rows_[r].first, rows_[r].second),
+        static_cast<int64_t>(r));
   write_chunk();
 }
 

@@ -36,16 +36,15 @@ struct PdfSettings {
 };
 
 /// Writes the listing pass's contents, headers and units as a PDF.
-class PdfListingWriter : public ListingWriter {
+class PdfListingWriter final : public ListingWriter {
  public:
   /// Writes to `out`; names the characters that no font has on `diag`.
   PdfListingWriter(OutputSink& out, PdfFonts fonts, const PdfSettings& settings,
                    Diagnostics& diag);
 
-  void contents(std::string_view printer_setup,
-                const Listing& listing) override;
-  void begin_file(size_t index, const FileEntry& entry) override;
-  void page_header(std::string_view name, int64_t page) override;
+  void contents(const ContentsFacts& contents) override;
+  void begin_file(size_t index) override;
+  void page_header(const PageFacts& page) override;
   void unit(std::string_view text) override {
     builder_.add_unit(text, &page_lines_);
     if (builder_.cells() > next_look_cells_ ||
@@ -77,8 +76,9 @@ class PdfListingWriter : public ListingWriter {
   SheetGeometry geometry_;
   SheetPainter painter_;
 
-  // The table's rows: name and first page, and the first sheet each file
-  // printed on (0 for none).
+  // The contents: the title, the rows' names and first pages, and the
+  // first sheet each file printed on (0 for none).
+  std::string title_;
   std::vector<std::pair<std::string, int64_t>> rows_;
   std::vector<uint32_t> first_sheet_;
   size_t current_ = 0;

@@ -62,8 +62,8 @@ TEST(ExpandReceivedArguments, WordNamingAnEntryIsThatName) {
   EXPECT_EQ(directory.patterns, Strings{"x?z"});
 }
 
-// A file named "--help" that `*` finds is a "-" argument like any other,
-// and the run lists what else there is.
+// A file named "--help" that `*` finds is no option and is not listed; the
+// run lists what else there is.
 TEST(ExpandReceivedArguments, FoundNamesAreNeverLongOptions) {
   auto run = [](const ArgumentList& args) {
     testing::MemoryHost h;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/argument_lists.h"
 #include "support/memory_host.h"
+#include "support/page_length_walk.h"
 #include "support/reference_listing.h"
+#include "support/run_main.h"
 #include "support/usage_text.h"
 
 namespace vellix {
@@ -24,57 +25,53 @@ std::string lines(int n) {
 using testing::reference_file_pages;
 using testing::reference_listing;
 using testing::reference_listing_at;
-using testing::source_like_lines;
 
-int run(MemoryHost& h, std::vector<std::string> args) {
-  args.insert(args.begin(), "vellix");
-  return vellix_main(testing::typed_words(args), h.host);
-}
+using testing::run_main;
 
+// Each option stands before a file of 100 lines: the page length it leaves
+// in force shows in the listing, a refusal on standard error.
 TEST(DriverTest, PageOption) {
   struct Case {
-    std::string arg;
+    std::vector<std::string> args;
     int64_t lines_per_page;
     std::string message;
   };
   const std::string refused = "Vellix: page length out of range (1 to 32767): ";
   const std::vector<Case> cases = {
-      {"-60", 60, ""},
-      {"-60x", 60, ""},
-      {"-1", 1, ""},
-      {"-0060", 60, ""},
-      {"-32767", 32767, ""},
-      {"-x", 55, ""},
-      {"-", 55, ""},
-      {"--5", 55, ""},
-      {"-0", 55, refused + "-0\r\n"},
-      {"-32768", 55, refused + "-32768\r\n"},
-      {"-65596", 55, refused + "-65596\r\n"},
-      {"-99999999999999999999999999", 55,
+      {{"-60"}, 60, ""},
+      {{"-60x"}, 60, ""},
+      {{"-1"}, 1, ""},
+      {{"-0060"}, 60, ""},
+      {{"-32767"}, 32767, ""},
+      {{"-x"}, 55, ""},
+      {{"-"}, 55, ""},
+      {{"--5"}, 55, ""},
+      {{"-0"}, 55, refused + "-0\r\n"},
+      {{"-32768"}, 55, refused + "-32768\r\n"},
+      {{"-65596"}, 55, refused + "-65596\r\n"},
+      {{"-99999999999999999999999999"},
+       55,
        refused + "-99999999999999999999999999\r\n"},
+      // A refused option keeps the page length in force.
+      {{"-20", "-0"}, 20, refused + "-0\r\n"},
   };
   for (const auto& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
     MemoryHost h;
-    Diagnostics diag(h.err);
-    Listing listing;
-    apply_page_option(listing, c.arg, diag);
-    EXPECT_EQ(listing.lines_per_page, c.lines_per_page) << c.arg;
-    EXPECT_EQ(h.err.bytes, c.message) << c.arg;
+    h.fs.add("a", lines(100));
+    std::vector<std::string> args = c.args;
+    args.push_back("a");
+    EXPECT_EQ(run_main(h, args), 0) << what;
+    EXPECT_EQ(h.out.bytes,
+              reference_listing_at({{"a", lines(100)}}, c.lines_per_page))
+        << what;
+    EXPECT_EQ(h.err.bytes, c.message) << what;
   }
-}
-
-TEST(DriverTest, RefusedOptionKeepsPageLengthInForce) {
-  MemoryHost h;
-  Diagnostics diag(h.err);
-  Listing listing;
-  apply_page_option(listing, "-20", diag);
-  apply_page_option(listing, "-0", diag);
-  EXPECT_EQ(listing.lines_per_page, 20);
 }
 
 TEST(DriverTest, NoArgumentsWritesUsage) {
   MemoryHost h;
-  EXPECT_EQ(run(h, {}), 1);
+  EXPECT_EQ(run_main(h, {}), 1);
   EXPECT_EQ(h.err.bytes, testing::kUsageText);
   EXPECT_EQ(h.out.bytes, "");
 }
@@ -84,7 +81,7 @@ TEST(DriverTest, NothingToListSaysNoFilesFound) {
            {"-60"}, {"missing"}, {"-x", "missing", "-"}}) {
     MemoryHost h;
     h.env.vars["PRT"] = "~E";
-    EXPECT_EQ(run(h, args), 1);
+    EXPECT_EQ(run_main(h, args), 1);
     EXPECT_EQ(h.err.bytes, "No files found!!\r\n");
     EXPECT_EQ(h.out.bytes, "");
   }
@@ -94,56 +91,35 @@ TEST(DriverTest, ListsFilesSkippingMissingNamesSilently) {
   MemoryHost h;
   h.fs.add("a.c", lines(130));
   h.fs.add("b.c", lines(10));
-  EXPECT_EQ(run(h, {"-60", "a.c", "nothere", "b.c"}), 0);
+  EXPECT_EQ(run_main(h, {"-60", "a.c", "nothere", "b.c"}), 0);
   EXPECT_EQ(h.err.bytes, "");
   EXPECT_EQ(h.out.bytes, reference_listing_at(
                              {{"a.c", lines(130)}, {"b.c", lines(10)}}, 60));
 }
 
 TEST(DriverTest, EachFileIsCountedAtThePageLengthBeforeIt) {
-  const std::string a80 = source_like_lines(80, 11);
-  const std::string a100 = source_like_lines(100, 12);
-  const std::string b = source_like_lines(1, 13);
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<testing::ReferenceFile> files;
-    int64_t printed_at;
-  };
-  const std::vector<Case> cases = {
-      // 2 pages at 40 and at 60; b starts on page 3.
-      {{"-40", "a80", "-60", "b"}, {{"a80", a80, 40}, {"b", b, 60}}, 60},
-      // 3 pages at 40 but 2 at 60: b starts on page 4 and page 3 is never
-      // printed.
-      {{"-40", "a100", "-60", "b"}, {{"a100", a100, 40}, {"b", b, 60}}, 60},
-      // 2 pages at 55 but 10 at 10: a's pages 3 to 10 share numbers with b.
-      {{"a100", "-10", "b"}, {{"a100", a100, 55}, {"b", b, 10}}, 10},
-  };
-  for (const auto& c : cases) {
+  const testing::PageLengthWalk walk = testing::page_length_walk();
+  for (const testing::PageLengthCase& c : walk.cases) {
+    const std::string what = ::testing::PrintToString(c.args);
     MemoryHost h;
-    h.fs.add("a80", a80);
-    h.fs.add("a100", a100);
-    h.fs.add("b", b);
-    std::string what = ::testing::PrintToString(c.args);
-    EXPECT_EQ(run(h, c.args), 0) << what;
+    for (const auto& [name, bytes] : walk.files) h.fs.add(name, bytes);
+    EXPECT_EQ(run_main(h, c.args), 0) << what;
     EXPECT_EQ(h.err.bytes, "") << what;
     EXPECT_EQ(h.out.bytes, reference_listing(c.files, c.printed_at)) << what;
+    for (const std::string& piece : c.holds) {
+      EXPECT_NE(h.out.bytes.find(piece), std::string::npos) << what;
+    }
+    for (const std::string& piece : c.lacks) {
+      EXPECT_EQ(h.out.bytes.find(piece), std::string::npos) << what;
+    }
   }
-  MemoryHost gap;
-  gap.fs.add("a100", a100);
-  gap.fs.add("b", b);
-  ASSERT_EQ(run(gap, {"-40", "a100", "-60", "b"}), 0);
-  EXPECT_NE(gap.out.bytes.find(std::string(39, ' ') + "b .....   4\r\n"),
-            std::string::npos);
-  EXPECT_NE(gap.out.bytes.find(std::string(49, ' ') + "b  Page -   4\r\n"),
-            std::string::npos);
-  EXPECT_EQ(gap.out.bytes.find("Page -   3"), std::string::npos);
 }
 
 TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
   MemoryHost h;
   h.fs.files["src"].kind = FileKind::kDirectory;
   h.fs.add("a", "x\n");
-  EXPECT_EQ(run(h, {"src", "a"}), 0);
+  EXPECT_EQ(run_main(h, {"src", "a"}), 0);
   EXPECT_EQ(h.err.bytes, "src: Permission denied\r\n");
   EXPECT_EQ(h.out.bytes, reference_listing_at({{"a", "x\n"}}, 55));
 }
@@ -151,7 +127,7 @@ TEST(DriverTest, DirectoryIsReportedAndRunGoesOn) {
 TEST(DriverTest, OnlyUnopenableFilesSayNoFilesFound) {
   MemoryHost h;
   h.fs.files["src"].kind = FileKind::kDirectory;
-  EXPECT_EQ(run(h, {"src"}), 1);
+  EXPECT_EQ(run_main(h, {"src"}), 1);
   EXPECT_EQ(h.err.bytes, "src: Permission denied\r\nNo files found!!\r\n");
   EXPECT_EQ(h.out.bytes, "");
 }
@@ -194,7 +170,7 @@ TEST(DriverTest, OnceOnlyInputIsListedFromItsCopy) {
     h.fs.files["fifo"].chunk = 4;
     h.fs.add("b", lines(2));
     h.fs.temp = c.temp;
-    EXPECT_EQ(run(h, {"-2", "fifo", "b"}), c.status);
+    EXPECT_EQ(run_main(h, {"-2", "fifo", "b"}), c.status);
     EXPECT_EQ(h.err.bytes, c.err);
     EXPECT_EQ(h.out.bytes, c.out);
     EXPECT_EQ(h.fs.opens, 3);  // the FIFO once, b twice
@@ -206,7 +182,7 @@ TEST(DriverTest, WriteErrorStopsTheRunWithStatus1) {
   h.fs.add("a", lines(5000));
   h.fs.add("b", lines(5000));
   h.out.capacity = 2048;
-  EXPECT_EQ(run(h, {"a", "b"}), 1);
+  EXPECT_EQ(run_main(h, {"a", "b"}), 1);
   EXPECT_EQ(
       h.err.bytes,
       "Vellix: error writing standard output: No space left on device\r\n");
@@ -217,7 +193,7 @@ TEST(DriverTest, WriteErrorStopsTheRunWithStatus1) {
 TEST(DriverTest, ProgramNameIsNeverAFile) {
   MemoryHost h;
   h.fs.add("vellix", "x\n");
-  EXPECT_EQ(run(h, {"-60"}), 1);
+  EXPECT_EQ(run_main(h, {"-60"}), 1);
   EXPECT_EQ(h.err.bytes, "No files found!!\r\n");
 }
 

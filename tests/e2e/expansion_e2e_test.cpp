@@ -89,7 +89,7 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
   dir.write("a.c", "int a;\n");
   TempDir empty;
   const std::string help = run_vellix({"--help"}, {.cwd = empty.path()}).out;
-  ASSERT_EQ(help, testing::kUsageText);
+  ASSERT_EQ(help, testing::kHelpText);
 
   // The names `*` finds are "-" arguments like any other, and ignored.
   RunResult r = run_vellix({"*"}, {.cwd = dir.path()});
@@ -115,6 +115,26 @@ TEST(ExpansionE2E, FoundNamesAreNeverLongOptions) {
     EXPECT_EQ(r.out, c.out) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.status, 0) << c.args[0];
+  }
+}
+
+// A name that `*` finds and that reads as a page length, or as a refused
+// one, sets nothing and is not listed: the files after it keep the page
+// length the user typed.
+TEST(ExpansionE2E, FoundNamesAreNeverPageLengths) {
+  TempDir dir;
+  dir.write("-2", "minus two\n");
+  dir.write("-0", "minus nought\n");
+  dir.write("a.c", numbered_lines(5));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"*"}, {"-3", "*"}}) {
+    const long long lines_per_page = args.size() == 1 ? 55 : 3;
+    RunResult r = run_vellix(args, {.cwd = dir.path()});
+    EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", numbered_lines(5)}},
+                                                   lines_per_page))
+        << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
+    EXPECT_EQ(r.status, 0) << args[0];
   }
 }
 

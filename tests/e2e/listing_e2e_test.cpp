@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/page_length_walk.h"
 #include "support/reference_listing.h"
 #include "support/usage_text.h"
 
@@ -229,44 +230,22 @@ TEST(ListingE2E, DanglingSymlinkDoesNotExist) {
 }
 
 TEST(ListingE2E, EachFileIsCountedAtThePageLengthBeforeIt) {
+  const testing::PageLengthWalk walk = testing::page_length_walk();
   TempDir dir;
-  const std::string a80 = source_like_lines(80, 3);
-  const std::string a100 = source_like_lines(100, 4);
-  const std::string b = source_like_lines(3, 5);
-  dir.write("a80", a80);
-  dir.write("a100", a100);
-  dir.write("b", b);
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<testing::ReferenceFile> files;
-    long long printed_at;
-  };
-  const std::vector<Case> cases = {
-      // 2 pages at 40 and at 60: the numbers run on without a gap.
-      {{"-40", "a80", "-60", "b"}, {{"a80", a80, 40}, {"b", b, 60}}, 60},
-      // 3 pages at 40 but 2 at 60: b starts on page 4 by the contents, a
-      // prints pages 1 and 2, and page 3 is never printed.
-      {{"-40", "a100", "-60", "b"}, {{"a100", a100, 40}, {"b", b, 60}}, 60},
-      // 2 pages at 55 but 10 at 10: a's pages 3 to 10 share numbers with b.
-      {{"a100", "-10", "b"}, {{"a100", a100, 55}, {"b", b, 10}}, 10},
-      // An option after the last file still sets the listing's page length.
-      {{"b", "-1"}, {{"b", b, 55}}, 1},
-  };
-  for (const auto& c : cases) {
+  for (const auto& [name, bytes] : walk.files) dir.write(name, bytes);
+  for (const testing::PageLengthCase& c : walk.cases) {
     RunResult r = run_vellix(c.args, {.cwd = dir.path()});
     std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, 0) << what;
     EXPECT_EQ(r.err, "") << what;
     EXPECT_EQ(r.out, reference_listing(c.files, c.printed_at)) << what;
+    for (const std::string& piece : c.holds) {
+      EXPECT_NE(r.out.find(piece), std::string::npos) << what;
+    }
+    for (const std::string& piece : c.lacks) {
+      EXPECT_EQ(r.out.find(piece), std::string::npos) << what;
+    }
   }
-  // The gap, spelt out: b on page 4 in the contents and its header, no
-  // page 3 anywhere.
-  RunResult gap = run_vellix({"-40", "a100", "-60", "b"}, {.cwd = dir.path()});
-  EXPECT_NE(gap.out.find(std::string(39, ' ') + "b .....   4\r\n"),
-            std::string::npos);
-  EXPECT_NE(gap.out.find(std::string(49, ' ') + "b  Page -   4\r\n"),
-            std::string::npos);
-  EXPECT_EQ(gap.out.find("Page -   3"), std::string::npos);
 }
 
 TEST(ListingE2E, PageLengthOutOfRangeIsRefusedAndIgnored) {

@@ -10,13 +10,16 @@
 namespace vellix::e2e {
 namespace {
 
-TEST(LongOptionsE2E, HelpWritesTheUsageTextToStandardOutput) {
+// The help opens with the usage text that a run without arguments writes
+// to standard error, then lists every option.
+TEST(LongOptionsE2E, HelpWritesTheUsageTextAndTheOptionsToStandardOutput) {
   RunResult usage = run_vellix({});
   RunResult help = run_vellix({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out, usage.err);
-  EXPECT_EQ(help.out, testing::kUsageText);
+  EXPECT_EQ(help.out.substr(0, usage.err.size()), usage.err);
+  EXPECT_EQ(usage.err, testing::kUsageText);
+  EXPECT_EQ(help.out, testing::kHelpText);
 }
 
 TEST(LongOptionsE2E, VersionWritesOneLine) {

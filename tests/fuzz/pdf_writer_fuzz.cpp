@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "font/truetype_font.h"
 #include "fuzz/fuzz_check.h"
 #include "listing/listing_pass.h"
 #include "listing/paging.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_listing_writer.h"
-#include "font/truetype_font.h"
 #include "support/memory_host.h"
 #include "support/pdf_structure.h"
 
@@ -96,7 +96,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   settings.date = "D:20000101000000Z";
   PdfListingWriter writer(run.out, PdfFonts{*loaded, FontFallback()}, settings,
                           diag);
-  print_listing(writer, listing, run.fs, run.env, diag);
+  print_listing(writer, listing, run.fs, diag);
   std::string err;
   check(writer.finish(&err), "the PDF was not written");
   std::string why;

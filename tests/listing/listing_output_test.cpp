@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "listing/listing_pass.h"
-#include "listing/paging.h"
+#include "support/byte_listing_run.h"
 #include "support/memory_host.h"
 #include "support/reference_listing.h"
 #include "support/source_text.h"
@@ -80,85 +81,33 @@ TEST(ListingOutputTest, PrinterSetupText) {
     EXPECT_EQ(printer_setup_text(c.value), c.text) << c.value;
 }
 
-TEST(ListingOutputTest, ContentsStartWithSetupAndTitle) {
-  MemoryHost h;
-  h.env.vars["PRT"] = "~E";
-  Listing listing;
-  listing.file_table.push_back({"a.c", 3, 1, nullptr});
-  listing.file_table.push_back({"b.c", 1, 4, nullptr});
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_contents(writer, listing, h.env);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.out.bytes,
-            "\x1b"
-            "E\r\n\r\n" +
-                blanks(23) + "Table of Contents\r\n\r\n" + blanks(37) +
-                "a.c .....   1\r\n" + blanks(37) + "b.c .....   4\r\n");
-}
-
-TEST(ListingOutputTest, NoSetupWhenPrtUnset) {
-  MemoryHost h;
-  Listing listing;
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_contents(writer, listing, h.env);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.out.bytes, "\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n");
-}
-
-std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
-                   int64_t first_page, size_t chunk = 0) {
-  h.fs.add("f", bytes);
-  h.fs.files["f"].chunk = chunk;
-  Listing listing;
-  listing.lines_per_page = per_page;
-  listing.file_table.push_back({"f", 0, first_page, nullptr});
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  Diagnostics diag(h.err);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  EXPECT_TRUE(out.flush());
-  return h.out.bytes;
-}
-
-std::string header(int64_t page) {
-  return testing::reference_page_header("f", page);
-}
-
-// Ordinary source lines of 0 to 254 bytes, with some longer ones, CR LF
-// and LF, read in reads of many sizes: pages break where the plain rules
-// say, never at a false 255-byte boundary inside a short line.
-TEST(ListingOutputTest, SourceLinesPagedAsTheRulesSay) {
-  for (LineEnds ends : {LineEnds::kLf, LineEnds::kCrLf, LineEnds::kMixed}) {
-    const std::string bytes = source_text(5, 600, ends);
-    for (size_t chunk : {0, 1, 13, 255, 256, 4096}) {
-      for (int64_t per_page : {1, 7, 55}) {
-        MemoryHost h;
-        EXPECT_EQ(listed(h, bytes, per_page, 3, chunk),
-                  reference_file_pages("f", bytes, per_page, 3))
-            << "ends " << static_cast<int>(ends) << " chunk " << chunk << " at "
-            << per_page;
-      }
-    }
-  }
-}
-
-// Long lines that straddle reads of several sizes: each cut after exactly
-// 255 bytes, and a page may break between the pieces.
-TEST(ListingOutputTest, LongLinesAcrossReadsCutAt255) {
-  std::string bytes;
-  for (size_t length : {255, 256, 254, 510, 511, 600, 17, 765}) {
-    for (size_t i = 0; i < length; ++i) bytes += char('a' + i % 26);
-    bytes += length % 2 ? "\n" : "\r\n";
-  }
-  for (size_t chunk : {0, 1, 64, 100, 250, 256, 1000}) {
-    for (int64_t per_page : {1, 2, 3}) {
-      MemoryHost h;
-      EXPECT_EQ(listed(h, bytes, per_page, 1, chunk),
-                reference_file_pages("f", bytes, per_page, 1))
-          << "chunk " << chunk << " at " << per_page;
-    }
+// The set-up string from PRT, with nothing added, then the title and a
+// line for every row.
+TEST(ListingOutputTest, ContentsOpenWithTheSetupStringAndTitle) {
+  struct Case {
+    std::optional<std::string> prt;
+    std::vector<ContentsRow> rows;
+    std::string out;
+  };
+  const std::string title =
+      "\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"~E",
+       {{"a.c", 1}, {"b.c", 4}},
+       "\x1b"
+       "E" +
+           title + blanks(37) + "a.c .....   1\r\n" + blanks(37) +
+           "b.c .....   4\r\n"},
+      {std::nullopt, {}, title},
+  };
+  for (const Case& c : cases) {
+    MemoryHost h;
+    if (c.prt) h.env.vars["PRT"] = *c.prt;
+    TextStream out(h.out, StreamMode::kBlocks);
+    ByteListingWriter writer(out, printer_setup_from(h.env));
+    writer.contents({kContentsTitle, c.rows});
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(h.out.bytes, c.out) << c.prt.value_or("(unset)");
   }
 }
 
@@ -186,11 +135,7 @@ std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
   listing.lines_per_page = per_page;
   listing.file_table.push_back({"f", 0, 1, nullptr});
   RecordingSink sink(kind);
-  TextStream out(sink, TextStream::mode_for(sink));
-  ByteListingWriter writer(out);
-  Diagnostics diag(h.err);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  EXPECT_TRUE(out.flush());
+  EXPECT_TRUE(testing::print_rows(h, listing, sink));
   return sink.writes;
 }
 
@@ -227,150 +172,6 @@ TEST(ListingOutputTest, BlocksOf512ToAFileOrPipe) {
     }
     EXPECT_EQ(joined, reference_file_pages("f", bytes, 55, 1));
   }
-}
-
-TEST(ListingOutputTest, PagesOfAFile) {
-  MemoryHost h;
-  EXPECT_EQ(listed(h, "1\n2\n3\n", 2, 5),
-            header(5) + "1\r\n2\r\n" + header(6) + "3\r\n");
-}
-
-TEST(ListingOutputTest, EmptyFileWritesNothing) {
-  MemoryHost h;
-  EXPECT_EQ(listed(h, "", 55, 1), "");
-}
-
-TEST(ListingOutputTest, PageBreakInsideALongLine) {
-  MemoryHost h;
-  std::string a(255, 'a');
-  EXPECT_EQ(listed(h, a + "b\n", 1, 1), header(1) + a + header(2) + "b\r\n");
-}
-
-TEST(ListingOutputTest, UnitWithNulWrittenWhole) {
-  MemoryHost h;
-  std::string text("a\0b\n", 4);
-  EXPECT_EQ(listed(h, text, 55, 1), header(1) + std::string("a\0b\r\n", 5));
-}
-
-TEST(ListingOutputTest, PercentAndLastLineWithoutLf) {
-  MemoryHost h;
-  EXPECT_EQ(listed(h, "100%d\n%s", 55, 1), header(1) + "100%d\r\n%s");
-}
-
-TEST(ListingOutputTest, VanishedFileIsReported) {
-  MemoryHost h;
-  Listing listing;
-  listing.file_table.push_back({"gone", 2, 1, nullptr});
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  Diagnostics diag(h.err);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  EXPECT_EQ(h.err.bytes, "gone: No such file or directory\r\n");
-  EXPECT_EQ(h.out.bytes, "");
-}
-
-// A name counted as one kind of file and of another when it is listed is
-// reported and not read; opening it never waits (a FIFO would wait for a
-// writer).
-TEST(ListingOutputTest, FileOfAnotherKindNowIsReportedAndNotRead) {
-  struct Case {
-    FileKind counted;
-    FileKind now;
-    const char* what;
-  };
-  const Case cases[] = {
-      {FileKind::kRegular, FileKind::kPipe, "a pipe or FIFO"},
-      {FileKind::kRegular, FileKind::kSocket, "a socket"},
-      {FileKind::kRegular, FileKind::kTerminal, "a terminal"},
-      {FileKind::kRegular, FileKind::kCharDevice, "a device"},
-      {FileKind::kRegular, FileKind::kDirectory, "a directory"},
-      {FileKind::kRegular, FileKind::kOther, "another kind of file"},
-      {FileKind::kCharDevice, FileKind::kRegular, "a regular file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryHost h;
-    h.fs.add("a", source_text(3, 10));
-    h.fs.files["a"].kind = c.counted;
-    Diagnostics diag(h.err);
-    Listing listing;
-    count_file_pages(listing, "a", h.fs, diag);
-    assign_first_pages(listing);
-    h.fs.files["a"].kind = c.now;
-    TextStream out(h.out, StreamMode::kBlocks);
-    ByteListingWriter writer(out);
-    print_file_pages(writer, listing, 0, h.fs, diag);
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(h.err.bytes,
-              std::string("a: changed since it was counted (now ") + c.what +
-                  ")\r\n");
-    EXPECT_EQ(h.out.bytes, "");
-    EXPECT_EQ(h.fs.open_modes,
-              (std::vector<OpenMode>{OpenMode::kMayWait, OpenMode::kNoWait}));
-  }
-}
-
-// A file that reads well when counted and fails when listed: the failure
-// is reported with its reason, and what was read before it is listed.
-TEST(ListingOutputTest, ReadErrorWhileListingIsReportedWithItsReason) {
-  MemoryHost h;
-  const std::string bytes = source_text(2, 100);
-  h.fs.add("f", bytes);
-  Diagnostics diag(h.err);
-  Listing listing;
-  listing.lines_per_page = 10;
-  count_file_pages(listing, "f", h.fs, diag);
-  assign_first_pages(listing);
-  ASSERT_EQ(h.err.bytes, "");
-  h.fs.files["f"].fail_after = 1000;
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
-  EXPECT_EQ(h.out.bytes,
-            reference_file_pages("f", bytes.substr(0, 1000), 10, 1));
-}
-
-// A read error that the counting pass reported is not reported again when
-// the listing pass meets it too.
-TEST(ListingOutputTest, ReadErrorMetInBothPassesIsReportedOnce) {
-  MemoryHost h;
-  h.fs.add("f", "one\ntwo\nthree\n");
-  h.fs.files["f"].fail_after = 6;
-  Diagnostics diag(h.err);
-  Listing listing;
-  count_file_pages(listing, "f", h.fs, diag);
-  assign_first_pages(listing);
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
-  EXPECT_EQ(h.out.bytes, header(1) + "one\r\ntw");
-}
-
-// A pipe is read once; its pages come from the copy the counting pass kept,
-// which the listing pass then lets go.
-TEST(ListingOutputTest, OnceOnlyInputListedFromItsCopy) {
-  MemoryHost h;
-  const std::string bytes = source_text(6, 80, LineEnds::kMixed);
-  h.fs.add("pipe", bytes);
-  h.fs.files["pipe"].kind = FileKind::kPipe;
-  h.fs.files["pipe"].chunk = 50;
-  Diagnostics diag(h.err);
-  Listing listing;
-  listing.lines_per_page = 20;
-  count_file_pages(listing, "pipe", h.fs, diag);
-  assign_first_pages(listing);
-  TextStream out(h.out, StreamMode::kBlocks);
-  ByteListingWriter writer(out);
-  print_file_pages(writer, listing, 0, h.fs, diag);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(h.out.bytes, reference_file_pages("pipe", bytes, 20, 1));
-  EXPECT_EQ(h.fs.opens, 1);
-  EXPECT_TRUE(listing.file_table[0].copy == nullptr);
-  EXPECT_EQ(h.err.bytes, "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The usage text and the version line as the program writes them, CR LF
-// and all, written out here so that no test takes them from the program.
+// The usage text, the help and the version line as the program writes
+// them, CR LF and all, written out here so that no test takes them from
+// the program.
 #pragma once
 
 #include <string>
@@ -41,5 +42,20 @@ inline const std::string kUsageTail =
 
 /// The whole usage text.
 inline const std::string kUsageText = kUsageHead + kUsageNotice + kUsageTail;
+
+/// The answer to --help: the usage text, then every option and where the
+/// manual is.
+inline const std::string kHelpText =
+    kUsageText +
+    "\r\n"
+    "Options:\r\n"
+    "  -n             n lines per page, from 1 to 32767 (default is 55)\r\n"
+    "  --pdf          write the listing as a PDF, to a file or a pipe\r\n"
+    "  --paper=NAME   lay the PDF out for letter or a4 paper\r\n"
+    "  --font=FILE    draw the PDF in the TrueType font FILE\r\n"
+    "  --help         write this help and exit\r\n"
+    "  --version      write the version and exit\r\n"
+    "\r\n"
+    "The whole manual: man vellix\r\n";
 
 }  // namespace vellix::testing

@@ -1,4 +1,4 @@
-#include "command/long_options.h"
+#include "command/run_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,22 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "command/driver.h"
 #include "support/argument_lists.h"
 #include "support/memory_host.h"
+#include "support/reference_listing.h"
+#include "support/run_main.h"
 #include "support/usage_text.h"
 
 namespace vellix {
 namespace {
 
 using testing::MemoryHost;
+using testing::run_main;
 
-int run(MemoryHost& h, std::vector<std::string> args) {
-  args.insert(args.begin(), "vellix");
-  return vellix_main(testing::typed_words(args), h.host);
-}
-
-TEST(LongOptionsTest, FindsTheFirstWholeWord) {
+TEST(RunOptionsTest, FindsTheFirstWholeWord) {
   struct Case {
     std::vector<std::string> argv;
     std::optional<LongOption> found;
@@ -39,13 +36,13 @@ TEST(LongOptionsTest, FindsTheFirstWholeWord) {
       {{}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_long_option(testing::typed_words(c.argv)), c.found)
+    EXPECT_EQ(read_run_options(testing::typed_words(c.argv)).answer, c.found)
         << ::testing::PrintToString(c.argv);
   }
 }
 
 // A name a directory search found is never an option, whatever it reads.
-TEST(LongOptionsTest, SkipsNamesFoundForAPattern) {
+TEST(RunOptionsTest, SkipsNamesFoundForAPattern) {
   struct Case {
     ArgumentList args;
     std::optional<LongOption> found;
@@ -59,21 +56,73 @@ TEST(LongOptionsTest, SkipsNamesFoundForAPattern) {
        LongOption::kHelp},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_long_option(c.args), c.found)
+    EXPECT_EQ(read_run_options(c.args).answer, c.found)
         << ::testing::PrintToString(c.args);
   }
 }
 
-TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
+// The names and page lengths in the order they stood, the PDF's options
+// wherever they stood: every font, the last paper.
+TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
+  using Kind = InputStep::Kind;
+  const RunOptions options = read_run_options(testing::typed_words(
+      {"vellix", "a.c", "-40", "--font=x.ttf", "b.c", "-0", "--paper=a4", "-x",
+       "--pdf", "--font=y.ttf", "--paper=letter", "-60x", "c.c"}));
+  struct Step {
+    Kind kind;
+    std::string text;
+    int64_t lines_per_page;
+  };
+  const std::vector<Step> expected = {
+      {Kind::kName, "a.c", 0},         {Kind::kPageLength, "-40", 40},
+      {Kind::kName, "b.c", 0},         {Kind::kRefused, "-0", 0},
+      {Kind::kPageLength, "-60x", 60}, {Kind::kName, "c.c", 0},
+  };
+  ASSERT_EQ(options.inputs.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(options.inputs[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(options.inputs[i].text, expected[i].text) << i;
+    EXPECT_EQ(options.inputs[i].lines_per_page, expected[i].lines_per_page)
+        << i;
+  }
+  EXPECT_TRUE(options.pdf);
+  EXPECT_EQ(options.fonts, (std::vector<std::string>{"x.ttf", "y.ttf"}));
+  EXPECT_EQ(options.paper, "letter");
+  EXPECT_EQ(options.answer, std::nullopt);
+}
+
+// A name a directory search found that begins with "-" (`vellix '*'` in a
+// folder holding a file "-2") is no option of any kind, and it is not
+// listed: the page length stays, the PDF is not asked for.
+TEST(RunOptionsTest, FoundNamesBeginningWithADashAreNeitherOptionsNorNames) {
+  const ArgumentList args = {{"vellix", false}, {"--pdf", true},
+                             {"-2", true},      {"--paper=a4", true},
+                             {"a", true},       {"-1x", true}};
+  const RunOptions options = read_run_options(args);
+  EXPECT_FALSE(options.pdf);
+  EXPECT_EQ(options.paper, std::nullopt);
+  ASSERT_EQ(options.inputs.size(), 1u);
+  EXPECT_EQ(options.inputs[0].text, "a");
+
+  MemoryHost h;
+  const std::string lines = "1\n2\n3\n";
+  h.fs.add("a", lines);
+  h.fs.add("-2", "minus two\n");
+  EXPECT_EQ(vellix_main(args, h.host), 0);
+  EXPECT_EQ(h.err.bytes, "");
+  EXPECT_EQ(h.out.bytes, testing::reference_listing_at({{"a", lines}}, 55));
+}
+
+TEST(RunOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, testing::kUsageText},
+      {{"--help"}, testing::kHelpText},
       {{"--version"}, testing::kVersionLine},
       {{"a.c", "-0", "missing", "src", "--version"}, testing::kVersionLine},
-      {{"-0", "--help", "a.c", "--version"}, testing::kUsageText},
+      {{"-0", "--help", "a.c", "--version"}, testing::kHelpText},
   };
   for (const auto& c : cases) {
     for (bool terminal : {false, true}) {
@@ -82,7 +131,7 @@ TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
       h.fs.add("a.c", "x\n");
       h.fs.files["src"].kind = FileKind::kDirectory;
       h.env.vars["PRT"] = "~E";
-      EXPECT_EQ(run(h, c.args), 0);
+      EXPECT_EQ(run_main(h, c.args), 0);
       EXPECT_EQ(h.out.bytes, c.out);
       EXPECT_EQ(h.err.bytes, "");
       EXPECT_EQ(h.fs.opens, 0);
@@ -90,7 +139,7 @@ TEST(LongOptionsTest, AnswerOnStandardOutputAndDoNothingElse) {
   }
 }
 
-TEST(LongOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
+TEST(RunOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
   struct Case {
     std::string arg;
     size_t capacity;
@@ -108,7 +157,7 @@ TEST(LongOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
     MemoryHost h;
     h.out.capacity = c.capacity;
     h.out.kind = c.terminal ? FileKind::kTerminal : FileKind::kRegular;
-    EXPECT_EQ(run(h, {c.arg}), 1) << c.arg;
+    EXPECT_EQ(run_main(h, {c.arg}), 1) << c.arg;
     EXPECT_EQ(h.err.bytes,
               "Vellix: error writing standard output: No space left on "
               "device\r\n")
@@ -116,10 +165,10 @@ TEST(LongOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
   }
 }
 
-TEST(LongOptionsTest, OtherDoubleDashWordsKeepTheirOldMeaning) {
+TEST(RunOptionsTest, OtherDoubleDashWordsKeepTheirOldMeaning) {
   MemoryHost h;
   h.fs.add("a.c", "x\n");
-  EXPECT_EQ(run(h, {"--5", "--x", "-", "--helpx", "a.c"}), 0);
+  EXPECT_EQ(run_main(h, {"--5", "--x", "-", "--helpx", "a.c"}), 0);
   EXPECT_EQ(h.err.bytes, "");
   EXPECT_EQ(h.out.bytes.substr(h.out.bytes.size() - 4), "x\r\n\f");
 }

@@ -1,0 +1,115 @@
+#include "command/run_options.h"
+
+#include <utility>
+
+namespace vellix {
+
+namespace {
+
+// A long option: the whole word, or for one that takes a value the word up
+// to its "=" with the value's name for the help; what it sets.
+struct LongOptionRule {
+  std::string_view word;
+  std::string_view value_name;
+  std::string_view help;
+  void (*apply)(RunOptions& options, std::string_view value);
+};
+
+void answer_with(RunOptions& options, LongOption option) {
+  if (!options.answer) options.answer = option;
+}
+
+// Adding an option is a field in RunOptions and a line here; its line in
+// the help comes from here too.
+constexpr LongOptionRule kLongOptions[] = {
+    {"--pdf", "", "write the listing as a PDF, to a file or a pipe",
+     [](RunOptions& o, std::string_view) { o.pdf = true; }},
+    {"--paper=", "NAME", "lay the PDF out for letter or a4 paper",
+     [](RunOptions& o, std::string_view v) { o.paper = std::string(v); }},
+    {"--font=", "FILE", "draw the PDF in the TrueType font FILE",
+     [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
+    {"--help", "", "write this help and exit",
+     [](RunOptions& o, std::string_view) {
+       answer_with(o, LongOption::kHelp);
+     }},
+    {"--version", "", "write the version and exit",
+     [](RunOptions& o, std::string_view) {
+       answer_with(o, LongOption::kVersion);
+     }},
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Applies `word` if it is one of the long options.
+bool apply_long_option(RunOptions& options, std::string_view word) {
+  for (const LongOptionRule& rule : kLongOptions) {
+    if (rule.value_name.empty() ? word == rule.word
+                                : word.starts_with(rule.word)) {
+      rule.apply(options,
+                 word.substr(rule.value_name.empty() ? word.size()
+                                                     : rule.word.size()));
+      return true;
+    }
+  }
+  return false;
+}
+
+// The step for "-" and digits; nothing for any other word.
+std::optional<InputStep> page_length_step(std::string_view word) {
+  if (word.size() < 2 || !is_digit(word[1])) return std::nullopt;
+  int64_t value = 0;
+  for (size_t i = 1; i < word.size() && is_digit(word[i]); ++i) {
+    value = value * 10 + (word[i] - '0');
+    // Past the limit the exact value no longer matters; stop before overflow.
+    if (value > kMaxLinesPerPage) break;
+  }
+  if (value < 1 || value > kMaxLinesPerPage) {
+    return InputStep{InputStep::Kind::kRefused, std::string(word), 0};
+  }
+  return InputStep{InputStep::Kind::kPageLength, std::string(word), value};
+}
+
+}  // namespace
+
+RunOptions read_run_options(const ArgumentList& args) {
+  RunOptions options;
+  // A step for every argument at most: made once, the list is never moved
+  // as it grows over thousands of names.
+  options.inputs.reserve(args.empty() ? 0 : args.size() - 1);
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i].text;
+    if (word.empty() || word[0] != '-') {
+      options.inputs.push_back({InputStep::Kind::kName, word, 0});
+      continue;
+    }
+    // A found name such as "-60" or "--pdf" is a file's name, which no
+    // option may be taken from; as a name that begins with "-" it is not
+    // listed either.
+    if (args[i].found) continue;
+    if (apply_long_option(options, word)) continue;
+    if (std::optional<InputStep> step = page_length_step(word)) {
+      options.inputs.push_back(std::move(*step));
+    }
+  }
+  return options;
+}
+
+void write_option_help(const std::function<void(std::string_view)>& put) {
+  constexpr size_t kColumn = 17;
+  put("Options:\n");
+  auto line = [&](std::string_view option, std::string_view value,
+                  std::string_view help) {
+    std::string text = "  ";
+    text.append(option).append(value);
+    text.append(text.size() < kColumn ? kColumn - text.size() : 1, ' ');
+    text.append(help).append("\n");
+    put(text);
+  };
+  line("-n", "", "n lines per page, from 1 to 32767 (default is 55)");
+  for (const LongOptionRule& rule : kLongOptions) {
+    line(rule.word, rule.value_name, rule.help);
+  }
+  put("\nThe whole manual: man vellix\n");
+}
+
+}  // namespace vellix

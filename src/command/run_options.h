@@ -1,0 +1,59 @@
+// The run's options, read in one walk of the arguments: the long options
+// ("--help", "--version", "--pdf" and the PDF's settings) and, in the order
+// they stood, the names to count and the page lengths to count them at.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdline/argument_list.h"
+
+namespace vellix {
+
+/// A long option that answers on standard output and ends the run before
+/// anything is listed.
+enum class LongOption { kHelp, kVersion };
+
+/// One step of the counting walk, in the order the arguments stood.
+struct InputStep {
+  enum class Kind {
+    kName,        ///< `text` is a name to count
+    kPageLength,  ///< `lines_per_page` holds for the names after it
+    kRefused,     ///< `text` is a page length outside 1 to 32767
+  };
+  Kind kind = Kind::kName;
+  std::string text;
+  int64_t lines_per_page = 0;
+};
+
+/// What the user asked of this run. Only words the user typed are options:
+/// a name a directory search found for a pattern never is one.
+struct RunOptions {
+  /// The first of "--help" and "--version".
+  std::optional<LongOption> answer;
+  bool pdf = false;
+  /// Every "--font=FILE", in order.
+  std::vector<std::string> fonts;
+  /// The last "--paper=NAME".
+  std::optional<std::string> paper;
+  std::vector<InputStep> inputs;
+};
+
+/// The longest page the option "-n" sets, in lines; the shortest is 1.
+inline constexpr int64_t kMaxLinesPerPage = 32767;
+
+/// Walks args[1] onward once. A word that begins with "-" is a long option
+/// of the table in run_options.cpp, or "-" and digits (a page length: the
+/// digits up to the first other character, refused outside 1 to 32767), or
+/// else ignored; so is a found name that begins with "-" (such a name is
+/// never an option, and never listed). Every other word is a name to count.
+RunOptions read_run_options(const ArgumentList& args);
+
+/// Hands `put` the lines that list the options for "--help", one by one.
+void write_option_help(const std::function<void(std::string_view)>& put);
+
+}  // namespace vellix
