@@ -21,12 +21,15 @@ constexpr uint16_t kRos = 1230;
 constexpr uint16_t kCidCount = 1234;
 constexpr uint16_t kFdArray = 1236;
 constexpr uint16_t kFdSelect = 1237;
-constexpr uint16_t kFontName = 1238;
 // Strings every CFF reader knows without the String INDEX.
 constexpr uint32_t kStandardStrings = 391;
 // The Type 2 charstring limits: argument stack and subroutine nesting.
 constexpr size_t kMaxStack = 48;
 constexpr int kMaxDepth = 10;
+// Operators followed for one glyph, subroutines included, before it counts
+// as one that cannot be followed: the largest CJK glyphs take a few
+// thousand, and a hostile font's calls could otherwise multiply without end.
+constexpr size_t kMaxSteps = size_t{1} << 16;
 
 bool damaged(std::string* err, const char* what) {
   *err = std::string("damaged font (CFF table: ") + what + ")";
@@ -359,6 +362,7 @@ class SubrWalk {
     stack_.clear();
     stems_ = 0;
     ended_ = false;
+    steps_ = 0;
     return run(program, 0, key_of(0, 0, glyph));
   }
 
@@ -398,6 +402,7 @@ class SubrWalk {
       }
       const size_t op_at = i;
       ++i;
+      if (++steps_ > kMaxSteps) return false;
       switch (b) {
         case 1:   // hstem
         case 3:   // vstem
@@ -474,6 +479,7 @@ class SubrWalk {
   bool* locals_from_global_;
   std::vector<double> stack_;
   size_t stems_ = 0;
+  size_t steps_ = 0;
   bool ended_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "pdf/pdf_listing_writer.h"
 
+#include "font/cell_width.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"
 
@@ -23,9 +24,12 @@ constexpr uint32_t kObjectsPerSheet = 2;
 
 // `text` right-aligned in `width` columns, as a printer's listing sets the
 // names and numbers of its headers and contents.
+// `text` after as many blanks as make it `width` cells wide: a name in
+// Chinese takes two cells a character, an accented letter one.
 std::string right_aligned(std::string_view text, size_t width) {
   std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
+  const size_t cells = text_cells(text);
+  if (cells < width) out.assign(width - cells, ' ');
   out.append(text);
   return out;
 }
@@ -263,7 +267,7 @@ void PdfListingWriter::write_contents() {
   auto add = [&](std::string_view text, int64_t link) {
     PageLine line = line_of_text(text);
     line.link = link;
-    const int64_t needed = rows_for(line.cells.size(), columns);
+    const int64_t needed = rows_for(line, columns);
     if (used > 0 && used + needed > rows) write_chunk();
     chunk.add() = std::move(line);
     used += needed;

@@ -378,6 +378,50 @@ TEST(PdfE2E, OnlyACharacterNoFontHasIsABoxAndReported) {
   EXPECT_EQ(tool("qpdf", {"--check", dir.path() + "/out.pdf"}).status, 0);
 }
 
+TEST(PdfE2E, NamesAreAlignedByCellsNotBytes) {
+  // "ü" is one cell in two bytes, "名" two cells in three: both page
+  // numbers end where the ASCII name's does, and so do the headers.
+  TempDir dir;
+  const std::vector<std::string> names = {"u.txt", "\xc3\xbc-\xe5\x90\x8d.txt"};
+  std::vector<std::string> args = {"--pdf", "--paper=letter",
+                                   std::string("--font=") + kFont};
+  for (const std::string& name : names) {
+    dir.write(name, "body\n");
+    args.push_back(name);
+  }
+  RunResult r = run_pdf(dir, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string pdf = dir.path() + "/out.pdf";
+  // The middle of the last cell of each contents line, and of each name in
+  // its header: 40 and 50 cells from the margin.
+  const double cell = std::stod(kPitch);
+  std::vector<double> numbers;
+  for (const auto& [text, middle] : word_middles(pdf, 1)) {
+    if (text == "1" || text == "2") numbers.push_back(middle);
+  }
+  ASSERT_EQ(numbers.size(), 2u);
+  for (double middle : numbers) EXPECT_NEAR(middle, 36 + cell * 49.5, 1.0);
+  for (int sheet = 2; sheet <= 3; ++sheet) {
+    // The name's last word (pdftotext may break it at a wide glyph's
+    // margin) ends in the 50th cell.
+    const auto words = word_middles(pdf, sheet);
+    std::string name;
+    size_t last = 0;
+    for (size_t i = 0; i < words.size() && words[i].first != "Page"; ++i) {
+      if (words[i].first == "body") continue;
+      name += words[i].first;
+      last = i;
+    }
+    EXPECT_EQ(name, names[static_cast<size_t>(sheet - 2)]);
+    long long column = 0;
+    const size_t cells =
+        testing::reference_cells(words[last].first, &column).size();
+    EXPECT_NEAR(words[last].second, 36 + cell * (50 - cells / 2.0), 1.0)
+        << name;
+  }
+}
+
 TEST(PdfE2E, BitmapOnlyFontsArePassedOver) {
   // DejaVu Sans made into a colour-emoji-like font: the ideograph maps to
   // an empty outline, and the font has a bitmap table.
