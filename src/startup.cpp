@@ -37,8 +37,21 @@ ArgumentList build_arguments(int argc, char** argv) {
   return expand_received_arguments(argc, argv, program_file_path(), *search);
 }
 
+// A name that the system holds but that cannot be shown whole (half of a
+// surrogate pair, on Windows) is said once, here; the listing then goes on
+// with it, and the file opens by it.
+void report_names_not_shown(const ArgumentList& args, Host& host) {
+  Diagnostics diag(host.err);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!host.text.shown_in_full(args[i].text)) {
+      diag.file_error(args[i].text, "name cannot be shown in full");
+    }
+  }
+}
+
 int run_routine(MainRoutine routine, const ArgumentList& args, Host& host) {
   try {
+    report_names_not_shown(args, host);
     return routine(args, host);
   } catch (const std::bad_alloc&) {
     // Past the start-up, memory runs short only for a huge file table; the

@@ -2,8 +2,8 @@
 // command, from the process's first instruction to its exit status.
 #pragma once
 
-#include "host/host.h"
 #include "cmdline/argument_list.h"
+#include "host/host.h"
 
 namespace vellix {
 
@@ -13,6 +13,8 @@ using MainRoutine = int (*)(const ArgumentList& args, Host& host);
 /// Prepares the standard streams, builds the argument list from what the
 /// host hands over (`argv`, or on Windows the command-line text), runs
 /// `routine` over it on the process's own host and returns its exit status.
+/// Before the routine, says once of each argument the system cannot show
+/// in full that it cannot.
 /// When memory runs out while the list is built, writes the run-time error
 /// message and ends the process with status 255; when it runs out in
 /// `routine`, reports it on standard error and gives status 1.

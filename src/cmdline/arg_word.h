@@ -10,7 +10,6 @@ struct ArgWord {
   std::string text;     ///< its characters; may be empty
   bool quoted = false;  ///< a double quote opened a quoted stretch in it
 
-  /// Equal when both text and mark are.
   friend bool operator==(const ArgWord&, const ArgWord&) = default;
 };
 

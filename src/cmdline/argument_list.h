@@ -6,14 +6,12 @@
 
 namespace vellix {
 
-/// One entry of the argument list.
 struct Argument {
-  std::string text;  ///< the entry's bytes
+  std::string text;  ///< UTF-8 on Windows; the bytes as given elsewhere
   /// Set for a name a directory search reported for a pattern; clear for a
   /// word as the user typed it. Options count only where they were typed.
   bool found = false;
 
-  /// Equal when both text and mark are.
   friend bool operator==(const Argument&, const Argument&) = default;
 };
 

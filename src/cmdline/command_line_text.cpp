@@ -6,15 +6,8 @@
 
 namespace vellix {
 
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 InvocationParts split_invocation_name(std::string_view command_line) {
-  size_t nul = command_line.find('\0');
-  if (nul != std::string_view::npos) command_line = command_line.substr(0, nul);
+  command_line = up_to_nul(command_line);
 
   size_t end = 0;
   if (!command_line.empty() && command_line[0] == '"') {

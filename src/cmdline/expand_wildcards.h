@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cmdline/arg_word.h"
+#include "cmdline/argument_list.h"
 #include "cmdline/path_rules.h"
 #include "host/host.h"
-#include "cmdline/argument_list.h"
 
 namespace vellix {
 

@@ -2,17 +2,6 @@
 
 namespace vellix {
 
-namespace {
-
-std::string_view up_to_nul(std::string_view s) {
-  size_t nul = s.find('\0');
-  return nul == std::string_view::npos ? s : s.substr(0, nul);
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 std::vector<ArgWord> split_command_line(std::string_view name,
                                         std::string_view text) {
   name = up_to_nul(name);

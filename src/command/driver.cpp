@@ -113,7 +113,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
                             diag);
     return print_with(writer, listing, inputs, diag);
   }
-  ByteListingWriter writer(out, printer_setup_from(host.env));
+  ByteListingWriter writer(out, printer_setup_from(host.env), host.text);
   return print_with(writer, listing, inputs, diag);
 }
 

@@ -14,7 +14,6 @@
 
 namespace vellix {
 
-/// What sort of file an open file is.
 enum class FileKind {
   kRegular,     ///< a file on disk
   kDirectory,   ///< a directory or folder
@@ -31,14 +30,12 @@ struct FileIdentity {
   bool known = false;
   uint64_t volume = 0;  ///< the device or volume the file lives on
   uint64_t index = 0;   ///< the file's number on it
-  /// True when both are known and name the same file.
   bool same_file(const FileIdentity& other) const {
     return known && other.known && volume == other.volume &&
            index == other.index;
   }
 };
 
-/// The facts the host reports about an open file.
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
@@ -53,10 +50,8 @@ class ByteSource {
   virtual bool read(char* buf, size_t cap, size_t* got, std::string* err) = 0;
 };
 
-/// A file opened for reading.
 class InputFile : public ByteSource {
  public:
-  /// What kind of file this is and which one.
   virtual FileFacts facts() const = 0;
 };
 
@@ -104,11 +99,9 @@ class OutputSink {
   /// Writes all `n` bytes, waiting while the stream cannot take more; false
   /// with `*err` set to the reason on failure.
   virtual bool write(const char* data, size_t n, std::string* err) = 0;
-  /// What kind of file the stream goes to and which one.
   virtual FileFacts facts() const = 0;
 };
 
-/// Looks up environment variables.
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -156,6 +149,54 @@ class SystemDefaults {
   virtual int64_t now_seconds() const = 0;
 };
 
+/// The running system's defaults: fontconfig's "monospace" on POSIX
+/// systems, Consolas else Courier New from the Windows fonts folder; the
+/// paper of libpaper (PAPERSIZE, PAPERCONF, /etc/papersize) on POSIX, of
+/// the user's locale ("a4" or "letter") on Windows; the system clock.
+class ProcessDefaults final : public SystemDefaults {
+ public:
+  std::optional<std::string> font_file() const override;
+  std::optional<std::string> paper_name() const override;
+  /// On POSIX systems the outline fonts in the order fontconfig sorts them
+  /// for the main font's family; on Windows a fixed list from the fonts
+  /// folder (see win32_fonts.cpp). Asking costs time (fontconfig reads its
+  /// cache), so it is asked only when a character needs it.
+  std::unique_ptr<FallbackFonts> fallback_fonts(
+      const std::string& main_font) const override;
+  int64_t now_seconds() const override;
+};
+
+/// How file names, UTF-8 inside the program on every system, meet a
+/// system that keeps text in a code page of its own.
+class SystemText {
+ public:
+  virtual ~SystemText() = default;
+  /// `name` as the byte listing prints it, for a printer set to the
+  /// system's code page: on Windows in the ANSI code page, a character
+  /// that it lacks written as `?`; elsewhere `name` itself. The result
+  /// is `name` or a view of `*scratch`.
+  virtual std::string_view listing_name(std::string_view name,
+                                        std::string* scratch) const = 0;
+  /// False when the system's name holds what UTF-8 cannot carry (on
+  /// Windows half of a surrogate pair, which the program keeps in the
+  /// generalized form that still opens the file), so that every place
+  /// that shows it shows a stand-in there.
+  virtual bool shown_in_full(std::string_view name) const = 0;
+};
+
+/// Names whose bytes are the system's own (POSIX): shown as they are.
+class UnchangedNames final : public SystemText {
+ public:
+  std::string_view listing_name(std::string_view name,
+                                std::string*) const override {
+    return name;
+  }
+  bool shown_in_full(std::string_view) const override { return true; }
+};
+
+/// The one set of unchanged names every user of them can share.
+inline const UnchangedNames kUnchangedNames;
+
 /// Everything of the host that one run of the listing uses.
 struct Host {
   FileSystem& fs;
@@ -163,10 +204,13 @@ struct Host {
   OutputSink& err;
   const Environment& env;
   const SystemDefaults& system;
+  // Given a default so that a host made without it keeps every name as it
+  // stands, as a POSIX one does.
+  const SystemText& text = kUnchangedNames;
 };
 
 /// The running process's own host: its files, its standard output and
-/// error, and its environment.
+/// error, its environment and its system's defaults and text.
 class ProcessHost {
  public:
   ProcessHost();
@@ -209,49 +253,13 @@ std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match);
 void prepare_standard_streams();
 
 /// The command line as one text where the system hands it over so
-/// (Windows); nothing where the shell has split it into words already.
+/// (Windows, where it is read as UTF-16 and given as UTF-8); nothing where
+/// the shell has split it into words already.
 std::optional<std::string> command_line_text();
 
 /// The full path of the running program's file, or an empty string when
 /// the system does not tell.
 std::string program_file_path();
-
-/// The system's monospaced TrueType font file for a PDF (fontconfig's
-/// "monospace" on POSIX systems; Consolas, else Courier New, from the
-/// Windows fonts folder), or nothing when there is none.
-std::optional<std::string> default_font_file();
-
-/// The fonts after `main_font` for characters it lacks: on POSIX systems
-/// the outline fonts in the order fontconfig sorts them for the main
-/// font's family; on Windows a fixed list from the fonts folder (see
-/// win32_fonts.cpp). Asking costs time (fontconfig reads its cache), so
-/// it is asked only when a character needs it.
-std::unique_ptr<FallbackFonts> system_fallback_fonts(
-    const std::string& main_font);
-
-/// The system's default paper name as the system spells it (libpaper's
-/// PAPERSIZE, PAPERCONF or /etc/papersize on POSIX; "a4" or "letter" from
-/// the user's locale on Windows); nothing when the system names none.
-std::optional<std::string> system_paper_name();
-
-/// The present time, in seconds since 1970 (UTC).
-int64_t current_time_seconds();
-
-/// The running system's defaults, from the three functions above.
-class ProcessDefaults final : public SystemDefaults {
- public:
-  std::optional<std::string> font_file() const override {
-    return default_font_file();
-  }
-  std::optional<std::string> paper_name() const override {
-    return system_paper_name();
-  }
-  std::unique_ptr<FallbackFonts> fallback_fonts(
-      const std::string& main_font) const override {
-    return system_fallback_fonts(main_font);
-  }
-  int64_t now_seconds() const override { return current_time_seconds(); }
-};
 
 /// Writes each of `pieces` to standard error as it stands, in a write of
 /// its own, then ends the process at once with `status`: nothing else is

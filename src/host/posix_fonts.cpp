@@ -28,7 +28,7 @@ bool is_truetype_file(FcPattern* font) {
 
 }  // namespace
 
-std::optional<std::string> default_font_file() {
+std::optional<std::string> ProcessDefaults::font_file() const {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return std::nullopt;
   std::optional<std::string> file;
@@ -110,8 +110,8 @@ class FontconfigFallbacks final : public FallbackFonts {
 
 }  // namespace
 
-std::unique_ptr<FallbackFonts> system_fallback_fonts(
-    const std::string& main_font) {
+std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
+    const std::string& main_font) const {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return nullptr;
   FcPattern* pattern = FcPatternCreate();

@@ -46,7 +46,6 @@ class FdSink : public OutputSink {
 /// beginning with "." matches only a last part that begins with "." too.
 class PosixDirectorySearch : public DirectorySearch {
  public:
-  /// A search that matches names with `match`.
   explicit PosixDirectorySearch(NameMatcher match) : match_(match) {}
   ~PosixDirectorySearch() override;
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;

@@ -10,7 +10,7 @@ namespace vellix {
 
 // libpaper looks at PAPERSIZE, then the file named by PAPERCONF, then
 // /etc/papersize; it answers nothing when no such file can be read.
-std::optional<std::string> system_paper_name() {
+std::optional<std::string> ProcessDefaults::paper_name() const {
   if (paperinit() != 0) return std::nullopt;
   char* name = systempapername();
   std::optional<std::string> result;

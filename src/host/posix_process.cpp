@@ -2,26 +2,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "host/posix_host.h"
+#include "host/system_parts.h"
 
 namespace vellix {
 
-struct ProcessHost::Parts {
-  PosixFileSystem fs;
-  FdSink out{1};
-  FdSink err{2};
-  PosixEnvironment env;
-  ProcessDefaults system;
-};
-
-ProcessHost::ProcessHost()
-    : parts_(std::make_unique<Parts>()),
-      host_{parts_->fs, parts_->out, parts_->err, parts_->env, parts_->system} {
+SystemParts make_system_parts() {
+  return {std::make_unique<PosixFileSystem>(), std::make_unique<FdSink>(1),
+          std::make_unique<FdSink>(2), std::make_unique<PosixEnvironment>(),
+          &kUnchangedNames};
 }
-
-ProcessHost::~ProcessHost() = default;
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match) {
   return std::make_unique<PosixDirectorySearch>(match);
@@ -44,10 +35,6 @@ std::optional<std::string> command_line_text() { return std::nullopt; }
 
 // /proc/self/exe is Linux's; where it is missing the path is not known and
 // the start-up goes on without it.
-int64_t current_time_seconds() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
-
 std::string program_file_path() {
   std::string path(256, '\0');
   while (true) {

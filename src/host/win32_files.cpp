@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/win32_host.h"
+#include "host/win32_text.h"
 
 namespace vellix {
 
@@ -23,7 +24,7 @@ constexpr ReasonText kReasonTexts[] = {
     {ERROR_BAD_NET_NAME, "No such file or directory"},
     {ERROR_INVALID_NAME, "No such file or directory"},
     {ERROR_BAD_PATHNAME, "No such file or directory"},
-    {ERROR_FILENAME_EXCED_RANGE, "No such file or directory"},
+    {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
     {ERROR_ACCESS_DENIED, "Permission denied"},
     {ERROR_SHARING_VIOLATION, "Permission denied"},
     {ERROR_LOCK_VIOLATION, "Permission denied"},
@@ -121,27 +122,61 @@ class Win32TempFile : public TempFile {
   HANDLE handle_;
 };
 
-// A file in the folder GetTempPathA names, deleted when it is closed; the
+// A file in the folder GetTempPathW names, deleted when it is closed; the
 // folder is set even when no file can be made there, and the reason then
 // is the last error.
 HANDLE open_scratch(std::string* folder) {
-  char dir[MAX_PATH + 1];
-  DWORD len = GetTempPathA(sizeof dir, dir);
+  wchar_t dir[MAX_PATH + 1];
+  DWORD len = GetTempPathW(MAX_PATH + 1, dir);
   if (len == 0 || len > MAX_PATH) return INVALID_HANDLE_VALUE;
-  folder->assign(dir, len);
+  folder->assign(utf8_from_wide({dir, len}));
   // The folder is named without the backslash that ends it.
   if (folder->size() > 3 && folder->back() == '\\') folder->pop_back();
-  char path[MAX_PATH + 1];
-  if (GetTempFileNameA(dir, "vlx", 0, path) == 0) return INVALID_HANDLE_VALUE;
-  HANDLE h = CreateFileA(
+  wchar_t path[MAX_PATH + 1];
+  if (GetTempFileNameW(dir, L"vlx", 0, path) == 0) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileW(
       path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (!usable(h)) {
     DWORD code = GetLastError();
-    DeleteFileA(path);
+    DeleteFileW(path);
     SetLastError(code);
   }
   return h;
+}
+
+// Whether a failure to read a name's attributes shows that nothing of that
+// name exists, rather than that the system could not tell.
+bool means_no_such_name(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // a wildcard or another character names forbid
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_NOT_READY:  // a drive without its disk
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file `name` opened for reading, or an invalid handle with the last
+// error set. Backup semantics let a folder be opened too, so that the
+// listing can tell it by its kind like any other.
+HANDLE open_for_reading(const std::string& name) {
+  const std::wstring path = system_path(name);
+  if (path_too_long(path)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
 
 }  // namespace
@@ -150,17 +185,17 @@ std::string win32_reason(unsigned long code) {
   for (const ReasonText& r : kReasonTexts) {
     if (r.code == code) return r.text;
   }
-  char buf[512];
-  DWORD n = FormatMessageA(
+  wchar_t buf[512];
+  DWORD n = FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf, sizeof buf, nullptr);
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf, 512, nullptr);
   // System messages end in ".\r\n"; a diagnostic line has its own end.
-  while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' ||
-                   buf[n - 1] == ' ' || buf[n - 1] == '.')) {
+  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' ||
+                   buf[n - 1] == L' ' || buf[n - 1] == L'.')) {
     --n;
   }
   if (n == 0) return "Windows error " + std::to_string(code);
-  return std::string(buf, n);
+  return utf8_from_wide({buf, n});
 }
 
 FileFacts handle_facts(void* handle) {
@@ -199,18 +234,17 @@ FileFacts handle_facts(void* handle) {
 }
 
 bool Win32FileSystem::exists(const std::string& name) {
-  return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const std::wstring path = system_path(name);
+  // A name too long to reach exists as far as the listing knows: its open
+  // then gives the reason.
+  if (path_too_long(path)) return true;
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return !means_no_such_name(GetLastError());
 }
 
 std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
                                                  OpenMode, std::string* err) {
-  // Backup semantics let a folder be opened too, so that the listing can
-  // tell it by its kind like any other.
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
+  HANDLE h = open_for_reading(name);
   if (!usable(h)) {
     *err = last_reason();
     return nullptr;

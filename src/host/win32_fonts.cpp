@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/win32_text.h"
 
 namespace vellix {
 
@@ -14,18 +15,18 @@ namespace {
 // The system's own Windows folder, which holds the shared Fonts folder
 // even where each user has a private Windows folder of their own; with
 // its closing backslash.
-std::optional<std::string> fonts_folder() {
-  char dir[MAX_PATH];
-  const UINT n = GetSystemWindowsDirectoryA(dir, MAX_PATH);
+std::optional<std::wstring> fonts_folder() {
+  wchar_t dir[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::nullopt;
-  std::string fonts(dir, n);
-  if (fonts.back() != '\\') fonts += '\\';
-  fonts += "Fonts\\";
+  std::wstring fonts(dir, n);
+  if (fonts.back() != L'\\') fonts += L'\\';
+  fonts += L"Fonts\\";
   return fonts;
 }
 
-bool is_file(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool is_file(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -35,10 +36,10 @@ bool is_file(const std::string& path) {
 // ideographs), Chinese, Korean, the Indian scripts, Thai, Lao and Khmer,
 // Hebrew, Arabic and the other scripts of Segoe UI, African scripts,
 // symbols, and last the emoji, whose outlines serve where colour cannot.
-constexpr const char* kFallbackFiles[] = {
-    "msgothic.ttc", "simsun.ttc",   "malgun.ttf",
-    "Nirmala.ttf",  "leelawui.ttf", "segoeui.ttf",
-    "ebrima.ttf",   "seguisym.ttf", "seguiemj.ttf",
+constexpr const wchar_t* kFallbackFiles[] = {
+    L"msgothic.ttc", L"simsun.ttc",   L"malgun.ttf",
+    L"Nirmala.ttf",  L"leelawui.ttf", L"segoeui.ttf",
+    L"ebrima.ttf",   L"seguisym.ttf", L"seguiemj.ttf",
 };
 
 class FolderFallbacks final : public FallbackFonts {
@@ -57,23 +58,24 @@ class FolderFallbacks final : public FallbackFonts {
 
 }  // namespace
 
-std::optional<std::string> default_font_file() {
-  const std::optional<std::string> fonts = fonts_folder();
+std::optional<std::string> ProcessDefaults::font_file() const {
+  const std::optional<std::wstring> fonts = fonts_folder();
   if (!fonts) return std::nullopt;
-  for (const char* name : {"consola.ttf", "cour.ttf"}) {
-    const std::string path = *fonts + name;
-    if (is_file(path)) return path;
+  for (const wchar_t* name : {L"consola.ttf", L"cour.ttf"}) {
+    const std::wstring path = *fonts + name;
+    if (is_file(path)) return utf8_from_wide(path);
   }
   return std::nullopt;
 }
 
-std::unique_ptr<FallbackFonts> system_fallback_fonts(const std::string&) {
-  const std::optional<std::string> fonts = fonts_folder();
+std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
+    const std::string&) const {
+  const std::optional<std::wstring> fonts = fonts_folder();
   if (!fonts) return nullptr;
   std::vector<FontFace> faces;
-  for (const char* name : kFallbackFiles) {
-    const std::string path = *fonts + name;
-    if (is_file(path)) faces.push_back({path, 0});
+  for (const wchar_t* name : kFallbackFiles) {
+    const std::wstring path = *fonts + name;
+    if (is_file(path)) faces.push_back({utf8_from_wide(path), 0});
   }
   return std::make_unique<FolderFallbacks>(std::move(faces));
 }

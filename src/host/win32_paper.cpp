@@ -9,7 +9,7 @@ namespace vellix {
 // LOCALE_IPAPERSIZE gives a code: 1 is Letter, 9 is A4. Any other (legal,
 // A3) is a paper this program does not lay out for, so it names none and
 // the listing falls back to Letter.
-std::optional<std::string> system_paper_name() {
+std::optional<std::string> ProcessDefaults::paper_name() const {
   DWORD code = 0;
   int got = GetLocaleInfoEx(
       LOCALE_NAME_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,

@@ -1,25 +1,18 @@
 #include <windows.h>
 
-#include <ctime>
-
+#include "host/system_parts.h"
 #include "host/win32_host.h"
+#include "host/win32_text.h"
 
 namespace vellix {
 
-struct ProcessHost::Parts {
-  Win32FileSystem fs;
-  HandleSink out{StandardHandle::kOutput};
-  HandleSink err{StandardHandle::kError};
-  Win32Environment env;
-  ProcessDefaults system;
-};
-
-ProcessHost::ProcessHost()
-    : parts_(std::make_unique<Parts>()),
-      host_{parts_->fs, parts_->out, parts_->err, parts_->env, parts_->system} {
+SystemParts make_system_parts() {
+  static const Win32Names names;
+  return {std::make_unique<Win32FileSystem>(),
+          std::make_unique<HandleSink>(StandardHandle::kOutput),
+          std::make_unique<MessageSink>(), std::make_unique<Win32Environment>(),
+          &names};
 }
-
-ProcessHost::~ProcessHost() = default;
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {
   return std::make_unique<Win32DirectorySearch>();
@@ -30,25 +23,22 @@ std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {
 void prepare_standard_streams() {}
 
 // The command splits and expands the command-line text by its own rules;
-// the C run-time's argc and argv are not used.
+// the C run-time's argc and argv are not used. The wide text holds every
+// character typed, which the ANSI code page may not.
 std::optional<std::string> command_line_text() {
-  return std::string(GetCommandLineA());
-}
-
-int64_t current_time_seconds() {
-  return static_cast<int64_t>(std::time(nullptr));
+  return utf8_from_wide(GetCommandLineW());
 }
 
 std::string program_file_path() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   while (true) {
-    DWORD n = GetModuleFileNameA(nullptr, path.data(),
+    DWORD n = GetModuleFileNameW(nullptr, path.data(),
                                  static_cast<DWORD>(path.size()));
     if (n == 0) return std::string();
     // A result that fills the buffer has been cut short.
     if (n < path.size()) {
       path.resize(n);
-      return path;
+      return utf8_from_wide(path);
     }
     path.resize(path.size() * 2);
   }

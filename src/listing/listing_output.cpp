@@ -104,12 +104,16 @@ void ByteListingWriter::contents(const ContentsFacts& contents) {
   title.append(contents.title).append("\n\n");
   out_.print(title);
   for (const ContentsRow& row : contents.rows) {
-    out_.print(contents_row(row.name, row.first_page).view());
+    out_.print(contents_row(names_.listing_name(row.name, &name_scratch_),
+                            row.first_page)
+                   .view());
   }
 }
 
 void ByteListingWriter::page_header(const PageFacts& page) {
-  out_.print(header_row(page.name, page.number).view());
+  out_.print(
+      header_row(names_.listing_name(page.name, &name_scratch_), page.number)
+          .view());
 }
 
 bool ByteListingWriter::finish(std::string* err) {

@@ -28,12 +28,14 @@ std::string contents_line(std::string_view name, int64_t first_page);
 /// "\f%50s  Page - %3d\n\n" of the name and the page number.
 std::string page_header(std::string_view name, int64_t page);
 
-/// Writes the listing as bytes to a text stream, the set-up string first;
-/// finish() adds the closing form feed and writes out what the stream holds.
+/// Writes the listing as bytes to a text stream, the set-up string first
+/// and each name as `names` spells it for the printer; finish() adds the
+/// closing form feed and writes out what the stream holds.
 class ByteListingWriter final : public ListingWriter {
  public:
-  ByteListingWriter(TextStream& out, std::string printer_setup)
-      : out_(out), printer_setup_(std::move(printer_setup)) {}
+  ByteListingWriter(TextStream& out, std::string printer_setup,
+                    const SystemText& names = kUnchangedNames)
+      : out_(out), printer_setup_(std::move(printer_setup)), names_(names) {}
   void contents(const ContentsFacts& contents) override;
   void begin_file(size_t) override {}
   void page_header(const PageFacts& page) override;
@@ -45,6 +47,8 @@ class ByteListingWriter final : public ListingWriter {
  private:
   TextStream& out_;
   std::string printer_setup_;
+  const SystemText& names_;
+  std::string name_scratch_;
 };
 
 }  // namespace vellix

@@ -34,7 +34,7 @@ const TrueTypeFont* font() {
     std::string bytes;
     FILE* file = std::fopen(kFont, "rb");
     if (file == nullptr) {
-      if (std::optional<std::string> path = default_font_file())
+      if (std::optional<std::string> path = ProcessDefaults().font_file())
         file = std::fopen(path->c_str(), "rb");
     }
     if (file == nullptr) return std::optional<TrueTypeFont>();

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "font/truetype_font.h"
+#include "host/host.h"
 
 namespace vellix {
 namespace {
@@ -29,7 +29,7 @@ std::string fc_match_monospace() {
 }
 
 TEST(PosixFontsTest, FindsFontconfigsMonospacedFontAndItParses) {
-  std::optional<std::string> file = default_font_file();
+  std::optional<std::string> file = ProcessDefaults().font_file();
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, fc_match_monospace());
   ProcessHost process;
@@ -52,7 +52,7 @@ TEST(PosixFontsTest, NothingWhenFontconfigKnowsNoFont) {
   const std::optional<std::string> before =
       saved ? std::optional<std::string>(saved) : std::nullopt;
   setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
-  std::optional<std::string> file = default_font_file();
+  std::optional<std::string> file = ProcessDefaults().font_file();
   if (before) {
     setenv("FONTCONFIG_FILE", before->c_str(), 1);
   } else {

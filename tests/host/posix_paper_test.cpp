@@ -62,7 +62,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   for (const Case& c : cases) {
     fs::remove(path);
     if (c.file) std::ofstream(path, std::ios::binary) << *c.file;
-    EXPECT_EQ(system_paper_name(), c.name) << c.file.value_or("(no file)");
+    EXPECT_EQ(ProcessDefaults().paper_name(), c.name)
+        << c.file.value_or("(no file)");
   }
 
   // The run's choice falls through to it when neither --paper nor
@@ -70,8 +71,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::ofstream(path, std::ios::binary) << "a4\n";
   testing::MapEnvironment env;
   std::string err;
-  std::optional<PaperSize> paper =
-      choose_paper(std::nullopt, env, system_paper_name, &err);
+  std::optional<PaperSize> paper = choose_paper(
+      std::nullopt, env, [] { return ProcessDefaults().paper_name(); }, &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->name, "a4");
   fs::remove_all(dir);

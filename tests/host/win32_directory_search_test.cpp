@@ -9,6 +9,7 @@
 #include "host/win32_host.h"
 #include "support/argument_lists.h"
 #include "support/temp_dir.h"
+#include "win32/wide_files.h"
 
 namespace vellix {
 namespace {
@@ -88,6 +89,32 @@ TEST_F(Win32Expansion, ExpansionTableOnRealFiles) {
 TEST_F(Win32Expansion, SortsByByteValueWithNamesAsReported) {
   for (const char* name : {"a2.c", "_A.C", "Z.C", "MiXed.C"}) touch(name);
   EXPECT_EQ(expand("*.c"), (Strings{"MiXed.C", "Z.C", "_A.C", "a2.c"}));
+}
+
+TEST_F(Win32Expansion, NamesInEveryScriptSortByTheirUtf8Bytes) {
+  // Code-point order, which UTF-16's would not be: the emoji's surrogates
+  // sort before U+E000 there.
+  const Strings names = {
+      "abc.c",
+      "caf\xc3\xa9.c",               // café
+      "\xd0\xb6\xd1\x83\xd0\xba.c",  // Cyrillic
+      "\xe6\x97\xa5\xe6\x9c\xac.c",  // CJK
+      "\xe8\xa1\xa8.c",              // 0x95 0x5C in code page 932
+      "\xef\xbd\xb1.c",              // halfwidth katakana, U+FF71
+      "\xf0\x9f\x98\x80.c",          // beyond U+FFFF
+  };
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    win32_testing::write_file(folder_->at(*it), "x");
+  }
+  win32_testing::make_folder(folder_->at("\xe3\x82\xbd"));  // ソ: 0x83 0x5C
+  win32_testing::write_file(folder_->at("\xe3\x82\xbd\\a.c"), "x");
+  EXPECT_EQ(expand("*.c"), names);
+  EXPECT_EQ(expand("\xd0\xb6\xd1\x83\xd0\xba.c"), (Strings{names[2]}));
+  // A pattern's folder ends at an ASCII backslash only, never inside a
+  // character.
+  EXPECT_EQ(expand("\xe3\x82\xbd\\*.c"), (Strings{"\xe3\x82\xbd\\a.c"}));
+  EXPECT_EQ(expand("\"\xe8\xa1\xa8.c\" \xe8\xa1\xa8*"),
+            (Strings{"\xe8\xa1\xa8.c", "\xe8\xa1\xa8.c"}));
 }
 
 TEST_F(Win32Expansion, HiddenAndSystemEntriesAreNotReported) {

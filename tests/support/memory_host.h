@@ -190,7 +190,7 @@ struct MemoryHost {
   StringSink err;
   MapEnvironment env;
   FixedDefaults system;
-  Host host{fs, out, err, env, system};
+  Host host{fs, out, err, env, system, kUnchangedNames};
 };
 
 }  // namespace vellix::testing

@@ -13,6 +13,15 @@ std::string last_error_text() {
   return "Windows error " + std::to_string(GetLastError());
 }
 
+std::wstring wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                      text.data(), n);
+  return text;
+}
+
 // An environment block: this process's variables with `extra` set on top.
 // Names compare without case, as Windows keeps them.
 std::vector<char> environment_block(
@@ -71,26 +80,26 @@ std::string read_back(HANDLE h) {
 // Starts the program on the given standard handles and waits for its end.
 bool run(const LaunchOptions& options, HANDLE in, HANDLE out, HANDLE err,
          unsigned long* status, std::string* error) {
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
   si.hStdOutput = out;
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
-  // CreateProcessA may write into the command line, so it gets a copy.
-  std::vector<char> line(options.command_line.begin(),
-                         options.command_line.end());
-  line.push_back('\0');
+  // CreateProcessW may write into the command line, so it gets a copy.
+  std::wstring line = options.wide_command_line.empty()
+                          ? wide(options.command_line)
+                          : options.wide_command_line;
+  const std::wstring application = wide(options.application);
+  const std::wstring folder = wide(options.folder);
   std::vector<char> env;
   if (!options.set_env.empty()) env = environment_block(options.set_env);
-  if (!CreateProcessA(
-          options.application.empty() ? nullptr : options.application.c_str(),
-          line.data(), nullptr, nullptr, TRUE, 0,
-          env.empty() ? nullptr : env.data(),
-          options.folder.empty() ? nullptr : options.folder.c_str(), &si,
-          &pi)) {
-    *error = "CreateProcessA: " + last_error_text();
+  if (!CreateProcessW(application.empty() ? nullptr : application.c_str(),
+                      line.data(), nullptr, nullptr, TRUE, 0,
+                      env.empty() ? nullptr : env.data(),
+                      folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    *error = "CreateProcessW: " + last_error_text();
     return false;
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
@@ -110,11 +119,12 @@ LaunchResult launch(const LaunchOptions& options) {
   HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &sa,
                           OPEN_EXISTING, 0, nullptr);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = options.stdout_path.empty()
-                   ? inheritable_scratch()
-                   : CreateFileA(options.stdout_path.c_str(), GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 CREATE_ALWAYS, 0, nullptr);
+  HANDLE out =
+      options.stdout_path.empty()
+          ? inheritable_scratch()
+          : CreateFileW(wide(options.stdout_path).c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                        CREATE_ALWAYS, 0, nullptr);
   HANDLE err = inheritable_scratch();
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
       err == INVALID_HANDLE_VALUE) {

@@ -11,8 +11,11 @@ namespace vellix::win32_testing {
 struct LaunchOptions {
   std::string application;   ///< the program file; empty: the system finds
                              ///< it from the command line's first token
-  std::string command_line;  ///< handed to CreateProcessA exactly
-  std::string folder;        ///< the current folder; empty: this one's
+  std::string command_line;  ///< UTF-8, handed to CreateProcessW exactly
+  /// When set, handed over in place of `command_line`: a text UTF-8 cannot
+  /// carry (a lone surrogate).
+  std::wstring wide_command_line;
+  std::string folder;  ///< the current folder; empty: this one's
   std::map<std::string, std::string> set_env;  ///< added to this environment
   bool no_stdout = false;   ///< start it without a standard output handle
   std::string stdout_path;  ///< when set, standard output goes to this file

@@ -3,10 +3,14 @@
 # a private, temporary wine prefix, and checks that vellix.exe lists the
 # -60 *.c example byte for byte as the Linux build does.
 # Then checks that both builds write the same PDF bytes given the same font,
-# paper and SOURCE_DATE_EPOCH, and that the Windows build takes its default
-# paper from the user's locale.
-# Installs Debian's MinGW-w64 compiler, its zlib, wine, the font and
-# poppler-utils first when they are missing.
+# paper and SOURCE_DATE_EPOCH, also for files named in every script, and that
+# the Windows build takes its default paper from the user's locale.
+# The Windows tests run twice: in the Western code page (1252) and in the
+# Japanese one (932), whose characters may end in a 0x5C byte. Wine takes
+# the code page from the locale it starts in, and names files through it,
+# so the Japanese locale is made in a private folder (LOCPATH).
+# Installs Debian's MinGW-w64 compiler, its zlib, wine, the font,
+# poppler-utils and the locale sources first when they are missing.
 # Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY] [WINDOWS_BUILD_DIR]
 #   (defaults build/vellix and build-win). Both folders are built in place,
 #   never removed: a clean build is the caller's choice.
@@ -22,7 +26,7 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 bash "$root/tools/install_missing.sh" --no-install-recommends \
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-dejavu-core \
   fonts-wqy-microhei fonts-symbola \
-  poppler-utils
+  poppler-utils locales
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/wineprefix
@@ -81,9 +85,16 @@ cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf \
   "$WINEPREFIX/drive_c/windows/Fonts/seguisym.ttf"
 echo "windows: wine prefix made in $(since "$t")"
 
-t=$(now)
-ctest --test-dir "$win" --output-on-failure -j "$(nproc)"
-echo "windows: tests under wine in $(since "$t")"
+export LOCPATH=$work/locales
+mkdir -p "$LOCPATH"
+for locale in en_US ja_JP; do
+  localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8"
+done
+for locale in en_US.UTF-8:1252 ja_JP.UTF-8:932; do
+  t=$(now)
+  LC_ALL=${locale%%:*} ctest --test-dir "$win" --output-on-failure -j "$(nproc)"
+  echo "windows: tests under wine in code page ${locale#*:} in $(since "$t")"
+done
 
 # The overview's example on both builds, in one folder.
 if [ ! -x "$linux_vellix" ]; then
@@ -171,6 +182,43 @@ for paper in letter a4; do
     exit 1
   fi
 done
+
+# Files named in every script, listed as a PDF by a pattern in both code
+# pages with a font whose name is Cyrillic too: the same bytes as the Linux
+# build's, every name whole in the text.
+names_dir=$work/names
+mkdir -p "$names_dir"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$names_dir/шрифт.ttf"
+names=(abc.c café.c жук.c 日本.c 表.c 😀.c)
+for name in "${names[@]}"; do printf 'in %s\n' "$name" >"$names_dir/$name"; done
+cd "$names_dir"
+"$linux_vellix" --pdf --font=шрифт.ttf --paper=letter '*.c' \
+  >"$work/linux.pdf" 2>"$work/linux.err"
+for locale in en_US.UTF-8 ja_JP.UTF-8; do
+  windows_status=0
+  LC_ALL=$locale wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
+    "$(hex 'vellix --pdf --font=шрифт.ttf --paper=letter *.c')" \
+    >"$work/windows.pdf" 2>"$work/windows.err" || windows_status=$?
+  want_text=$(pdftotext "$work/linux.pdf" - 2>/dev/null)
+  got_text=$(pdftotext "$work/windows.pdf" - 2>/dev/null || true)
+  missing=()
+  for name in "${names[@]}"; do
+    [ "$(grep -c -F "$name" <<<"$got_text")" -ge 3 ] || missing+=("$name")
+  done
+  if [ "$windows_status" != 0 ] || ! cmp -s "$work/linux.err" "$work/windows.err" ||
+    ! cmp -s "$work/linux.pdf" "$work/windows.pdf" ||
+    [ "$want_text" != "$got_text" ] || [ ${#missing[@]} -ne 0 ]; then
+    echo "windows: in the locale $locale the PDF of names in every script" \
+      "differs from the Linux build's (status $windows_status; names not" \
+      "shown: ${missing[*]})" >&2
+    diff "$work/linux.err" "$work/windows.err" >&2 || true
+    cmp "$work/linux.pdf" "$work/windows.pdf" >&2 || true
+    exit 1
+  fi
+  echo "windows: in the locale $locale the PDF of ${#names[@]} names in" \
+    "every script matches the Linux build's, $(wc -c <"$work/windows.pdf") bytes"
+done
+cd "$root"
 
 # Without --paper or PAPERSIZE, the paper of the user's locale: wine takes
 # the locale from LC_ALL.

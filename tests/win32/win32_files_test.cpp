@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/win32_host.h"
+#include "host/win32_text.h"
 #include "listing/input_policy.h"
 #include "support/read_input.h"
 #include "support/temp_dir.h"
+#include "win32/wide_files.h"
 
 namespace vellix {
 namespace {
 
 using testing::TempDir;
+using win32_testing::long_folder;
+using win32_testing::remove_tree;
+using win32_testing::wide;
+using win32_testing::write_file;
 
 // Reads all of `in` in reads so small that it takes several.
 std::string read_all(ByteSource& in) { return testing::read_input(in, 7); }
@@ -148,6 +157,24 @@ TEST(Win32FileSystem, TempFileGivesBackWhatWasAppended) {
   EXPECT_EQ(read_all(*spool), bytes);
 }
 
+TEST(Win32FileSystem, TempFileInAFolderNamedInAnyScript) {
+  TempDir dir;
+  const std::string folder = dir.at("\xd0\xb2\xd1\x80\xd0\xb5\xd0\xbc\xd1\x8f");
+  win32_testing::make_folder(folder);
+  wchar_t saved[MAX_PATH + 1];
+  const DWORD saved_size = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", wide(folder).c_str()));
+  Win32FileSystem fs;
+  std::string got_folder, err;
+  auto spool = fs.make_temp_file(&got_folder, &err);
+  SetEnvironmentVariableW(L"TMP", saved_size > 0 ? saved : nullptr);
+  ASSERT_TRUE(spool) << err;
+  EXPECT_EQ(got_folder, folder);
+  ASSERT_TRUE(spool->append("abc", 3, &err)) << err;
+  ASSERT_TRUE(spool->rewind(&err)) << err;
+  EXPECT_EQ(read_all(*spool), "abc");
+}
+
 TEST(Win32Environment, MatchesTheExactName) {
   ASSERT_TRUE(SetEnvironmentVariableA("VELLIX_TEST_UPPER", "~E\"x\""));
   ASSERT_TRUE(SetEnvironmentVariableA("vellix_test_lower", "low"));
@@ -210,6 +237,217 @@ TEST(Win32Reason, StandardTextsAndTheSystemsOwn) {
   ASSERT_FALSE(other.empty());
   EXPECT_EQ(other.find_first_of("\r\n"), std::string::npos) << other;
   EXPECT_NE(other.back(), '.') << other;
+}
+
+TEST(Win32Text, NamesConvertBothWaysExactly) {
+  const struct {
+    std::wstring wide;
+    std::string utf8;
+    std::string shown;  // empty: as utf8
+  } cases[] = {
+      {L"abc.c", "abc.c", ""},
+      {L"caf\u00e9.c", "caf\xc3\xa9.c", ""},
+      {L"\u0436\u0443\u043a.c", "\xd0\xb6\xd1\x83\xd0\xba.c", ""},
+      {L"\u65e5\u672c.c", "\xe6\x97\xa5\xe6\x9c\xac.c", ""},
+      {L"\xd83d\xde00.c", "\xf0\x9f\x98\x80.c", ""},
+      {L"\xffff", "\xef\xbf\xbf", ""},
+      // Lone surrogates, which Windows allows in names: kept in the
+      // generalized form, shown as U+FFFD.
+      {L"a\xd800.c", "a\xed\xa0\x80.c", "a\xef\xbf\xbd.c"},
+      {L"\xdfff", "\xed\xbf\xbf", "\xef\xbf\xbd"},
+      {L"\xde00\xd83d", "\xed\xb8\x80\xed\xa0\xbd", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {L"x\xdbff", "x\xed\xaf\xbf", "x\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) {
+    const bool lone = !c.shown.empty();
+    const std::string shown = lone ? c.shown : c.utf8;
+    EXPECT_EQ(utf8_from_wide(c.wide), c.utf8) << c.utf8;
+    EXPECT_EQ(wide_from_utf8(c.utf8), c.wide) << c.utf8;
+    EXPECT_EQ(holds_lone_surrogate(c.utf8), lone) << c.utf8;
+    EXPECT_EQ(shown_utf8(c.utf8), shown) << c.utf8;
+    EXPECT_EQ(shown_wide(c.utf8), wide(shown)) << c.utf8;
+  }
+}
+
+TEST(Win32Text, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  const struct {
+    std::string bytes;
+    std::wstring wide;
+  } cases[] = {
+      {"a\xff", L"a\xfffd"},
+      {"\xc0\xaf", L"\xfffd\xfffd"},  // an overlong "/"
+      {"\xe6\x97", L"\xfffd\xfffd"},  // cut short
+      {"\x80z", L"\xfffdz"},          // a stray continuation byte
+      {"\xf4\x90\x80\x80", L"\xfffd\xfffd\xfffd\xfffd"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wide_from_utf8(c.bytes), c.wide) << c.bytes;
+  }
+}
+
+// The files of every script that the tests below use, with the bytes the
+// byte listing spells each name with in the ANSI code pages they run in.
+struct ScriptName {
+  std::string utf8;
+  std::string cp1252;
+  std::string cp932;
+};
+const ScriptName kScriptNames[] = {
+    {"abc.c", "abc.c", "abc.c"},
+    {"caf\xc3\xa9.c", "caf\xe9.c", "caf?.c"},
+    {"\xd0\xb6\xd1\x83\xd0\xba.c", "???.c", "\x84\x77\x84\x85\x84\x7b.c"},
+    {"\xe6\x97\xa5\xe6\x9c\xac.c", "??.c", "\x93\xfa\x96\x7b.c"},
+    {"\xe8\xa1\xa8.c", "?.c", "\x95\x5c.c"},  // 0x5C, a backslash, trails
+    {"\xf0\x9f\x98\x80.c", "?.c", "?.c"},     // a surrogate pair
+};
+
+// The byte listing's spelling of `name` in this process's code page, or
+// nothing when the tests know no spelling for it.
+std::optional<std::string> code_page_name(const ScriptName& name) {
+  switch (GetACP()) {
+    case 1252:
+      return name.cp1252;
+    case 932:
+      return name.cp932;
+    default:
+      return std::nullopt;
+  }
+}
+
+TEST(Win32FileSystem, OpensNamesInEveryScript) {
+  TempDir dir;
+  Win32FileSystem fs;
+  Win32DirectorySearch search;
+  for (const ScriptName& name : kScriptNames) {
+    const std::string path = dir.path() + "\\" + name.utf8;
+    write_file(path, "text of " + name.utf8);
+    EXPECT_TRUE(fs.exists(path)) << name.utf8;
+    EXPECT_TRUE(search.names_entry(path)) << name.utf8;
+    std::string err;
+    auto in = fs.open(path, OpenMode::kMayWait, &err);
+    ASSERT_TRUE(in) << name.utf8 << ": " << err;
+    EXPECT_EQ(read_all(*in), "text of " + name.utf8);
+  }
+  // The search reports each name as it is, whatever the order it keeps.
+  std::vector<std::string> found;
+  for (auto n = search.next_directory_entry(dir.path() + "\\*.c"); n;
+       n = search.next_directory_entry(std::nullopt)) {
+    found.push_back(*n);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (const ScriptName& name : kScriptNames) names.push_back(name.utf8);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(found, names);
+}
+
+TEST(Win32Names, TheByteListingSpellsNamesInTheAnsiCodePage) {
+  Win32Names names;
+  for (const ScriptName& name : kScriptNames) {
+    std::optional<std::string> want = code_page_name(name);
+    if (!want) GTEST_SKIP() << "no spellings for code page " << GetACP();
+    std::string scratch;
+    EXPECT_EQ(names.listing_name(name.utf8, &scratch), *want) << name.utf8;
+    EXPECT_TRUE(names.shown_in_full(name.utf8)) << name.utf8;
+  }
+  std::string scratch;
+  EXPECT_EQ(names.listing_name("a\xed\xa0\x80.c", &scratch), "a?.c");
+  EXPECT_FALSE(names.shown_in_full("a\xed\xa0\x80.c"));
+  // Best fit would make this "a": the printer gets '?' instead.
+  EXPECT_EQ(names.listing_name("\xc4\x81", &scratch), "?");
+}
+
+TEST(Win32Text, LongPathsTakeTheLongFormOfTheirFullPath) {
+  // Wine reaches long paths in the plain form too; Windows does not.
+  const std::string base = "C:\\" + std::string(200, 'd');
+  const std::string name = std::string(60, 'n') + ".c";
+  const std::wstring full = wide(base + "\\" + name);
+  const struct {
+    std::string given;
+    std::wstring path;
+  } cases[] = {
+      {"a.c", L"a.c"},
+      {"NUL", L"NUL"},
+      {"C:\\x\\..\\y/z.c", L"C:\\x\\..\\y/z.c"},
+      {"\xd0\xb6.c", L"\u0436.c"},
+      {base + "\\" + name, L"\\\\?\\" + full},
+      {base + "/sub/../" + name, L"\\\\?\\" + full},
+      {"\\\\server\\share\\" + std::string(250, 'u'),
+       L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'u')},
+      {"\\\\?\\" + base + "\\" + name, L"\\\\?\\" + full},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(system_path(c.given), c.path) << c.given;
+  }
+  EXPECT_FALSE(path_too_long(L"\\\\?\\" + full));
+  EXPECT_TRUE(path_too_long(L"C:\\" + std::wstring(256, L'p')));
+  std::wstring deep = L"\\\\?\\C:";
+  while (deep.size() <= 32767) deep += L"\\" + std::wstring(100, L'q');
+  EXPECT_TRUE(path_too_long(deep));
+}
+
+TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
+  TempDir dir;
+  const std::string folder = long_folder(dir.path(), 300, "x.c");
+  const std::string file = folder + "\\x.c";
+  ASSERT_GE(file.size(), 300u);
+  write_file(file, "far\n");
+  Win32FileSystem fs;
+  EXPECT_TRUE(fs.exists(file));
+  EXPECT_TRUE(fs.exists(folder + "\\..\\" +
+                        folder.substr(folder.rfind('\\') + 1) + "/x.c"));
+  std::string err;
+  auto in = fs.open(file, OpenMode::kMayWait, &err);
+  ASSERT_TRUE(in) << err;
+  EXPECT_EQ(read_all(*in), "far\n");
+
+  Win32DirectorySearch search;
+  EXPECT_EQ(search.next_directory_entry(folder + "\\*.c"), "x.c");
+  EXPECT_TRUE(search.names_entry(file));
+
+  // Missing, and past what any call reaches: a part of 300 characters.
+  const struct {
+    std::string name;
+    bool exists;
+    std::string reason;
+  } cases[] = {
+      {folder + "\\missing.c", false, "No such file or directory"},
+      {dir.path() + "\\" + std::string(300, 'z') + ".c", true,
+       "File name too long"},
+      {folder + "\\" + std::string(256, 'z'), true, "File name too long"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.exists(c.name), c.exists) << c.name.size();
+    EXPECT_FALSE(fs.open(c.name, OpenMode::kMayWait, &err)) << c.name.size();
+    EXPECT_EQ(err, c.reason) << c.name.size();
+  }
+  in.reset();
+  remove_tree(L"\\\\?\\" + wide(dir.path()));
+}
+
+TEST(MessageSink, RedirectedMessagesAreUtf8WithLoneSurrogatesShown) {
+  TempDir dir;
+  std::string name = dir.at("err.txt");
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  MessageSink sink;
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  EXPECT_EQ(sink.facts().kind, FileKind::kRegular);
+  const std::string message =
+      "\xd0\xb6\xd1\x83\xd0\xba.c a\xed\xa0\x80.c: Permission denied\r\n";
+  std::string err;
+  ASSERT_TRUE(sink.write(message.data(), message.size(), &err)) << err;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buf[64];
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(file, buf, sizeof buf, &got, nullptr));
+  EXPECT_EQ(
+      std::string(buf, got),
+      "\xd0\xb6\xd1\x83\xd0\xba.c a\xef\xbf\xbd.c: Permission denied\r\n");
+  CloseHandle(file);
 }
 
 }  // namespace

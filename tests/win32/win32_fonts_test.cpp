@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/win32_host.h"
 #include "font/truetype_font.h"
+#include "host/win32_host.h"
 
 namespace vellix {
 namespace {
@@ -28,7 +28,7 @@ TEST(Win32Fonts, ConsolasElseCourierNewFromTheFontsFolder) {
   } else if (is_file(fonts + "cour.ttf")) {
     expected = fonts + "cour.ttf";
   }
-  std::optional<std::string> file = default_font_file();
+  std::optional<std::string> file = ProcessDefaults().font_file();
   ASSERT_EQ(file, expected);
   if (!file) return;
   Win32FileSystem fs;
