@@ -695,6 +695,13 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {{"--pdf", "--font=missing.ttf", "a.c"}, "Vellix: missing.ttf", 1},
       {{"--pdf", "--font=font.ttf", "a.c"}, "Vellix: font.ttf", 1},
       {{"--pdf", "--font=", "a.c"}, "Vellix: --font= names no file\r\n", 1},
+      // A further font is read before anything is written, as the first.
+      {{"--pdf", std::string("--font=") + kFont, "--font=missing.ttf", "a.c"},
+       "Vellix: missing.ttf",
+       1},
+      {{"--pdf", std::string("--font=") + kFont, "--font=", "a.c"},
+       "Vellix: --font= names no file\r\n",
+       1},
   };
   for (const Case& c : refused) {
     RunResult r = run_pdf(dir, c.args);
