@@ -72,6 +72,7 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
     : font_(std::move(font)),
       grid_(grid),
       used_(font_.glyph_count(), false),
+      widths_(font_.glyph_count(), 0),
       unicode_(font_.glyph_count(), 0) {
   for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = font_.glyph_for(c);
   // A glyph that also draws another character (a no-break space drawn as a
@@ -100,19 +101,34 @@ int EmbeddedFont::middle(uint16_t glyph) const {
       scaled((int64_t{x_min} + x_max) / 2, font_.metrics().units_per_em));
 }
 
+int EmbeddedFont::pdf_width(uint16_t glyph) const {
+  if (widths_[glyph] != 0) return widths_[glyph];
+  return advance(glyph);
+}
+
+int EmbeddedFont::set_width(uint16_t glyph, int cells_width) {
+  if (widths_[glyph] == 0 && !(grid_ && cells_width == cell_width_))
+    widths_[glyph] = cells_width;
+  return pdf_width(glyph);
+}
+
 void EmbeddedFont::append_widths(std::string* text) const {
-  // Runs of consecutive glyphs, each with the widths of its glyphs.
+  // Runs of consecutive glyphs, each with the widths of its glyphs; in the
+  // main font only those that are not one cell wide.
+  auto listed = [&](size_t g) {
+    return used_[g] && (!grid_ || (widths_[g] != 0 && g != 0));
+  };
   text->append("/W[");
   for (size_t g = 0; g < used_.size();) {
-    if (!used_[g]) {
+    if (!listed(g)) {
       ++g;
       continue;
     }
     append_int(text, static_cast<int64_t>(g));
     text->push_back('[');
-    for (bool first = true; g < used_.size() && used_[g]; ++g, first = false) {
+    for (bool first = true; g < used_.size() && listed(g); ++g, first = false) {
       if (!first) text->push_back(' ');
-      append_int(text, advance(static_cast<uint16_t>(g)));
+      append_int(text, pdf_width(static_cast<uint16_t>(g)));
     }
     text->append("]");
   }
@@ -143,6 +159,12 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   if (grid_) {
     text.append("/DW ");
     append_int(&text, cell_width_);
+    for (size_t g = 1; g < widths_.size(); ++g) {
+      if (used_[g] && widths_[g] != 0) {
+        append_widths(&text);
+        break;
+      }
+    }
   } else {
     append_widths(&text);
   }

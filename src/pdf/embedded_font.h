@@ -39,6 +39,12 @@ class EmbeddedFont {
   /// The middle of the glyph's outline from its origin, in thousandths of
   /// the type size (the middle of its advance when the outline is empty).
   int middle(uint16_t glyph) const;
+  /// The width the PDF gives `glyph`, in thousandths of the type size.
+  int pdf_width(uint16_t glyph) const;
+  /// Gives `glyph` the width `cells_width` unless it has one already, and
+  /// returns its width: a glyph as wide as the cells it stands in leaves
+  /// no gap at which a text extractor would see a blank.
+  int set_width(uint16_t glyph, int cells_width);
   /// The glyph that draws `code_point`, 0 when the font lacks it; marks it
   /// used. `*mapped` tells whether the ToUnicode map gives back
   /// `code_point` for that glyph (it holds one character per glyph: the
@@ -65,6 +71,7 @@ class EmbeddedFont {
   int cell_width_ = 600;
   std::array<uint16_t, 128> ascii_{};
   std::vector<bool> used_;
+  std::vector<int> widths_;  // set by set_width; 0 for none
   std::vector<char32_t> unicode_;
 };
 

@@ -96,19 +96,24 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     out.append("]TJ\n");
   };
   // Draws a glyph whose cells are `span` thousandths wide: centred when it
-  // is narrower, squeezed to them when wider.
+  // is narrower, squeezed to them when wider. The PDF gives the glyph the
+  // width of its cells, so that a text extractor sees no gap around it.
   auto fit = [&](const GlyphChoice& g, int span) {
     use_font(g.font);
-    const int advance = fonts_.font(g.font).advance(g.glyph);
+    EmbeddedFont& font = fonts_.font(g.font);
+    const int advance = font.advance(g.glyph);
+    const int width = font.set_width(g.glyph, span);
     if (advance <= span || advance <= 0) {
       const int before = (span - advance) / 2;
-      show(g.glyph, before, span - advance - before);
+      show(g.glyph, before, span - before - width);
       return;
     }
+    // Squeezed, numbers in the string shrink alike: what brings the glyph
+    // to its cells is its own advance less its width.
     close_run();
     append_real(&out, 100.0 * span / advance);
     out.append(" Tz\n");
-    show(g.glyph, 0, 0);
+    show(g.glyph, 0, advance - width);
     out.append("100 Tz\n");
   };
 
@@ -207,7 +212,7 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
         // over their middle, and on to their end again.
         const EmbeddedFont& font = fonts_.font(m.font);
         const int back = span / 2 + font.middle(m.glyph);
-        show(m.glyph, -back, back - font.advance(m.glyph));
+        show(m.glyph, -back, back - font.pdf_width(m.glyph));
       }
       if (actual) out.append("EMC\n");
     }

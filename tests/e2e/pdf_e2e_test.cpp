@@ -316,7 +316,9 @@ TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
           << what;
     }
 
-    // Where each word lands: its middle over the middle of its cells.
+    // Where each word lands: its middle over its cells, less than half a
+    // cell from their middle (a glyph narrower than its cells is centred
+    // in them, and its box, as wide as the cells, moves with it).
     struct Word {
       std::string text;
       int first_cell, cells;
@@ -353,7 +355,7 @@ TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
       const Word& w = expected[i];
       EXPECT_EQ(got[i].first, w.text) << what;
       EXPECT_NEAR(got[i].second, 36 + cell * (w.first_cell + w.cells / 2.0),
-                  1.0)
+                  cell / 2)
           << what << " " << w.text;
     }
     expect_other_renderers_draw(pdf);

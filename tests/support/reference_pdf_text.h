@@ -3,8 +3,8 @@
 // sheet, with tabs expanded, what cannot be printed in its visible form and
 // lines wrapped at a given width. It models listings whose pages each fit
 // on one sheet and whose contents fit on one. A wide character takes two
-// cells (a text extractor reading in fixed pitch gives its second as a
-// blank), a combining mark or an invisible character none.
+// cells (a text extractor reading in fixed pitch gives the character once,
+// as wide as both), a combining mark or an invisible character none.
 #pragma once
 
 #include <algorithm>
@@ -140,7 +140,7 @@ inline std::vector<std::string> reference_rows(
       --end;
     std::string row;
     for (size_t k = at; k < end; ++k)
-      row += cells[k] == kReferenceTail ? " " : cells[k];
+      if (cells[k] != kReferenceTail) row += cells[k];
     rows.push_back(row);
     if (cells.empty()) break;
     at = end;

@@ -184,20 +184,24 @@ for paper in letter a4; do
 done
 
 # Files named in every script, listed as a PDF by a pattern in both code
-# pages with a font whose name is Cyrillic too: the same bytes as the Linux
-# build's, every name whole in the text.
+# pages with a font whose name is Cyrillic too, and the same fallback fonts
+# for the ideographs and the emoji: the same bytes as the Linux build's,
+# every name whole in the text.
 names_dir=$work/names
 mkdir -p "$names_dir"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$names_dir/шрифт.ttf"
+cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$names_dir/cjk.ttc"
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$names_dir/emoji.ttf"
 names=(abc.c café.c жук.c 日本.c 表.c 😀.c)
 for name in "${names[@]}"; do printf 'in %s\n' "$name" >"$names_dir/$name"; done
 cd "$names_dir"
-"$linux_vellix" --pdf --font=шрифт.ttf --paper=letter '*.c' \
+"$linux_vellix" --pdf --font=шрифт.ttf --font=cjk.ttc --font=emoji.ttf \
+  --paper=letter '*.c' \
   >"$work/linux.pdf" 2>"$work/linux.err"
 for locale in en_US.UTF-8 ja_JP.UTF-8; do
   windows_status=0
   LC_ALL=$locale wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
-    "$(hex 'vellix --pdf --font=шрифт.ttf --paper=letter *.c')" \
+    "$(hex 'vellix --pdf --font=шрифт.ttf --font=cjk.ttc --font=emoji.ttf --paper=letter *.c')" \
     >"$work/windows.pdf" 2>"$work/windows.err" || windows_status=$?
   want_text=$(pdftotext "$work/linux.pdf" - 2>/dev/null)
   got_text=$(pdftotext "$work/windows.pdf" - 2>/dev/null || true)
