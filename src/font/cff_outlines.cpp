@@ -662,6 +662,7 @@ std::string CffWriter::write(const CffOutlines& f,
 
   static const char kReturn = 11;
   std::vector<std::string> programs;
+  programs.reserve(global_order.size());
   for (uint32_t i : global_order) {
     programs.push_back(global_used[i] ? rewritten(f.global_subrs_.at(i),
                                                   key_of(1, 0, i), only_fd)
