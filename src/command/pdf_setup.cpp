@@ -31,6 +31,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   settings.date = *date;
   settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
+  settings.line_numbers = options.line_numbers;
 
   for (const std::string& named : options.fonts) {
     if (named.empty()) {

@@ -28,6 +28,8 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view v) { o.paper = std::string(v); }},
     {"--font=", "FILE", "draw the PDF in the TrueType font FILE",
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
+    {"--line-numbers", "", "print each line's number beside it in the PDF",
+     [](RunOptions& o, std::string_view) { o.line_numbers = true; }},
     {"--help", "", "write this help and exit",
      [](RunOptions& o, std::string_view) {
        answer_with(o, LongOption::kHelp);
@@ -95,7 +97,7 @@ RunOptions read_run_options(const ArgumentList& args) {
 }
 
 void write_option_help(const std::function<void(std::string_view)>& put) {
-  constexpr size_t kColumn = 17;
+  constexpr size_t kColumn = 19;
   put("Options:\n");
   auto line = [&](std::string_view option, std::string_view value,
                   std::string_view help) {

@@ -40,6 +40,8 @@ struct RunOptions {
   std::vector<std::string> fonts;
   /// The last "--paper=NAME".
   std::optional<std::string> paper;
+  /// "--line-numbers": each line's number beside it in the PDF.
+  bool line_numbers = false;
   std::vector<InputStep> inputs;
 };
 

@@ -11,6 +11,9 @@ namespace vellix {
 
 namespace {
 
+// The cell of most monospaced fonts, in thousandths of the type size.
+constexpr int kUsualCellWidth = 600;
+
 // Font units scaled to the thousandths of the type size a PDF font
 // descriptor speaks in.
 int64_t scaled(int64_t units, uint16_t units_per_em) {
@@ -74,17 +77,18 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
       used_(font_.glyph_count(), false),
       widths_(font_.glyph_count(), 0),
       unicode_(font_.glyph_count(), 0) {
-  for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = font_.glyph_for(c);
   // A glyph that also draws another character (a no-break space drawn as a
   // space) stands for the ASCII one, which is by far the more common.
   for (char32_t c = 0x20; c < 0x7F; ++c) {
-    if (ascii_[c] != 0 && unicode_[ascii_[c]] == 0) unicode_[ascii_[c]] = c;
+    const uint16_t g = font_.glyph_for(c);
+    if (g != 0 && unicode_[g] == 0) unicode_[g] = c;
   }
-  // The cell is as wide as a digit, which every monospaced font has.
+  // The cell is as wide as a digit, which every monospaced font has; a
+  // font that gives none gets the cell of most monospaced fonts.
   const uint16_t units = font_.metrics().units_per_em;
-  const uint16_t advance = font_.advance_width(ascii_['0']);
-  if (advance > 0) cell_width_ = static_cast<int>(scaled(advance, units));
-  if (cell_width_ <= 0) cell_width_ = 600;
+  const uint16_t advance = font_.advance_width(font_.glyph_for('0'));
+  const auto width = static_cast<int>(scaled(advance, units));
+  cell_width_ = width > 0 ? width : kUsualCellWidth;
   used_[0] = true;
 }
 

@@ -1,20 +1,19 @@
 // A font of the listing as a PDF holds it: a Type 0 font over a
-// CIDFontType2 (TrueType outlines), addressed by two-byte glyph ids
-// (Identity-H, CIDs equal to glyph ids), and a ToUnicode map so that the
-// text can be copied and searched. In the main font every glyph is set in
-// a cell of one width so the grid holds with any font; a fallback font
-// keeps its own widths, and the painter fits its glyphs to their cells. Which
-// glyphs the pages used is noted as they are drawn, and the font objects are
-// written once at the end, with a subset of the font that holds just those
-// glyphs.
+// CIDFontType2 (TrueType outlines) or a CIDFontType0 (CFF outlines),
+// addressed by two-byte glyph ids (Identity-H, CIDs equal to glyph ids),
+// and a ToUnicode map so that the text can be copied and searched. In the
+// main font every glyph is set in a cell of one width so the grid holds
+// with any font; a fallback font keeps its own widths, and the painter
+// fits its glyphs to their cells. Which glyphs the pages used is noted as they
+// are drawn, and the font objects are written once at the end, with a subset of
+// the font that holds just those glyphs.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "pdf/pdf_document.h"
 #include "font/truetype_font.h"
+#include "pdf/pdf_document.h"
 
 namespace vellix {
 
@@ -33,8 +32,8 @@ class EmbeddedFont {
   int cell_width() const { return cell_width_; }
   /// The font itself.
   const TrueTypeFont& font() const { return font_; }
-  /// How far the PDF moves on after `glyph`, in thousandths of the type
-  /// size: a cell in the main font, the glyph's own advance in a fallback.
+  /// How far the glyph's own design moves on after it, in thousandths of
+  /// the type size: a cell in the main font, its advance in a fallback.
   int advance(uint16_t glyph) const;
   /// The middle of the glyph's outline from its origin, in thousandths of
   /// the type size (the middle of its advance when the outline is empty).
@@ -50,8 +49,7 @@ class EmbeddedFont {
   /// `code_point` for that glyph (it holds one character per glyph: the
   /// printable ASCII one if any, else the first drawn with it).
   uint16_t glyph(char32_t code_point, bool* mapped) {
-    uint16_t g = code_point < ascii_.size() ? ascii_[code_point]
-                                            : font_.glyph_for(code_point);
+    const uint16_t g = font_.glyph_for(code_point);
     if (!used_[g]) {
       used_[g] = true;
       if (unicode_[g] == 0) unicode_[g] = code_point;
@@ -68,8 +66,7 @@ class EmbeddedFont {
 
   TrueTypeFont font_;
   bool grid_ = true;
-  int cell_width_ = 600;
-  std::array<uint16_t, 128> ascii_{};
+  int cell_width_ = 0;
   std::vector<bool> used_;
   std::vector<int> widths_;  // set by set_width; 0 for none
   std::vector<char32_t> unicode_;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kTabStop = 8;
 constexpr char kHex[] = "0123456789ABCDEF";
-constexpr size_t kContentsColumns = 80;
 constexpr int kContentsRows = 57;
 
 void put_marker(std::vector<Cell>* cells, std::string_view text) {
@@ -42,7 +41,6 @@ PageLine& PageLines::add() {
     PageLine& line = lines_[size_];
     line.cells.clear();
     line.extras.clear();
-    line.wide = false;
     line.continued = false;
     line.number = 0;
     line.link = -1;
@@ -116,7 +114,6 @@ void LineBuilder::put_character(char32_t c, PageLine* line) {
     Cell tail{0, false};
     tail.wide_tail = 1;
     cells.push_back(tail);
-    line->wide = true;
     return;
   }
   if (cells.empty()) {
@@ -179,26 +176,6 @@ PageLine line_of_text(std::string_view text) {
   return line;
 }
 
-size_t row_cells(const PageLine& line, size_t at, int columns) {
-  const size_t n = line.cells.size();
-  size_t count = std::min(static_cast<size_t>(columns), n - at);
-  if (line.wide && count > 1 && at + count < n &&
-      line.cells[at + count].wide_tail)
-    --count;
-  return count;
-}
-
-int64_t rows_for(const PageLine& line, int columns) {
-  if (!line.wide) return rows_for(line.cells.size(), columns);
-  int64_t rows = 0;
-  for (size_t at = 0; at < line.cells.size() || at == 0;
-       at += row_cells(line, at, columns)) {
-    ++rows;
-    if (line.cells.empty()) break;
-  }
-  return rows;
-}
-
 int SheetGeometry::columns_at(int tenths) const {
   const double cell = cell_em * tenths / 10.0;
   return static_cast<int>(std::floor((width - 2 * kMargin) / cell + 1e-9));
@@ -211,26 +188,151 @@ int SheetGeometry::rows_at(int tenths) const {
 
 namespace {
 
-int64_t rows_needed(size_t header_cells, std::span<const PageLine> lines,
-                    int columns) {
-  int64_t rows = rows_for(header_cells, columns) + 1;
-  for (const PageLine& line : lines) rows += rows_for(line, columns);
-  return rows;
+// Calls `row(offset, count)` for each row of `cells` cut at `columns`
+// columns, one empty row for no cells.
+template <typename F>
+void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
+  size_t at = 0;
+  do {
+    const size_t n = cells_within(cells.subspan(at), columns);
+    row(at, n);
+    at += n;
+  } while (at < cells.size());
 }
 
 }  // namespace
 
-int fit_size(const SheetGeometry& geometry, size_t header_cells,
-             std::span<const PageLine> lines) {
-  // Rows available fall and rows needed rise as the size grows, so the
-  // largest size that fits is found by halving.
-  auto fits = [&](int tenths) {
-    const int columns = geometry.columns_at(tenths);
-    return columns > 0 && rows_needed(header_cells, lines, columns) <=
-                              geometry.rows_at(tenths);
+int64_t rows_for(std::span<const Cell> cells, size_t columns) {
+  int64_t rows = 0;
+  cut_rows(cells, columns, [&rows](size_t, size_t) { ++rows; });
+  return rows;
+}
+
+std::vector<PageLine> SplitLine::rows(size_t columns) const {
+  std::vector<PageLine> out;
+  auto add = [&](std::span<const Cell> cells) -> PageLine& {
+    PageLine& line = out.emplace_back();
+    line.continued = out.size() > 1;
+    line.cells.assign(cells.begin(), cells.end());
+    // A stretch of `left` keeps the extras of its cells.
+    if (!left.empty() && cells.data() >= left.data() &&
+        cells.data() < left.data() + left.size()) {
+      const auto from = static_cast<size_t>(cells.data() - left.data());
+      for (const CellExtra& extra : left_extras) {
+        if (extra.cell < from || extra.cell >= from + cells.size()) continue;
+        line.extras.push_back(extra);
+        line.extras.back().cell -= static_cast<uint32_t>(from);
+      }
+    }
+    return line;
   };
-  if (fits(kLargestSize)) return kLargestSize;
-  if (!fits(kSmallestSize)) return kSmallestSize;
+  const std::span<const Cell> whole(left);
+  const size_t right_columns = columns_of(right);
+  const size_t reserved = right_columns + least_gap();
+  if (columns <= reserved) {
+    // Too narrow to keep a column for `right`: each part has rows of its
+    // own.
+    if (!left.empty())
+      cut_rows(whole, columns,
+               [&](size_t at, size_t n) { add(whole.subspan(at, n)); });
+    cut_rows(right, columns, [&](size_t at, size_t n) {
+      add(std::span<const Cell>(right).subspan(at, n));
+    });
+    return out;
+  }
+  std::span<const Cell> last;
+  cut_rows(whole, columns - reserved, [&](size_t at, size_t n) {
+    if (at + n < whole.size()) {
+      add(whole.subspan(at, n));
+    } else {
+      last = whole.subspan(at, n);
+    }
+  });
+  PageLine& line = add(last);
+  const size_t gap = columns - columns_of(last) - right_columns;
+  if (dot_leaders) {
+    line.cells.push_back(Cell{});
+    line.cells.insert(line.cells.end(), gap - 2, Cell{'.', false});
+    line.cells.push_back(Cell{});
+  } else {
+    line.cells.insert(line.cells.end(), gap, Cell{});
+  }
+  line.cells.insert(line.cells.end(), right.begin(), right.end());
+  return out;
+}
+
+int64_t SplitLine::row_count(size_t columns) const {
+  const size_t reserved = columns_of(right) + least_gap();
+  if (columns > reserved) return rows_for(left, columns - reserved);
+  return (left.empty() ? 0 : rows_for(left, columns)) +
+         rows_for(right, columns);
+}
+
+PageHeading::PageHeading(std::string_view name, int64_t page) {
+  PageLine line = line_of_text(name);
+  first_.left = std::move(line.cells);
+  first_.left_extras = std::move(line.extras);
+  later_.left = first_.left;
+  later_.left_extras = first_.left_extras;
+  const std::string number = "Page - " + std::to_string(page);
+  append_cells(&first_.right, number);
+  append_cells(&later_.right, number + " (continued)");
+}
+
+int gutter_for(std::span<const PageLine> lines) {
+  int64_t largest = 0;
+  for (const PageLine& line : lines) largest = std::max(largest, line.number);
+  int digits = 1;
+  for (int64_t n = largest; n >= 10; n /= 10) ++digits;
+  return std::max(digits, 4) + 1;
+}
+
+namespace {
+
+// Sheets that `lines` take at `tenths`, behind `heading`, with `gutter`
+// columns left of the text; 0 when the text has no room.
+int64_t sheets_at(const SheetGeometry& geometry, const PageHeading& heading,
+                  std::span<const PageLine> lines, int gutter, int tenths) {
+  const int columns = geometry.columns_at(tenths);
+  const int rows = geometry.rows_at(tenths);
+  if (columns - gutter < 1 || rows < 3) return 0;
+  const auto text_columns = static_cast<size_t>(columns - gutter);
+  // As lay_out_sheets deals them: the header rows, at most all but two,
+  // and the empty row under them, then text.
+  auto room = [&](bool later) {
+    const int64_t header =
+        heading.on_sheet(later).row_count(static_cast<size_t>(columns));
+    return rows - std::min<int64_t>(header, rows - 2) - 1;
+  };
+  int64_t text_rows = 0;
+  for (const PageLine& line : lines)
+    text_rows += rows_for(line.cells, text_columns);
+  const int64_t first = room(false);
+  if (text_rows <= first) return 1;
+  const int64_t later = room(true);
+  return 1 + (text_rows - first + later - 1) / later;
+}
+
+}  // namespace
+
+PageFit fit_page(const SheetGeometry& geometry, const PageHeading& heading,
+                 std::span<const PageLine> lines, int gutter) {
+  PageFit fit;
+  fit.sheets = std::max<int64_t>(
+      1, sheets_at(geometry, heading, lines, gutter, kSmallestSize));
+  const int least_columns =
+      std::min(kTextColumns, geometry.columns_at(kSmallestSize) - gutter);
+  // Sheets needed rise and columns fall as the size grows, so the largest
+  // size that fits is found by halving.
+  auto fits = [&](int tenths) {
+    const int64_t sheets = sheets_at(geometry, heading, lines, gutter, tenths);
+    return sheets > 0 && sheets <= fit.sheets &&
+           geometry.columns_at(tenths) - gutter >= least_columns;
+  };
+  if (fits(kLargestSize)) {
+    fit.tenths = kLargestSize;
+    return fit;
+  }
   int lo = kSmallestSize, hi = kLargestSize;
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
@@ -240,65 +342,61 @@ int fit_size(const SheetGeometry& geometry, size_t header_cells,
       hi = mid - 1;
     }
   }
-  return lo;
+  fit.tenths = lo;
+  return fit;
 }
 
 int contents_size(const SheetGeometry& geometry) {
   for (int tenths = kLargestSize; tenths > kSmallestSize; --tenths) {
-    if (geometry.columns_at(tenths) >= static_cast<int>(kContentsColumns) &&
+    if (geometry.columns_at(tenths) >= kTextColumns &&
         geometry.rows_at(tenths) >= kContentsRows)
       return tenths;
   }
   return kSmallestSize;
 }
 
-std::vector<std::vector<Row>> lay_out_sheets(std::span<const PageLine> lines,
-                                             int columns, int rows,
-                                             const PageLine* first_header,
-                                             const PageLine* later_header) {
+std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
+                                  size_t columns, int rows,
+                                  std::span<const PageLine> first,
+                                  std::span<const PageLine> later) {
   if (columns < 1) columns = 1;
   if (rows < 1) rows = 1;
-  std::vector<std::vector<Row>> sheets;
-  auto add_rows = [&](std::vector<Row>* sheet, const PageLine& line,
-                      size_t limit) {
-    const size_t n = line.cells.size();
-    for (size_t at = 0; (at < n || at == 0) && sheet->size() < limit;
-         at += row_cells(line, at, columns)) {
-      Row row;
-      row.cells = line.cells.data() + at;
-      row.count = row_cells(line, at, columns);
-      row.line = &line;
-      row.continued = at > 0;
-      row.link = line.link;
-      sheet->push_back(row);
-      if (n == 0) break;
-    }
-  };
+  std::vector<Sheet> sheets;
   auto new_sheet = [&]() {
-    sheets.emplace_back();
-    std::vector<Row>& sheet = sheets.back();
-    const PageLine* header = sheets.size() == 1 ? first_header : later_header;
-    if (header != nullptr) {
-      // A header never takes the whole sheet: one row stays for the text.
-      add_rows(&sheet, *header, static_cast<size_t>(rows > 2 ? rows - 2 : 0));
-      sheet.push_back(Row{});
+    Sheet& sheet = sheets.emplace_back();
+    const std::span<const PageLine> header = sheets.size() == 1 ? first : later;
+    if (header.empty()) return;
+    // A header never takes the whole sheet: one row stays for the text.
+    const size_t most = static_cast<size_t>(std::max(rows - 2, 0));
+    for (size_t i = 0; i < header.size() && i < most; ++i) {
+      SheetRow row;
+      row.cells = header[i].cells.data();
+      row.count = header[i].cells.size();
+      row.kind = RowKind::kHeader;
+      row.continued = header[i].continued;
+      row.line = &header[i];
+      sheet.push_back(row);
     }
+    SheetRow rule;
+    rule.kind = RowKind::kRule;
+    sheet.push_back(rule);
   };
   new_sheet();
-  for (const PageLine& line : lines) {
-    const size_t n = line.cells.size();
-    for (size_t at = 0; at < n || at == 0; at += row_cells(line, at, columns)) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const PageLine& line = lines[i];
+    cut_rows(line.cells, columns, [&](size_t at, size_t n) {
       if (sheets.back().size() >= static_cast<size_t>(rows)) new_sheet();
-      Row row;
+      SheetRow row;
       row.cells = line.cells.data() + at;
-      row.count = row_cells(line, at, columns);
-      row.line = &line;
+      row.count = n;
       row.continued = at > 0 || line.continued;
       row.link = line.link;
       row.number = line.number;
+      row.line_index = i;
+      row.cell_index = at;
+      row.line = &line;
       sheets.back().push_back(row);
-      if (n == 0) break;
-    }
+    });
   }
   return sheets;
 }

@@ -1,9 +1,11 @@
 // How the listing's text is set on sheets of paper: characters decoded from
 // UTF-8 into cells of a fixed grid, tabs expanded, what cannot be printed
-// shown visibly, lines wrapped at the sheet's width, and the type size
-// chosen so that a listing page fits on one sheet.
+// shown visibly, lines wrapped at the sheet's width, headers and contents
+// lines set with their numbers at the right margin, and the type size
+// chosen so that a listing page fits on as few sheets as can hold it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,8 +45,6 @@ struct PageLine {
   std::vector<Cell> cells;
   /// What follows cells without a cell of its own, in order.
   std::vector<CellExtra> extras;
-  /// Some cell is a wide character's tail: rows cannot be cut anywhere.
-  bool wide = false;
   /// The line goes on from the previous listing page.
   bool continued = false;
   /// Its number in the file, from 1.
@@ -119,6 +119,20 @@ class LineBuilder {
 /// lines of a file are.
 PageLine line_of_text(std::string_view text);
 
+/// Columns that `cells` take on the grid. Every count of columns (tabs
+/// aside) goes through this and cells_within(). A wide character is two
+/// cells and a combining mark none, so the cells are the columns.
+inline size_t columns_of(std::span<const Cell> cells) { return cells.size(); }
+
+/// How many of `cells`, from the first, fit in `columns` columns, one less
+/// where a wide character would be cut in two; at least one when there are
+/// any, so that cutting rows always moves on.
+inline size_t cells_within(std::span<const Cell> cells, size_t columns) {
+  size_t n = std::min(cells.size(), columns);
+  if (n > 1 && n < cells.size() && cells[n].wide_tail) --n;
+  return std::max<size_t>(n, cells.empty() ? 0 : 1);
+}
+
 /// Type sizes in tenths of a point.
 constexpr int kLargestSize = 100;  ///< 10 pt
 constexpr int kSmallestSize = 50;  ///< 5 pt, the smallest that is legible
@@ -126,48 +140,99 @@ constexpr int kSmallestSize = 50;  ///< 5 pt, the smallest that is legible
 constexpr double kLeading = 1.2;
 /// Margin on every side, in points (half an inch).
 constexpr double kMargin = 36;
+/// The columns of text a sheet always holds when its size allows: the
+/// width that source text is written for.
+constexpr int kTextColumns = 80;
 
 /// The sheet and the grid on it.
 struct SheetGeometry {
-  double width = 612;   ///< paper width in points
-  double height = 792;  ///< paper height in points
+  double width = 0;   ///< paper width in points
+  double height = 0;  ///< paper height in points
   /// Width of a cell as a fraction of the type size.
-  double cell_em = 0.6;
+  double cell_em = 0;
   /// Cells across at type size `tenths`.
   int columns_at(int tenths) const;
   /// Rows down at type size `tenths`.
   int rows_at(int tenths) const;
 };
 
-/// Rows a line of `cells` cells takes at `columns` cells a row.
-inline int64_t rows_for(size_t cells, int columns) {
-  if (cells == 0) return 1;
-  return static_cast<int64_t>((cells + columns - 1) / columns);
-}
+/// Rows that `cells` take cut at `columns` columns a row; one for none.
+int64_t rows_for(std::span<const Cell> cells, size_t columns);
 
-/// Cells of `line` from `at` that go on one row of `columns` cells: as
-/// many as fit, less one where a wide character would be cut in two.
-size_t row_cells(const PageLine& line, size_t at, int columns);
+/// A line set in two parts across the full width: `left` from the left
+/// margin and `right` ending at the right margin, with a filler between
+/// them (blanks, or dot leaders with a blank either side). `left` wraps
+/// short of the column that `right` takes, so that `right` is never cut
+/// and stands on the last row.
+struct SplitLine {
+  std::vector<Cell> left;
+  /// The extras of `left`'s cells, which its rows keep.
+  std::vector<CellExtra> left_extras;
+  std::vector<Cell> right;
+  bool dot_leaders = false;
+  /// The rows at `columns` across, each one PageLine (those after the
+  /// first marked as going on from the one before).
+  std::vector<PageLine> rows(size_t columns) const;
+  /// How many rows() gives, without making them.
+  int64_t row_count(size_t columns) const;
 
-/// Rows `line` takes at `columns` cells a row.
-int64_t rows_for(const PageLine& line, int columns);
+ private:
+  size_t least_gap() const { return dot_leaders ? 5 : 2; }
+};
 
-/// The largest size, from kSmallestSize to kLargestSize, at which a header
-/// of `header_cells` cells, an empty row and `lines` fit on one sheet;
-/// kSmallestSize when none does.
-int fit_size(const SheetGeometry& geometry, size_t header_cells,
-             std::span<const PageLine> lines);
+/// The header of a listing page: the file's name at the left, "Page - N"
+/// at the right, and on its later sheets "Page - N (continued)".
+class PageHeading {
+ public:
+  PageHeading() = default;
+  /// The heading of page `page` of the file `name` (decoded as a line is,
+  /// its line feeds shown).
+  PageHeading(std::string_view name, int64_t page);
+  /// The heading of the page's first sheet, or of its later ones.
+  const SplitLine& on_sheet(bool later) const {
+    return later ? later_ : first_;
+  }
 
-/// The size of the contents sheets: the largest at which 80 columns and 57
-/// rows fit.
+ private:
+  SplitLine first_;
+  SplitLine later_;
+};
+
+/// Columns that a line number takes in the gutter left of the text, with
+/// the blank after it: room for at least four digits, and for the largest
+/// number among `lines`.
+int gutter_for(std::span<const PageLine> lines);
+
+/// How a page is set: at `tenths` on `sheets` sheets.
+struct PageFit {
+  int tenths = kSmallestSize;
+  int64_t sheets = 1;
+};
+
+/// How a page of `lines` is set behind `heading`, with a gutter of `gutter`
+/// columns left of the text: on as few sheets as it takes at the smallest
+/// size, and at the largest size, up to kLargestSize, at which it fits on
+/// that many; no larger than leaves kTextColumns of text, where even the
+/// smallest size does.
+PageFit fit_page(const SheetGeometry& geometry, const PageHeading& heading,
+                 std::span<const PageLine> lines, int gutter);
+
+/// The size of the contents sheets: the largest at which kTextColumns
+/// columns and 57 rows fit.
 int contents_size(const SheetGeometry& geometry);
 
+/// What a row of a sheet holds.
+enum class RowKind : uint8_t {
+  kText,    ///< a stretch of one of the lines
+  kHeader,  ///< a row of the sheet's header
+  kRule,    ///< the empty row under the header, with a rule through it
+};
+
 /// One row of a sheet: a stretch of a line's cells.
-struct Row {
+struct SheetRow {
   const Cell* cells = nullptr;
   size_t count = 0;
-  /// The line the cells belong to, for their extras.
-  const PageLine* line = nullptr;
+  RowKind kind = RowKind::kText;
   /// The row goes on from the row before (a wrapped line, or a line that
   /// goes on from the previous listing page).
   bool continued = false;
@@ -175,14 +240,24 @@ struct Row {
   int64_t link = -1;
   /// The number of its line in the file; 0 for a header.
   int64_t number = 0;
+  /// For text, the index of its line among those laid out, and of its
+  /// first cell in that line.
+  size_t line_index = 0;
+  size_t cell_index = 0;
+  /// The line the cells belong to, for their extras (null for none).
+  const PageLine* line = nullptr;
 };
 
-/// Cuts `lines` into rows of at most `columns` cells and deals them onto
-/// sheets of `rows` rows. When `first_header` is given, each sheet opens
-/// with a header (`later_header` after the first) and an empty row.
-std::vector<std::vector<Row>> lay_out_sheets(
-    std::span<const PageLine> lines, int columns, int rows,
-    const PageLine* first_header = nullptr,
-    const PageLine* later_header = nullptr);
+/// The rows of one sheet.
+using Sheet = std::vector<SheetRow>;
+
+/// Cuts `lines` into rows of at most `columns` columns and deals them onto
+/// sheets of `rows` rows. Each sheet opens with its header rows (`first`
+/// on the first, `later` after it; a header never takes the whole sheet)
+/// and, when there are any, an empty row under them.
+std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
+                                  size_t columns, int rows,
+                                  std::span<const PageLine> first = {},
+                                  std::span<const PageLine> later = {});
 
 }  // namespace vellix

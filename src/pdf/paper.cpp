@@ -62,7 +62,7 @@ std::optional<PaperSize> known_or_error(std::string_view name,
 std::optional<PaperSize> paper_named(std::string_view name) {
   for (const KnownPaper& paper : kPapers) {
     if (same_ignoring_case(name, paper.name)) {
-      return PaperSize{std::string(paper.name), paper.width, paper.height};
+      return PaperSize{paper.width, paper.height};
     }
   }
   return std::nullopt;

@@ -14,7 +14,6 @@ namespace vellix {
 
 /// A paper size in PDF points (1/72 inch).
 struct PaperSize {
-  std::string name;
   double width = 0;
   double height = 0;
 };

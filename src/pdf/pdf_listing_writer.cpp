@@ -1,6 +1,6 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include "font/cell_width.h"
+#include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"
 
@@ -22,32 +22,9 @@ constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
 // A sheet is two objects, the page and its content stream.
 constexpr uint32_t kObjectsPerSheet = 2;
 
-// `text` right-aligned in `width` columns, as a printer's listing sets the
-// names and numbers of its headers and contents.
-// `text` after as many blanks as make it `width` cells wide: a name in
-// Chinese takes two cells a character, an accented letter one.
-std::string right_aligned(std::string_view text, size_t width) {
-  std::string out;
-  const size_t cells = text_cells(text);
-  if (cells < width) out.assign(width - cells, ' ');
-  out.append(text);
-  return out;
-}
-
-std::string page_number_text(int64_t number) {
-  return right_aligned(std::to_string(number), 3);
-}
-
-// A sheet's header: the name in 50 columns and the page number.
-std::string header_text(const PageFacts& page) {
-  return right_aligned(page.name, 50) + "  Page - " +
-         page_number_text(page.number);
-}
-
-// A contents line: the name in 40 columns, dots and the first page.
-std::string contents_text(std::string_view name, int64_t first_page) {
-  return right_aligned(name, 40) + " ..... " + page_number_text(first_page);
-}
+// A page up to this many sheets at the smallest size is held whole, so
+// that its sheets can share one larger size.
+constexpr uint64_t kHeldSheets = 8;
 
 void append_destination(std::string* out, uint32_t sheet, double height) {
   out->append("[");
@@ -82,17 +59,16 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
   const auto rows = static_cast<uint64_t>(geometry_.rows_at(kSmallestSize));
   const auto columns =
       static_cast<uint64_t>(geometry_.columns_at(kSmallestSize));
-  most_cells_ = 2 * rows * columns;
-  most_lines_ = static_cast<size_t>(2 * rows);
+  most_cells_ = kHeldSheets * rows * columns;
+  most_lines_ = static_cast<size_t>(kHeldSheets * rows);
 }
 
 void PdfListingWriter::contents(const ContentsFacts& contents) {
   title_ = contents.title;
   for (const ContentsRow& row : contents.rows) {
-    rows_.emplace_back(row.name, row.first_page);
-    report_missing_in_name(rows_.back().first);
+    rows_.push_back(TableRow{std::string(row.name), row.first_page, 0});
+    report_missing_in_name(rows_.back().name);
   }
-  first_sheet_.assign(rows_.size(), 0);
 }
 
 void PdfListingWriter::report_missing_in_name(const std::string& name) {
@@ -128,9 +104,9 @@ void PdfListingWriter::begin_file(size_t index) {
 
 void PdfListingWriter::page_header(const PageFacts& page) {
   finish_page();
-  std::string text = header_text(page);
-  first_header_ = line_of_text(text);
-  later_header_ = line_of_text(text + " (continued)");
+  heading_ = PageHeading(page.name, page.number);
+  page_ = page.number;
+  sheet_of_page_ = 0;
   page_lines_.clear();
   builder_.start_page();
   page_open_ = true;
@@ -139,54 +115,48 @@ void PdfListingWriter::page_header(const PageFacts& page) {
   next_look_lines_ = most_lines_;
 }
 
-void PdfListingWriter::record_first_sheet(uint32_t sheet) {
-  if (file_open_ && current_ < first_sheet_.size() &&
-      first_sheet_[current_] == 0)
-    first_sheet_[current_] = sheet;
+std::vector<Sheet> PdfListingWriter::lay_out_page(int tenths, int gutter) {
+  const auto columns = static_cast<size_t>(geometry_.columns_at(tenths));
+  // Once some of the page is out, what is left opens on a later sheet.
+  first_header_ = heading_.on_sheet(page_continued_).rows(columns);
+  later_header_ = heading_.on_sheet(true).rows(columns);
+  const auto margin = static_cast<size_t>(gutter);
+  const size_t text_columns = columns > margin ? columns - margin : 1;
+  return lay_out_sheets(page_lines_.view(), text_columns,
+                        geometry_.rows_at(tenths), first_header_,
+                        later_header_);
 }
 
 void PdfListingWriter::finish_page() {
   if (!page_open_) return;
   page_open_ = false;
+  const int gutter =
+      settings_.line_numbers ? gutter_for(page_lines_.view()) : 0;
+  // The rest of a page whose first sheets are out keeps their size.
   const int tenths =
       page_continued_
           ? kSmallestSize
-          : fit_size(geometry_, first_header_.cells.size(), page_lines_.view());
-  const auto sheets =
-      lay_out_sheets(page_lines_.view(), geometry_.columns_at(tenths),
-                     geometry_.rows_at(tenths), &first_header_, &later_header_);
-  for (const std::vector<Row>& rows : sheets)
-    record_first_sheet(write_sheet(rows, tenths, nullptr));
+          : fit_page(geometry_, heading_, page_lines_.view(), gutter).tenths;
+  for (const Sheet& rows : lay_out_page(tenths, gutter))
+    write_listing_sheet(rows, tenths, gutter);
 }
 
 void PdfListingWriter::write_full_sheets() {
-  const auto lines = page_lines_.view();
-  const auto sheets = lay_out_sheets(lines, geometry_.columns_at(kSmallestSize),
-                                     geometry_.rows_at(kSmallestSize),
-                                     &first_header_, &later_header_);
+  const int gutter =
+      settings_.line_numbers ? gutter_for(page_lines_.view()) : 0;
+  const std::vector<Sheet> sheets = lay_out_page(kSmallestSize, gutter);
   if (sheets.size() < 2) return;
   for (size_t i = 0; i + 1 < sheets.size(); ++i)
-    record_first_sheet(write_sheet(sheets[i], kSmallestSize, nullptr));
+    write_listing_sheet(sheets[i], kSmallestSize, gutter);
   // The last sheet is not full: its text waits for the rest of the page.
-  // Its first row of text (after the header and the empty row) begins a
-  // line, or the rest of a wrapped one.
-  const std::vector<Row>& last = sheets.back();
-  size_t first_text = 0;
-  while (first_text < last.size() && last[first_text].number == 0) ++first_text;
-  size_t line = 0, cells = 0;
-  if (first_text < last.size()) {
-    const Cell* at = last[first_text].cells;
-    while (line < lines.size() &&
-           (at < lines[line].cells.data() ||
-            at > lines[line].cells.data() + lines[line].cells.size()))
-      ++line;
-    if (line < lines.size())
-      cells = static_cast<size_t>(at - lines[line].cells.data());
+  // Its first row of text begins a line, or the rest of a wrapped one.
+  for (const SheetRow& row : sheets.back()) {
+    if (row.kind != RowKind::kText) continue;
+    page_lines_.drop_front(row.line_index, row.cell_index);
+    break;
   }
-  page_lines_.drop_front(line, cells);
-  first_header_ = later_header_;
   page_continued_ = true;
-  // The next look comes when another sheet's worth has been read.
+  // The next look comes when another few sheets' worth has been read.
   next_look_cells_ = builder_.cells() + most_cells_ / 2;
   next_look_lines_ = page_lines_.size() + most_lines_ / 2;
 }
@@ -202,13 +172,34 @@ void PdfListingWriter::end_file() {
   if (missing_.count > 1)
     reason += "; " + std::to_string(missing_.count) + " such characters in all";
   reason += ")";
-  diag_.file_error(rows_[current_].first, reason);
+  diag_.file_error(rows_[current_].name, reason);
 }
 
-uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
-                                       const std::vector<LinkArea>* links) {
+void PdfListingWriter::write_listing_sheet(const Sheet& rows, int tenths,
+                                           int gutter) {
+  const uint32_t sheet = write_sheet(rows, tenths, gutter, SheetKind::kListing);
+  ++sheet_of_page_;
+  if (file_open_ && current_ < rows_.size() && rows_[current_].first_sheet == 0)
+    rows_[current_].first_sheet = sheet;
+  // A label range goes on while the labels count up by one.
+  const uint32_t index = listing_sheets_ - 1;
+  if (!labels_.empty()) {
+    const LabelRange& last = labels_.back();
+    const auto run = static_cast<int64_t>(index - last.first);
+    const bool follows = sheet_of_page_ == 1
+                             ? last.sheet == 1 && page_ == last.page + run
+                             : last.sheet > 1 && page_ == last.page &&
+                                   sheet_of_page_ == last.sheet + run;
+    if (follows) return;
+  }
+  labels_.push_back(LabelRange{index, page_, sheet_of_page_});
+}
+
+uint32_t PdfListingWriter::write_sheet(const Sheet& rows, int tenths,
+                                       int gutter, SheetKind kind) {
+  const bool contents = kind == SheetKind::kContents;
   std::vector<LinkArea> areas;
-  painter_.paint(rows, tenths, &content_, links != nullptr ? &areas : nullptr,
+  painter_.paint(rows, tenths, gutter, &content_, contents ? &areas : nullptr,
                  &missing_);
   const uint32_t page = doc_.next_number();
   std::string dict = "<</Type/Page/Parent ";
@@ -218,7 +209,7 @@ uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
   if (!areas.empty()) {
     dict.append("/Annots[");
     for (const LinkArea& area : areas) {
-      const uint32_t target = target_sheet(static_cast<size_t>(area.row));
+      const uint32_t target = link_targets_[static_cast<size_t>(area.row)];
       if (target == 0) continue;
       dict.append("<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[");
       append_reals(&dict, {area.x0, area.y0, area.x1, area.y1});
@@ -231,22 +222,29 @@ uint32_t PdfListingWriter::write_sheet(const std::vector<Row>& rows, int tenths,
   dict.append(">>\n");
   doc_.object(page, std::move(dict));
   doc_.stream_object(page + 1, "", std::move(content_));
-  if (links == nullptr) ++listing_sheets_;
+  if (!contents) {
+    ++listing_sheets_;
+    last_listing_sheet_ = page;
+  }
   return page;
 }
 
-uint32_t PdfListingWriter::target_sheet(size_t row) const {
+void PdfListingWriter::fill_link_targets() {
   // A file that printed nothing shares its first page number with the next
-  // file that printed something.
-  for (size_t r = row; r < first_sheet_.size(); ++r) {
-    if (first_sheet_[r] != 0) return first_sheet_[r];
+  // file that printed something; after the last of them, its number is
+  // one past the listing's, and its line leads to the listing's end. One
+  // pass from the end settles every row.
+  link_targets_.assign(rows_.size(), 0);
+  uint32_t next = last_listing_sheet_;
+  for (size_t r = rows_.size(); r-- > 0;) {
+    if (rows_[r].first_sheet != 0) next = rows_[r].first_sheet;
+    link_targets_[r] = next;
   }
-  return 0;
 }
 
 void PdfListingWriter::write_contents() {
   const int tenths = contents_size(geometry_);
-  const int columns = geometry_.columns_at(tenths);
+  const auto columns = static_cast<size_t>(geometry_.columns_at(tenths));
   const int rows = geometry_.rows_at(tenths);
   contents_first_ = doc_.next_number();
   // The contents are laid out a sheet at a time, so that a long table
@@ -254,64 +252,123 @@ void PdfListingWriter::write_contents() {
   // two sheets unless it is longer than one.
   PageLines chunk;
   int64_t used = 0;
-  const std::vector<LinkArea> with_links;
   auto write_chunk = [&]() {
-    for (const std::vector<Row>& sheet :
-         lay_out_sheets(chunk.view(), columns, rows)) {
-      write_sheet(sheet, tenths, &with_links);
+    for (const Sheet& sheet : lay_out_sheets(chunk.view(), columns, rows)) {
+      write_sheet(sheet, tenths, 0, SheetKind::kContents);
       ++contents_sheets_;
     }
     chunk.clear();
     used = 0;
   };
-  auto add = [&](std::string_view text, int64_t link) {
-    PageLine line = line_of_text(text);
-    line.link = link;
-    const int64_t needed = rows_for(line, columns);
+  auto add = [&](const std::vector<PageLine>& lines) {
+    const auto needed = static_cast<int64_t>(lines.size());
     if (used > 0 && used + needed > rows) write_chunk();
-    chunk.add() = std::move(line);
+    for (const PageLine& line : lines) chunk.add() = line;
     used += needed;
   };
-  // Two empty lines, the title in 40 columns, an empty line.
-  add("", -1);
-  add("", -1);
-  add(right_aligned(title_, 40), -1);
-  add("", -1);
-  for (size_t r = 0; r < rows_.size(); ++r)
-    add(contents_text(rows_[r].first, rows_[r].second),
-        static_cast<int64_t>(r));
+  // Two empty rows, the title in the middle of the width, an empty row.
+  std::vector<PageLine> title(4);
+  title[2] = line_of_text(title_);
+  const size_t title_columns = columns_of(title[2].cells);
+  if (columns > title_columns)
+    title[2].cells.insert(title[2].cells.begin(), (columns - title_columns) / 2,
+                          Cell{});
+  add(title);
+  SplitLine entry;
+  entry.dot_leaders = true;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    PageLine name = line_of_text(rows_[r].name);
+    entry.left = std::move(name.cells);
+    entry.left_extras = std::move(name.extras);
+    entry.right.clear();
+    append_cells(&entry.right, std::to_string(rows_[r].first_page));
+    std::vector<PageLine> lines = entry.rows(columns);
+    for (PageLine& line : lines) line.link = static_cast<int64_t>(r);
+    add(lines);
+  }
   write_chunk();
 }
 
-void PdfListingWriter::write_outline(uint32_t* first, uint32_t* last,
-                                     int64_t* count) {
-  std::vector<size_t> marked;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    if (first_sheet_[r] != 0) marked.push_back(r);
+void PdfListingWriter::write_outline(int64_t* count) {
+  OutlineTree tree;
+  for (const TableRow& row : rows_) {
+    if (row.first_sheet != 0) tree.add(row.name, row.first_sheet);
   }
-  const uint32_t base = doc_.next_number();
-  for (size_t i = 0; i < marked.size(); ++i) {
-    const uint32_t item = base + static_cast<uint32_t>(i);
+  tree.settle(doc_.next_number());
+  auto number_of = [&](size_t n) {
+    return n == 0 ? kOutlines : tree.node(n).number;
+  };
+  for (const size_t n : tree.order()) {
+    const OutlineTree::Node& node = tree.node(n);
     std::string text = "<</Title";
-    append_text_string(&text, rows_[marked[i]].first);
+    append_text_string(&text, node.title);
     text.append("/Parent ");
-    append_ref(&text, kOutlines);
-    if (i > 0) {
+    append_ref(&text, number_of(node.parent));
+    if (node.prev != OutlineTree::kNone) {
       text.append("/Prev ");
-      append_ref(&text, item - 1);
+      append_ref(&text, number_of(node.prev));
     }
-    if (i + 1 < marked.size()) {
+    if (node.next != OutlineTree::kNone) {
       text.append("/Next ");
-      append_ref(&text, item + 1);
+      append_ref(&text, number_of(node.next));
+    }
+    if (node.first != OutlineTree::kNone) {
+      text.append("/First ");
+      append_ref(&text, number_of(node.first));
+      text.append("/Last ");
+      append_ref(&text, number_of(node.last));
+      text.append("/Count ");
+      append_int(&text, node.descendants);
     }
     text.append("/Dest");
-    append_destination(&text, first_sheet_[marked[i]], geometry_.height);
+    append_destination(&text, node.sheet, geometry_.height);
     text.append(">>\n");
-    doc_.object(item, std::move(text));
+    doc_.object(node.number, std::move(text));
   }
-  *count = static_cast<int64_t>(marked.size());
-  *first = base;
-  *last = base + static_cast<uint32_t>(marked.size()) - 1;
+  const OutlineTree::Node& root = tree.root();
+  *count = root.descendants;
+  std::string text = "<</Type/Outlines/Count ";
+  append_int(&text, root.descendants);
+  if (root.first != OutlineTree::kNone) {
+    text.append("/First ");
+    append_ref(&text, number_of(root.first));
+    text.append("/Last ");
+    append_ref(&text, number_of(root.last));
+  }
+  text.append(">>\n");
+  doc_.object(kOutlines, text);
+}
+
+uint32_t PdfListingWriter::write_page_labels() {
+  // Contents sheets read "Contents" (numbered when there are several),
+  // listing sheets their page's number, and a page's later sheets "N,
+  // sheet 2", "N, sheet 3", ...
+  const uint32_t number = doc_.next_number();
+  doc_.begin_object(number);
+  std::string text = "<</Nums[0<</P";
+  append_text_string(&text, contents_sheets_ > 1 ? "Contents " : "Contents");
+  text.append(contents_sheets_ > 1 ? "/S/D>>\n" : ">>\n");
+  for (const LabelRange& range : labels_) {
+    append_int(&text, contents_sheets_ + range.first);
+    if (range.sheet == 1) {
+      text.append("<</S/D/St ");
+      append_int(&text, range.page);
+    } else {
+      text.append("<</P");
+      append_text_string(&text, std::to_string(range.page) + ", sheet ");
+      text.append("/S/D/St ");
+      append_int(&text, range.sheet);
+    }
+    text.append(">>\n");
+    if (text.size() >= 4096) {
+      doc_.write(text);
+      text.clear();
+    }
+  }
+  text.append("]>>\n");
+  doc_.write(text);
+  doc_.end_object();
+  return number;
 }
 
 void PdfListingWriter::write_page_tree() {
@@ -345,7 +402,7 @@ void PdfListingWriter::write_page_tree() {
 
 void PdfListingWriter::write_info() {
   std::string title = "Listing of ";
-  if (!rows_.empty()) title += rows_.front().first;
+  if (!rows_.empty()) title += rows_.front().name;
   if (rows_.size() == 2) title += " and 1 more file";
   if (rows_.size() > 2)
     title += " and " + std::to_string(rows_.size() - 1) + " more files";
@@ -360,25 +417,18 @@ void PdfListingWriter::write_info() {
 bool PdfListingWriter::finish(std::string* err) {
   finish_page();
   if (!doc_.failed()) {
+    fill_link_targets();
     write_contents();
-    uint32_t first = 0, last = 0;
     int64_t count = 0;
-    write_outline(&first, &last, &count);
-    std::string text = "<</Type/Outlines/Count ";
-    append_int(&text, count);
-    if (count > 0) {
-      text.append("/First ");
-      append_ref(&text, first);
-      text.append("/Last ");
-      append_ref(&text, last);
-    }
-    text.append(">>\n");
-    doc_.object(kOutlines, text);
+    write_outline(&count);
+    const uint32_t labels = write_page_labels();
 
-    text = "<</Type/Catalog/Pages ";
+    std::string text = "<</Type/Catalog/Pages ";
     append_ref(&text, kPages);
     text.append("/Outlines ");
     append_ref(&text, kOutlines);
+    text.append("/PageLabels ");
+    append_ref(&text, labels);
     text.append(count > 0 ? "/PageMode/UseOutlines>>\n" : ">>\n");
     doc_.object(kCatalog, text);
 

@@ -1,16 +1,17 @@
 // The listing as a PDF: the contents first (as many sheets as they need),
 // then a sheet for every listing page, with the page's header and exactly
-// its lines, set small enough to fit; a bookmark for every file, and every
-// contents line a link to its file's first page. Sheets are written as the
-// pages are made; what must wait for the end (the contents, which link to
-// pages not yet made, the font subset, the page tree) is written last, and
-// the page tree lists the contents sheets first.
+// its lines, set small enough to fit (a page too long for one sheet spread
+// over as few as hold it); a bookmark for every file, nested by folder,
+// every contents line a link to its file's first page, and page labels
+// that give each sheet the listing's page number. Sheets are written as
+// the pages are made; what must wait for the end (the contents, which link
+// to pages not yet made, the font subset, the page tree) is written last,
+// and the page tree lists the contents sheets first.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "listing/diagnostics.h"
@@ -33,14 +34,16 @@ struct PdfSettings {
   int compression_level = 1;
   /// Threads that compress streams beside the one that lays out pages.
   unsigned workers = 0;
+  /// Each line's number in a gutter left of its text.
+  bool line_numbers = false;
 };
 
 /// Writes the listing pass's contents, headers and units as a PDF.
 class PdfListingWriter final : public ListingWriter {
  public:
-  /// Writes to `out`; names the characters that no font has on `diag`.
-  PdfListingWriter(OutputSink& out, PdfFonts fonts, const PdfSettings& settings,
-                   Diagnostics& diag);
+  /// Writes to `out`; names the characters the font lacks on `diag`.
+  PdfListingWriter(OutputSink& out, PdfFonts fonts,
+                   const PdfSettings& settings, Diagnostics& diag);
 
   void contents(const ContentsFacts& contents) override;
   void begin_file(size_t index) override;
@@ -56,17 +59,36 @@ class PdfListingWriter final : public ListingWriter {
   bool failed() const override { return doc_.failed(); }
 
  private:
+  // A row of the table: the file's name, its first page number, and the
+  // first sheet it printed on (0 for none).
+  struct TableRow {
+    std::string name;
+    int64_t first_page = 0;
+    uint32_t first_sheet = 0;
+  };
+  // A run of listing sheets whose labels count up from one range's start:
+  // first sheets of pages `page`, `page` + 1, ..., or the later sheets
+  // `sheet`, `sheet` + 1, ... of page `page`.
+  struct LabelRange {
+    uint32_t first = 0;  // the run's first listing sheet, from 0
+    int64_t page = 0;
+    int64_t sheet = 1;  // of the page, from 1
+  };
+  enum class SheetKind { kContents, kListing };
+
   void report_missing_in_name(const std::string& name);
   void finish_page();
   void write_full_sheets();
-  void record_first_sheet(uint32_t sheet);
-  uint32_t write_sheet(const std::vector<Row>& rows, int tenths,
-                       const std::vector<LinkArea>* links);
+  std::vector<Sheet> lay_out_page(int tenths, int gutter);
+  void write_listing_sheet(const Sheet& rows, int tenths, int gutter);
+  uint32_t write_sheet(const Sheet& rows, int tenths, int gutter,
+                       SheetKind kind);
+  void fill_link_targets();
   void write_contents();
-  void write_outline(uint32_t* first, uint32_t* last, int64_t* count);
+  void write_outline(int64_t* count);
+  uint32_t write_page_labels();
   void write_page_tree();
   void write_info();
-  uint32_t target_sheet(size_t row) const;
 
   PdfOutput output_;
   PdfDocument doc_;
@@ -76,23 +98,25 @@ class PdfListingWriter final : public ListingWriter {
   SheetGeometry geometry_;
   SheetPainter painter_;
 
-  // The contents: the title, the rows' names and first pages, and the
-  // first sheet each file printed on (0 for none).
   std::string title_;
-  std::vector<std::pair<std::string, int64_t>> rows_;
-  std::vector<uint32_t> first_sheet_;
+  std::vector<TableRow> rows_;
+  // The sheet each row's contents line leads to, once the listing is out.
+  std::vector<uint32_t> link_targets_;
   size_t current_ = 0;
   bool file_open_ = false;
   bool page_open_ = false;
   MissingChars missing_;
 
   LineBuilder builder_;
-  PageLine first_header_;
-  PageLine later_header_;
+  PageHeading heading_;
+  int64_t page_ = 0;
+  int64_t sheet_of_page_ = 0;  // sheets of the page written so far
+  std::vector<PageLine> first_header_;
+  std::vector<PageLine> later_header_;
   PageLines page_lines_;
-  // A page with more than this can never fit on one sheet: its full sheets
-  // go out at the smallest size while it is read, so that a long page
-  // holds no more than a sheet or two in memory.
+  // A page with more than this is not held whole: its full sheets go out
+  // at the smallest size while it is read, so that however long a page
+  // is, no more than a few sheets of it are in memory.
   uint64_t most_cells_ = 0;
   size_t most_lines_ = 0;
   uint64_t next_look_cells_ = 0;
@@ -100,6 +124,8 @@ class PdfListingWriter final : public ListingWriter {
   bool page_continued_ = false;  // some of the page's sheets are out
   std::string content_;
   uint32_t listing_sheets_ = 0;
+  uint32_t last_listing_sheet_ = 0;
+  std::vector<LabelRange> labels_;
   uint32_t contents_first_ = 0;
   uint32_t contents_sheets_ = 0;
 };

@@ -9,10 +9,16 @@ namespace vellix {
 
 namespace {
 
-// Markers and hooks are drawn in a blue that prints as a mid grey.
+// Markers and hooks are drawn in a blue that prints as a mid grey; line
+// numbers and the rule under the header in a grey that stays out of the
+// way of the text.
 constexpr const char* kMarkerFill = "0 0.35 0.75 rg\n";
 constexpr const char* kMarkerStroke = "0 0.35 0.75 RG\n";
 constexpr const char* kPlainFill = "0 g\n";
+constexpr const char* kGreyFill = "0.45 g\n";
+constexpr const char* kGreyStroke = "0.45 G\n";
+// The rule under a header, in points: as thin as prints reliably.
+constexpr double kRuleWidth = 0.25;
 
 }  // namespace
 
@@ -20,37 +26,15 @@ void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   // The tail of a wide character has code 0 and is never a plain cell.
   if (code == 0 || code >= ascii_.size()) return;
   AsciiGlyph& known = ascii_[code];
-  // Five marks a character whose glyph cannot be shown plainly.
-  known.size = static_cast<uint8_t>(bytes.empty() ? 5 : bytes.size());
+  known.use = bytes.empty() ? AsciiUse::kWithText : AsciiUse::kPlain;
+  known.size = static_cast<uint8_t>(bytes.size());
   bytes.copy(known.bytes, bytes.size());
 }
 
-void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
-                         std::string* content, std::vector<LinkArea>* links,
-                         MissingChars* missing) {
-  const double size = tenths / 10.0;
-  const double leading = kLeading * size;
-  const double cell = geometry_.cell_em * size;
-  const int cell_width = fonts_.main().cell_width();
-  const double top = geometry_.height - kMargin;
-  // The first baseline lies 0.8 of a row below the top margin, which leaves
-  // room above it for capitals and accents and below the last row for
-  // descenders.
-  auto baseline = [&](size_t r) {
-    return top - 0.8 * leading - static_cast<double>(r) * leading;
-  };
-
+void SheetPainter::append_text(std::string* content, const SheetRow& row,
+                               MissingChars* missing, TextState* state) {
   std::string& out = *content;
-  out.assign("BT\n/F1 ");
-  append_real(&out, size);
-  out.append(" Tf\n");
-  append_real(&out, leading);
-  out.append(" TL\n");
-  append_reals(&out, {kMargin, top + 0.2 * leading});
-  out.append(" Td\n");
-
-  bool marker_colour = false;
-  uint16_t font_now = 0;
+  const int cell_width = fonts_.main().cell_width();
   // The string being shown, "(" and glyph ids, open until ")Tj".
   bool in_run = false;
   auto open_run = [&]() {
@@ -66,16 +50,16 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
   };
   auto use_font = [&](uint16_t font) {
-    if (font == font_now) return;
+    if (font == state->font) return;
     close_run();
     out.append("/F");
     append_int(&out, font + 1);
     out.push_back(' ');
-    append_real(&out, size);
+    append_real(&out, state->size);
     out.append(" Tf\n");
-    font_now = font;
+    state->font = font;
   };
-  auto note_missing = [&](const Row& row, char32_t code) {
+  auto note_missing = [&](char32_t code) {
     if (row.number <= 0 || missing == nullptr) return;
     if (missing->count == 0) {
       missing->first = code;
@@ -117,134 +101,224 @@ void SheetPainter::paint(const std::vector<Row>& rows, int tenths,
     out.append("100 Tz\n");
   };
 
-  for (const Row& row : rows) {
-    out.append("T*\n");
-    size_t i = 0;
-    while (i < row.count) {
-      const Cell& c = row.cells[i];
-      if (c.marker != marker_colour) {
-        close_run();
-        out.append(c.marker ? kMarkerFill : kPlainFill);
-        marker_colour = c.marker;
-      }
-      // A stretch of ASCII characters whose glyphs are known is copied
-      // straight in: most of the text goes this way.
-      if (known_ascii(c.code) && !c.extras && font_now == 0) {
-        open_run();
-        const size_t at = out.size();
-        out.resize(at + 4 * (row.count - i));
-        char* p = out.data() + at;
-        for (; i < row.count; ++i) {
-          const Cell& d = row.cells[i];
-          if (d.marker != marker_colour || !known_ascii(d.code) || d.extras)
-            break;
-          std::memcpy(p, ascii_[d.code].bytes, 4);
-          p += ascii_[d.code].size;
-        }
-        out.resize(static_cast<size_t>(p - out.data()));
-        continue;
-      }
-      ++i;
-      if (c.wide_tail) {
-        // Only a row too narrow for a wide character starts with its tail.
-        close_run();
-        out.push_back('[');
-        append_int(&out, -cell_width);
-        out.append("]TJ\n");
-        continue;
-      }
-      const bool wide = i < row.count && row.cells[i].wide_tail;
-      if (wide) ++i;  // the tail is drawn with its head
-      const int span = wide ? 2 * cell_width : cell_width;
-      const GlyphChoice g = fonts_.glyph(c.code);
-      if (!g.found) note_missing(row, c.code);
-      if (g.mapped && g.font == 0 && !wide && !c.extras) {
-        use_font(0);
-        open_run();
-        const size_t at = out.size();
-        append_id(g.glyph);
-        remember_ascii(c.code, std::string_view(out).substr(at));
-        continue;
-      }
-      remember_ascii(c.code, {});
-      // A glyph that the ToUnicode map cannot turn back into this
-      // character (a missing one's box, or a glyph shared with another
-      // character), and a character with marks or invisible characters
-      // after it, carries its text with it.
-      const bool actual = !g.mapped || c.extras;
-      if (actual) {
-        close_run();
-        out.append("/Span<</ActualText<FEFF");
-        append_utf16_hex(&out, c.code);
-      }
-      const CellExtra* first_extra = nullptr;
-      const CellExtra* end_extra = nullptr;
-      if (c.extras && row.line != nullptr) {
-        const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
-        const std::vector<CellExtra>& extras = row.line->extras;
-        first_extra = std::lower_bound(
-            extras.data(), extras.data() + extras.size(), index,
-            [](const CellExtra& e, uint32_t v) { return e.cell < v; });
-        end_extra = first_extra;
-        while (end_extra != extras.data() + extras.size() &&
-               end_extra->cell == index)
-          ++end_extra;
-      }
-      if (actual) {
-        for (const CellExtra* e = first_extra; e != end_extra; ++e)
-          append_utf16_hex(&out, e->code);
-        out.append(">>>BDC\n");
-      }
-      if (g.font == 0 && !wide) {
-        use_font(0);
-        open_run();
-        append_id(g.glyph);
-        close_run();
-      } else {
-        fit(g, span);
-      }
-      for (const CellExtra* e = first_extra; e != end_extra; ++e) {
-        if (!e->drawn) continue;
-        const GlyphChoice m = fonts_.glyph(e->code);
-        if (!m.found) note_missing(row, e->code);
-        use_font(m.font);
-        // From the end of the cells back to where the mark's middle lies
-        // over their middle, and on to their end again.
-        const EmbeddedFont& font = fonts_.font(m.font);
-        const int back = span / 2 + font.middle(m.glyph);
-        show(m.glyph, -back, back - font.pdf_width(m.glyph));
-      }
-      if (actual) out.append("EMC\n");
+  size_t i = 0;
+  while (i < row.count) {
+    const Cell& c = row.cells[i];
+    if (c.marker != state->marker_colour) {
+      close_run();
+      out.append(c.marker ? kMarkerFill : kPlainFill);
+      state->marker_colour = c.marker;
     }
-    close_run();
+    // A stretch of ASCII characters whose glyphs are known is copied
+    // straight in: most of the text goes this way.
+    if (plain_ascii(c.code) && !c.extras && state->font == 0) {
+      open_run();
+      const size_t at = out.size();
+      out.resize(at + 4 * (row.count - i));
+      char* p = out.data() + at;
+      for (; i < row.count; ++i) {
+        const Cell& d = row.cells[i];
+        if (d.marker != state->marker_colour || !plain_ascii(d.code) ||
+            d.extras)
+          break;
+        std::memcpy(p, ascii_[d.code].bytes, 4);
+        p += ascii_[d.code].size;
+      }
+      out.resize(static_cast<size_t>(p - out.data()));
+      continue;
+    }
+    ++i;
+    if (c.wide_tail) {
+      // Only a row too narrow for a wide character starts with its tail.
+      close_run();
+      out.push_back('[');
+      append_int(&out, -cell_width);
+      out.append("]TJ\n");
+      continue;
+    }
+    const bool wide = i < row.count && row.cells[i].wide_tail;
+    if (wide) ++i;  // the tail is drawn with its head
+    const int span = wide ? 2 * cell_width : cell_width;
+    const GlyphChoice g = fonts_.glyph(c.code);
+    if (!g.found) note_missing(c.code);
+    if (g.mapped && g.font == 0 && !wide && !c.extras) {
+      use_font(0);
+      open_run();
+      const size_t at = out.size();
+      append_id(g.glyph);
+      remember_ascii(c.code, std::string_view(out).substr(at));
+      continue;
+    }
+    remember_ascii(c.code, {});
+    // A glyph that the ToUnicode map cannot turn back into this character
+    // (a missing one's box, or a glyph shared with another character), and
+    // a character with marks or invisible characters after it, carries its
+    // text with it.
+    const bool actual = !g.mapped || c.extras;
+    const CellExtra* first_extra = nullptr;
+    const CellExtra* end_extra = nullptr;
+    if (c.extras && row.line != nullptr) {
+      const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
+      const std::vector<CellExtra>& extras = row.line->extras;
+      first_extra = std::lower_bound(
+          extras.data(), extras.data() + extras.size(), index,
+          [](const CellExtra& e, uint32_t v) { return e.cell < v; });
+      end_extra = first_extra;
+      while (end_extra != extras.data() + extras.size() &&
+             end_extra->cell == index)
+        ++end_extra;
+    }
+    if (actual) {
+      close_run();
+      out.append("/Span<</ActualText<FEFF");
+      append_utf16_hex(&out, c.code);
+      for (const CellExtra* e = first_extra; e != end_extra; ++e)
+        append_utf16_hex(&out, e->code);
+      out.append(">>>BDC\n");
+    }
+    if (g.font == 0 && !wide) {
+      use_font(0);
+      open_run();
+      append_id(g.glyph);
+      close_run();
+    } else {
+      fit(g, span);
+    }
+    for (const CellExtra* e = first_extra; e != end_extra; ++e) {
+      if (!e->drawn) continue;
+      const GlyphChoice m = fonts_.glyph(e->code);
+      if (!m.found) note_missing(e->code);
+      use_font(m.font);
+      // From the end of the cells back to where the mark's middle lies
+      // over their middle, and on to their end again.
+      const EmbeddedFont& font = fonts_.font(m.font);
+      const int back = span / 2 + font.middle(m.glyph);
+      show(m.glyph, -back, back - font.pdf_width(m.glyph));
+    }
+    if (actual) out.append("EMC\n");
+  }
+  close_run();
+}
+
+void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
+                         std::string* content, std::vector<LinkArea>* links,
+                         MissingChars* missing) {
+  const double size = tenths / 10.0;
+  const double leading = kLeading * size;
+  const double cell = geometry_.cell_em * size;
+  const double top = geometry_.height - kMargin;
+  const double indent = gutter * cell;  // of the text from the margin
+  // The first baseline lies 0.8 of a row below the top margin, which leaves
+  // room above it for capitals and accents and below the last row for
+  // descenders.
+  auto baseline = [&](size_t r) {
+    return top - 0.8 * leading - static_cast<double>(r) * leading;
+  };
+  auto left_of = [&](const SheetRow& row) {
+    return row.kind == RowKind::kText ? kMargin + indent : kMargin;
+  };
+
+  std::string& out = *content;
+  out.assign("BT\n/F1 ");
+  append_real(&out, size);
+  out.append(" Tf\n");
+  append_real(&out, leading);
+  out.append(" TL\n");
+  append_reals(&out, {kMargin, top + 0.2 * leading});
+  out.append(" Td\n");
+
+  TextState state;
+  state.size = size;
+  bool indented = false;
+  for (const SheetRow& row : rows) {
+    out.append("T*\n");
+    // Text rows follow the header: the line start moves once, on the row
+    // before the first of them.
+    if (row.kind == RowKind::kText && !indented && indent > 0) {
+      append_reals(&out, {indent, 0});
+      out.append(" Td\n");
+      indented = true;
+    }
+    append_text(&out, row, missing, &state);
   }
   out.append("ET\n");
-  if (marker_colour) out.append(kPlainFill);
+  if (state.marker_colour) out.append(kPlainFill);
 
-  bool hooks = false;
+  // The numbers are not part of the text: a reader copying the text or a
+  // tool taking it out passes them over.
+  bool numbers = false;
+  for (size_t r = 0; r < rows.size() && gutter > 0; ++r) {
+    const SheetRow& row = rows[r];
+    if (row.kind != RowKind::kText || row.continued || row.number <= 0)
+      continue;
+    if (!numbers) {
+      out.append("/Artifact BMC\n/Span<</ActualText()>>BDC\nBT\n/F1 ");
+      append_real(&out, size);
+      out.append(" Tf\n");
+      out.append(kGreyFill);
+      numbers = true;
+    }
+    const std::string digits = std::to_string(row.number);
+    out.append("1 0 0 1 ");
+    append_reals(
+        &out, {kMargin + static_cast<double>(gutter - 1 -
+                                             static_cast<int>(digits.size())) *
+                             cell,
+               baseline(r)});
+    out.append(" Tm\n");
+    SheetRow text;
+    std::vector<Cell> cells;
+    append_cells(&cells, digits);
+    text.cells = cells.data();
+    text.count = cells.size();
+    TextState digits_state;
+    digits_state.size = size;
+    append_text(&out, text, nullptr, &digits_state);
+  }
+  if (numbers) out.append("ET\nEMC\nEMC\n0 g\n");
+
+  bool strokes = false;
+  auto begin_strokes = [&]() {
+    if (!strokes) out.append("q\n");
+    strokes = true;
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].kind != RowKind::kRule) continue;
+    begin_strokes();
+    out.append(kGreyStroke);
+    append_real(&out, kRuleWidth);
+    out.append(" w\n");
+    const double y = baseline(r) + 0.3 * leading;
+    append_reals(&out, {kMargin, y});
+    out.append(" m ");
+    append_reals(&out, {geometry_.width - kMargin, y});
+    out.append(" l S\n");
+  }
+  bool hook_pen = false;
   for (size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r].continued) continue;
-    if (!hooks) {
-      out.append("q\n");
+    begin_strokes();
+    if (!hook_pen) {
       out.append(kMarkerStroke);
       append_real(&out, 0.08 * size);
       out.append(" w\n");
-      hooks = true;
+      hook_pen = true;
     }
-    // A hook in the margin, like an arrow turning right into the row.
+    // A hook left of the row, like an arrow turning right into it.
+    const double x = left_of(rows[r]);
     const double y = baseline(r);
-    append_reals(&out, {kMargin - 0.8 * cell, y + 0.6 * size});
+    append_reals(&out, {x - 0.8 * cell, y + 0.6 * size});
     out.append(" m ");
-    append_reals(&out, {kMargin - 0.8 * cell, y + 0.2 * size});
+    append_reals(&out, {x - 0.8 * cell, y + 0.2 * size});
     out.append(" l ");
-    append_reals(&out, {kMargin - 0.15 * cell, y + 0.2 * size});
+    append_reals(&out, {x - 0.15 * cell, y + 0.2 * size});
     out.append(" l S\n");
   }
-  if (hooks) out.append("Q\n");
+  if (strokes) out.append("Q\n");
 
   if (links == nullptr) return;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
+    const SheetRow& row = rows[r];
     if (row.link < 0) continue;
     const double y0 = baseline(r) - 0.2 * leading;
     const double x1 =

@@ -1,9 +1,9 @@
 // The content stream of one sheet: its rows of cells drawn as text in the
-// embedded fonts, markers in their colour, a hook in the margin before every
-// row that goes on from the row above, and where each link's rows lie. A
-// glyph of a fallback font, or a wide character, is fitted to its cells:
-// centred when narrower, squeezed when wider; a combining mark is centred
-// over the cell it follows.
+// embedded fonts (a glyph of a fallback font, or a wide character, fitted
+// to its cells: centred when narrower, squeezed when wider; a combining
+// mark centred over the cell it follows), markers in their colour, a hook before every row that goes
+// on from the row above, a hairline under the header, line numbers in a
+// gutter when asked for, and where each link's rows lie.
 #pragma once
 
 #include <array>
@@ -36,24 +36,38 @@ class SheetPainter {
   SheetPainter(FontSet& fonts, const SheetGeometry& geometry)
       : fonts_(fonts), geometry_(geometry) {}
 
-  /// Sets `*content` to the drawing of `rows` at type size `tenths`, adds
-  /// the areas of rows that link to `*links` and notes in `*missing` each
-  /// character of the file's lines that no font has.
-  void paint(const std::vector<Row>& rows, int tenths, std::string* content,
+  /// Sets `*content` to the drawing of `rows` at type size `tenths`, the
+  /// text `gutter` columns in from the margin with each line's number in
+  /// that gutter (none for 0); adds the areas of rows that link to
+  /// `*links` and notes in `*missing` each character of the file's lines
+  /// that no font has.
+  void paint(const Sheet& rows, int tenths, int gutter, std::string* content,
              std::vector<LinkArea>* links, MissingChars* missing);
 
  private:
-  // An ASCII character's glyph as it goes into a string, found once: its
-  // length (0 until found, 5 when the character needs ActualText) and
-  // bytes.
+  // How an ASCII character's glyph goes into a string, learnt when it is
+  // first drawn: not yet known, copied as its bytes, or drawn with its
+  // text beside it as any other character that the ToUnicode map cannot
+  // give back.
+  enum class AsciiUse : uint8_t { kUnknown, kPlain, kWithText };
   struct AsciiGlyph {
+    AsciiUse use = AsciiUse::kUnknown;
     uint8_t size = 0;
     char bytes[4] = {};
   };
-  bool known_ascii(char32_t code) const {
-    return code < ascii_.size() && ascii_[code].size - 1u < 4u;
+  bool plain_ascii(char32_t code) const {
+    return code < ascii_.size() && ascii_[code].use == AsciiUse::kPlain;
   }
   void remember_ascii(char32_t code, std::string_view bytes);
+  // The text state that runs from row to row: the type size, the font
+  // set last and the colour.
+  struct TextState {
+    double size = 0;
+    uint16_t font = 0;
+    bool marker_colour = false;
+  };
+  void append_text(std::string* out, const SheetRow& row, MissingChars* missing,
+                   TextState* state);
 
   FontSet& fonts_;
   SheetGeometry geometry_;

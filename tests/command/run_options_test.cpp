@@ -67,7 +67,8 @@ TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
   using Kind = InputStep::Kind;
   const RunOptions options = read_run_options(testing::typed_words(
       {"vellix", "a.c", "-40", "--font=x.ttf", "b.c", "-0", "--paper=a4", "-x",
-       "--pdf", "--font=y.ttf", "--paper=letter", "-60x", "c.c"}));
+       "--pdf", "--font=y.ttf", "--paper=letter", "-60x", "--line-numbers",
+       "c.c"}));
   struct Step {
     Kind kind;
     std::string text;
@@ -88,6 +89,7 @@ TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
   EXPECT_TRUE(options.pdf);
   EXPECT_EQ(options.fonts, (std::vector<std::string>{"x.ttf", "y.ttf"}));
   EXPECT_EQ(options.paper, "letter");
+  EXPECT_TRUE(options.line_numbers);
   EXPECT_EQ(options.answer, std::nullopt);
 }
 
@@ -95,12 +97,14 @@ TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
 // folder holding a file "-2") is no option of any kind, and it is not
 // listed: the page length stays, the PDF is not asked for.
 TEST(RunOptionsTest, FoundNamesBeginningWithADashAreNeitherOptionsNorNames) {
-  const ArgumentList args = {{"vellix", false}, {"--pdf", true},
-                             {"-2", true},      {"--paper=a4", true},
-                             {"a", true},       {"-1x", true}};
+  const ArgumentList args = {
+      {"vellix", false},    {"--pdf", true},          {"-2", true},
+      {"--paper=a4", true}, {"--line-numbers", true}, {"a", true},
+      {"-1x", true}};
   const RunOptions options = read_run_options(args);
   EXPECT_FALSE(options.pdf);
   EXPECT_EQ(options.paper, std::nullopt);
+  EXPECT_FALSE(options.line_numbers);
   ASSERT_EQ(options.inputs.size(), 1u);
   EXPECT_EQ(options.inputs[0].text, "a");
 

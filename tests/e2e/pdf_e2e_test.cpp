@@ -135,6 +135,31 @@ std::string info_field(const std::string& pdf, const std::string& field) {
   return "";
 }
 
+// The bookmarks of `pdf` as an indented list of "title page", and each
+// sheet's label, as qpdf's JSON gives them.
+std::string marks_and_labels(const std::string& pdf) {
+  RunResult json =
+      tool("qpdf", {"--json", "--json-key=outlines", "--json-key=pages", pdf});
+  EXPECT_EQ(json.status, 0) << json.err;
+  const char* script =
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "def walk(items, depth):\n"
+      "    for i in items:\n"
+      "        print('  ' * depth + i['title'], i['destpageposfrom1'])\n"
+      "        walk(i['kids'], depth + 1)\n"
+      "walk(d['outlines'], 0)\n"
+      "for p in d['pages']:\n"
+      "    l = p['label'] or {}\n"
+      "    print('[' + l.get('/P', 'u:')[2:] +\n"
+      "          (str(l['/St']) if '/S' in l else '') + ']')\n";
+  RunOptions options;
+  options.stdin_bytes = json.out;
+  RunResult r = run_program("/usr/bin/python3", {"-c", script}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
 // A file for each thing the layout must get right.
 std::vector<std::pair<std::string, std::string>> sample_files() {
   std::string long_line(300, 'L');
@@ -380,50 +405,6 @@ TEST(PdfE2E, OnlyACharacterNoFontHasIsABoxAndReported) {
   EXPECT_EQ(tool("qpdf", {"--check", dir.path() + "/out.pdf"}).status, 0);
 }
 
-TEST(PdfE2E, NamesAreAlignedByCellsNotBytes) {
-  // "ü" is one cell in two bytes, "名" two cells in three: both page
-  // numbers end where the ASCII name's does, and so do the headers.
-  TempDir dir;
-  const std::vector<std::string> names = {"u.txt", "\xc3\xbc-\xe5\x90\x8d.txt"};
-  std::vector<std::string> args = {"--pdf", "--paper=letter",
-                                   std::string("--font=") + kFont};
-  for (const std::string& name : names) {
-    dir.write(name, "body\n");
-    args.push_back(name);
-  }
-  RunResult r = run_pdf(dir, args);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  const std::string pdf = dir.path() + "/out.pdf";
-  // The middle of the last cell of each contents line, and of each name in
-  // its header: 40 and 50 cells from the margin.
-  const double cell = std::stod(kPitch);
-  std::vector<double> numbers;
-  for (const auto& [text, middle] : word_middles(pdf, 1)) {
-    if (text == "1" || text == "2") numbers.push_back(middle);
-  }
-  ASSERT_EQ(numbers.size(), 2u);
-  for (double middle : numbers) EXPECT_NEAR(middle, 36 + cell * 49.5, 1.0);
-  for (int sheet = 2; sheet <= 3; ++sheet) {
-    // The name's last word (pdftotext may break it at a wide glyph's
-    // margin) ends in the 50th cell.
-    const auto words = word_middles(pdf, sheet);
-    std::string name;
-    size_t last = 0;
-    for (size_t i = 0; i < words.size() && words[i].first != "Page"; ++i) {
-      if (words[i].first == "body") continue;
-      name += words[i].first;
-      last = i;
-    }
-    EXPECT_EQ(name, names[static_cast<size_t>(sheet - 2)]);
-    long long column = 0;
-    const size_t cells =
-        testing::reference_cells(words[last].first, &column).size();
-    EXPECT_NEAR(words[last].second, 36 + cell * (50 - cells / 2.0), 1.0)
-        << name;
-  }
-}
-
 TEST(PdfE2E, BitmapOnlyFontsArePassedOver) {
   // DejaVu Sans made into a colour-emoji-like font: the ideograph maps to
   // an empty outline, and the font has a bitmap table.
@@ -477,21 +458,24 @@ TEST(PdfE2E, LongPagesAreSetSmallerAndContinueOnlyPastTheSmallestSize) {
     std::string option;
     std::string paper;
     std::string text;
-    int sheets;     // with the contents sheet
-    int continued;  // sheets headed as continued
+    int sheets;             // with the contents sheet
+    int continued;          // sheets headed as continued
+    std::vector<int> rows;  // of text on each listing sheet
   };
   std::string wide_page;
   for (int i = 0; i < 55; ++i) wide_page += std::string(250, 'x') + "\n";
   const std::vector<Case> cases = {
       // 100 lines a page fit on one sheet each, at a smaller size.
-      {"-100", "letter", numbered_lines(250), 1 + 3, 0},
-      {"-118", "letter", numbered_lines(236), 1 + 2, 0},
-      {"-126", "a4", numbered_lines(252), 1 + 2, 0},
-      // Past what 5 pt holds, a page goes on to a second sheet.
-      {"-119", "letter", numbered_lines(119), 1 + 2, 1},
-      {"-200", "letter", numbered_lines(250), 1 + 3, 1},
+      {"-100", "letter", numbered_lines(250), 1 + 3, 0, {100, 100, 50}},
+      {"-118", "letter", numbered_lines(236), 1 + 2, 0, {118, 118}},
+      {"-126", "a4", numbered_lines(252), 1 + 2, 0, {126, 126}},
+      // Past what 5 pt holds, a page goes on to a second sheet, both set
+      // as large as lets them hold it: 720 / (1.2 * (2 + 60)) = 9.68 pt.
+      {"-119", "letter", numbered_lines(119), 1 + 2, 1, {60, 59}},
+      {"-200", "letter", numbered_lines(250), 1 + 3, 1, {101, 99, 50}},
+      {"-200", "a4", numbered_lines(250), 1 + 3, 1, {101, 99, 50}},
       // Lines wrapped three times over still fit at a smaller size.
-      {"-55", "letter", wide_page, 1 + 1, 0},
+      {"-55", "letter", wide_page, 1 + 1, 0, {110}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -511,6 +495,14 @@ TEST(PdfE2E, LongPagesAreSetSmallerAndContinueOnlyPastTheSmallestSize) {
          (at = text.out.find("(continued)", at)) != std::string::npos; ++at)
       ++continued;
     EXPECT_EQ(continued, c.continued) << what;
+    std::vector<int> rows;
+    const auto pages = split(text.out, '\f');
+    for (size_t p = 1; p + 1 < pages.size(); ++p) {
+      const auto page_rows = split(pages[p], '\n');
+      // Less the header and the empty row after the last.
+      rows.push_back(static_cast<int>(page_rows.size()) - 2);
+    }
+    EXPECT_EQ(rows, c.rows) << what;
   }
 }
 
@@ -564,8 +556,9 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   dir.write("a.c", numbered_lines(60));
   dir.write("empty.c", "");
   dir.write("b.c", numbered_lines(3));
-  RunResult r = run_pdf(
-      dir, {"--pdf", std::string("--font=") + kFont, "a.c", "empty.c", "b.c"});
+  dir.write("last.c", "");
+  RunResult r = run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "a.c",
+                              "empty.c", "b.c", "last.c"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string pdf = dir.path() + "/out.pdf";
 
@@ -582,7 +575,8 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", "b.c 4"}));
 
   // Each contents line links to the page its number names; the empty
-  // file's page number is the next file's.
+  // file's page number is the next file's, and the last one's, past the
+  // listing, leads to its end.
   RunResult pages = tool("qpdf", {"--show-pages", pdf});
   std::vector<std::string> page_objects;
   for (const std::string& line : split(pages.out, '\n')) {
@@ -596,7 +590,7 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
     auto found = std::find(page_objects.begin(), page_objects.end(), object);
     targets.push_back(static_cast<size_t>(found - page_objects.begin()) + 1);
   }
-  EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4}));
+  EXPECT_EQ(targets, (std::vector<size_t>{2, 4, 4, 4}));
 }
 
 TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
@@ -617,7 +611,8 @@ TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
   EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(2 + 24 * 2 + 46));
   const auto sheets = extracted_sheets(pdf);
   ASSERT_GE(sheets.size(), 2u);
-  EXPECT_EQ(sheets[0].rfind("Table of Contents\n", 0), 0u) << sheets[0];
+  EXPECT_NE(sheets[0].find("Table of Contents\n"), std::string::npos)
+      << sheets[0];
   EXPECT_EQ(sheets[1].find("Table of Contents"), std::string::npos);
 
   RunResult pages = tool("qpdf", {"--show-pages", pdf});
@@ -641,6 +636,11 @@ TEST(PdfE2E, LongContentsGoOnOverSheetsAndEveryLineLinks) {
   for (size_t i = 0, page = 1; i < 70; page += i % 3 == 0 ? 2 : 1, ++i)
     expected.push_back(page + 2);
   EXPECT_EQ(targets, expected);
+  // The contents sheets are numbered apart from the listing's.
+  const std::string labels = marks_and_labels(pdf);
+  EXPECT_NE(labels.find("[Contents 1]\n[Contents 2]\n[1]\n[2]\n[3]\n"),
+            std::string::npos)
+      << labels;
 }
 
 TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
@@ -756,8 +756,8 @@ TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
   EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  // Without --pdf, the other two change nothing.
-  r = run_vellix({"--font=nothing.ttf", "--paper=b5", "a.c"},
+  // Without --pdf, the PDF's options change nothing.
+  r = run_vellix({"--font=nothing.ttf", "--paper=b5", "--line-numbers", "a.c"},
                  RunOptions{.cwd = dir.path()});
   EXPECT_EQ(r.out, testing::reference_listing_at({{"a.c", "int a;\n"}}, 55));
   EXPECT_EQ(r.status, 0);
@@ -765,6 +765,183 @@ TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
   r = run_pdf(dir, {"*", "--pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "Pages"), "2");
+}
+
+// The last word of each row of a page of `pdf` as pdftotext -bbox-layout
+// gives it: the word, and its right edge.
+std::vector<std::pair<std::string, std::string>> row_ends(
+    const std::string& pdf, int page) {
+  const std::string number = std::to_string(page);
+  RunResult r =
+      tool("pdftotext", {"-bbox-layout", "-f", number, "-l", number, pdf, "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::pair<std::string, std::string>> ends;
+  std::pair<std::string, std::string> last;
+  for (const std::string& line : split(r.out, '\n')) {
+    if (line.find("</line>") != std::string::npos) ends.push_back(last);
+    const size_t x = line.find("xMax=\"");
+    const size_t close = line.find("</word>");
+    if (x == std::string::npos || close == std::string::npos) continue;
+    const size_t open = line.find("\">", x);
+    last = {line.substr(open + 2, close - open - 2),
+            line.substr(x + 6, line.find('"', x + 6) - x - 6)};
+  }
+  return ends;
+}
+
+TEST(PdfE2E, LongNamesWrapBeforeTheirPageNumbersWhichEndAtTheMargin) {
+  TempDir dir;
+  // 1091 pages of a.c put the long name's page at 1092.
+  const std::string name = std::string(76, 'y') + ".c";
+  dir.write("a.c", numbered_lines(60000));
+  dir.write(name, "hi\n");
+  RunResult r = run_pdf(dir, {"--pdf", "--paper=a4",
+                              std::string("--font=") + kFont, "a.c", name});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
+  // 86 columns on A4: the name wraps 77 + 1 in the contents, short of the
+  // dots and the number, and 73 + 5 in the header, short of the page.
+  const auto sheets = extracted_sheets(pdf);
+  ASSERT_EQ(sheets.size(), 1093u);
+  EXPECT_EQ(sheets[0],
+            "                                  Table of Contents\n\n"
+            "a.c " +
+                std::string(80, '.') + " 1\n" + std::string(76, 'y') + ".\nc " +
+                std::string(79, '.') + " 1092\n");
+  EXPECT_EQ(sheets[1092], std::string(73, 'y') + "\nyyy.c" +
+                              std::string(70, ' ') + "Page - 1092\n\nhi\n");
+}
+
+TEST(PdfE2E, PageNumbersAlignByCharactersNotBytes) {
+  TempDir dir;
+  const std::vector<std::string> names = {"u.txt", "\xc3\xbc-\xe5\x90\x8d.txt",
+                                          "caf\xc3\xa9.c"};
+  std::vector<std::string> args = {"--pdf", std::string("--font=") + kFont};
+  for (const std::string& name : names) {
+    dir.write(name, "x\n");
+    args.push_back(name);
+  }
+  RunResult r = run_pdf(dir, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  // Every contents number and every header's page number ends where the
+  // others do.
+  std::vector<std::string> numbers;
+  std::vector<std::string> ends;
+  for (int page = 1; page <= 4; ++page) {
+    for (const auto& [word, end] : row_ends(pdf, page)) {
+      if (word.find_first_not_of("0123456789") != std::string::npos) continue;
+      numbers.push_back(word);
+      ends.push_back(end);
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "1", "2", "3"}));
+  ASSERT_FALSE(ends.empty());
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), ends[0]),
+            static_cast<long>(ends.size()))
+      << ::testing::PrintToString(ends);
+}
+
+TEST(PdfE2E, BookmarksNestByFolderAndPageLabelsGiveThePageNumbers) {
+  TempDir dir;
+  for (const char* folder :
+       {"src", "src/listing", "src/pdf", "deep", "deep/er", "deep/er/most"})
+    fs::create_directory(dir.path() + "/" + folder);
+  struct File {
+    std::string name;
+    std::string text;
+  };
+  // -150: a.c's first page takes two sheets; 118 lines are all that 5
+  // points hold on one.
+  const std::vector<File> files = {
+      {"src/listing/paging.cpp", numbered_lines(200)},
+      {"src/listing/empty.cpp", ""},
+      {"src/listing/pass.cpp", "x\n"},
+      {"src/pdf/page.cpp", "x\n"},
+      {"top.c", "x\n"},
+      {"src/main.cpp", "x\n"},
+      {"deep/er/most/d.c", "x\n"},
+  };
+  std::vector<std::string> args = {"--pdf", std::string("--font=") + kFont,
+                                   "-150"};
+  for (const File& f : files) {
+    dir.write(f.name, f.text);
+    args.push_back(f.name);
+  }
+  RunResult r = run_pdf(dir, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
+  // Sheets: contents; paging.cpp's page 1 on two, page 2; then one each.
+  // A folder leads to its first file; one holding only a folder is one
+  // bookmark with it; the files that printed nothing have none.
+  EXPECT_EQ(marks_and_labels(pdf),
+            "src/ 2\n"
+            "  listing/ 2\n"
+            "    paging.cpp 2\n"
+            "    pass.cpp 5\n"
+            "  pdf/ 6\n"
+            "    page.cpp 6\n"
+            "top.c 7\n"
+            "src/ 8\n"
+            "  main.cpp 8\n"
+            "deep/er/most/ 9\n"
+            "  d.c 9\n"
+            "[Contents]\n"
+            "[1]\n"
+            "[1, sheet 2]\n"
+            "[2]\n"
+            "[3]\n"
+            "[4]\n"
+            "[5]\n"
+            "[6]\n"
+            "[7]\n");
+}
+
+TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
+  TempDir dir;
+  // A line that wraps, a tab, and a line of two units, the second on the
+  // next page.
+  const std::string text = std::string(120, 'w') + "\n\tshort\nthird\n" +
+                           std::string(300, 'v') + "\n";
+  dir.write("w.c", text);
+  const std::vector<std::string> args = {
+      "--pdf", "--paper=letter", std::string("--font=") + kFont, "-4", "w.c"};
+  RunResult plain = run_pdf(dir, args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  RunResult plain_text =
+      tool("pdftotext", {"-raw", dir.path() + "/out.pdf", "-"});
+  std::vector<std::string> numbered_args = args;
+  numbered_args.insert(numbered_args.begin() + 1, "--line-numbers");
+  RunResult numbered = run_pdf(dir, numbered_args);
+  ASSERT_EQ(numbered.status, 0) << numbered.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
+  // The text taken out is the same, without the numbers; its lines wrap
+  // sooner beside the gutter.
+  auto joined = [](std::string text) {
+    std::erase(text, '\n');
+    return text;
+  };
+  EXPECT_EQ(joined(tool("pdftotext", {"-raw", pdf, "-"}).out),
+            joined(plain_text.out));
+  // Drawn, each line has its number, and a wrapped row or the rest of a
+  // line on the next page none: mutool shows them as text of their own
+  // after the sheet's text.
+  std::vector<std::string> drawn;
+  for (const char* page : {"2", "3"}) {
+    drawn.push_back(std::string("sheet ") + page);
+    RunResult r = tool("mutool", {"draw", "-q", "-F", "txt", pdf, page});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& row : split(r.out, '\n')) {
+      if (!row.empty() &&
+          row.find_first_not_of("0123456789") == std::string::npos)
+        drawn.push_back(row);
+    }
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"sheet 2", "1", "2", "3", "4",
+                                             "sheet 3"}));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // names, the PDF holds together (the table finds every object, every stream
 // has its length and inflates) and nothing but a missing character is
 // reported. The first input byte chooses the page length (1 to 128), the
-// second the paper and the number of files; the next eight name the second
-// file; the rest is split among the files.
+// second the paper, line numbers and the number of files; the next eight
+// name the second file; the rest is split among the files.
 #include <zlib.h>
 
 #include <cstddef>
@@ -94,6 +94,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
   PdfSettings settings;
   settings.paper = *paper_named(letter ? "letter" : "a4");
   settings.date = "D:20000101000000Z";
+  settings.line_numbers = (data[1] & 0x40) != 0;
   PdfListingWriter writer(run.out, PdfFonts{*loaded, FontFallback()}, settings,
                           diag);
   print_listing(writer, listing, run.fs, diag);

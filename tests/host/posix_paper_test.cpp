@@ -74,7 +74,7 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::optional<PaperSize> paper = choose_paper(
       std::nullopt, env, [] { return ProcessDefaults().paper_name(); }, &err);
   ASSERT_TRUE(paper) << err;
-  EXPECT_EQ(paper->name, "a4");
+  EXPECT_EQ(paper->width, paper_named("a4")->width);
   fs::remove_all(dir);
 }
 

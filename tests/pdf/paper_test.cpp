@@ -14,19 +14,19 @@ namespace {
 TEST(PaperTest, KnowsLetterAndA4InAnyCase) {
   struct Case {
     const char* name;
-    std::optional<std::string> canonical;
+    std::optional<double> width;
   };
   const Case cases[] = {
-      {"letter", "letter"},   {"Letter", "letter"}, {"LETTER", "letter"},
-      {"a4", "a4"},           {"A4", "a4"},         {"legal", std::nullopt},
-      {"a5", std::nullopt},   {"", std::nullopt},   {" a4", std::nullopt},
+      {"letter", 612},        {"Letter", 612},    {"LETTER", 612},
+      {"a4", 595.276},        {"A4", 595.276},    {"legal", std::nullopt},
+      {"a5", std::nullopt},   {"", std::nullopt}, {" a4", std::nullopt},
       {"a4\n", std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<PaperSize> paper = paper_named(c.name);
-    ASSERT_EQ(paper.has_value(), c.canonical.has_value()) << c.name;
+    ASSERT_EQ(paper.has_value(), c.width.has_value()) << c.name;
     if (paper) {
-      EXPECT_EQ(paper->name, *c.canonical) << c.name;
+      EXPECT_EQ(paper->width, *c.width) << c.name;
     }
   }
 }
@@ -100,8 +100,8 @@ TEST(PaperTest, OptionThenPapersizeThenSystemThenLetter) {
     std::optional<PaperSize> paper = choose_paper(option, env, system, &err);
     if (c.paper) {
       ASSERT_TRUE(paper) << c.what << ": " << err;
-      EXPECT_EQ(paper->name, *c.paper) << c.what;
       EXPECT_EQ(paper->width, paper_named(*c.paper)->width) << c.what;
+      EXPECT_EQ(paper->height, paper_named(*c.paper)->height) << c.what;
       EXPECT_EQ(err, "") << c.what;
     } else {
       EXPECT_FALSE(paper) << c.what;

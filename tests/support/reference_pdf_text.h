@@ -1,10 +1,11 @@
 // The text of a PDF listing's sheets written out plainly, for tests that
 // compare it with what a PDF text extractor reads back: every row of every
 // sheet, with tabs expanded, what cannot be printed in its visible form and
-// lines wrapped at a given width. It models listings whose pages each fit
-// on one sheet and whose contents fit on one. A wide character takes two
-// cells (a text extractor reading in fixed pitch gives the character once,
-// as wide as both), a combining mark or an invisible character none.
+// lines wrapped at a given width, names at the left and page numbers at the
+// right. It models listings whose pages each fit on one sheet and whose
+// contents fit on one. A wide character takes two cells (a text extractor
+// reading in fixed pitch gives the character once, as wide as both), a
+// combining mark or an invisible character none.
 #pragma once
 
 #include <algorithm>
@@ -155,14 +156,59 @@ inline std::vector<std::string> reference_text_rows(const std::string& text,
   return reference_rows(reference_cells(text, &column), columns);
 }
 
+/// The rows of a line in two parts at `columns` across: `left` from the
+/// first column, wrapped so that no row of it reaches into the last
+/// `right.size() + gap` columns, where `gap` is 2 blanks (or, with `dots`,
+/// a blank, 3 dots and a blank); on the last row the rest of `left`, then
+/// blanks (or a blank, dots and a blank) and `right` ending at the last
+/// column. A row after the first is not marked in any way.
+inline std::vector<std::string> reference_split_rows(
+    const std::vector<std::string>& left, const std::string& right, bool dots,
+    size_t columns) {
+  const size_t reserved = right.size() + (dots ? 5 : 2);
+  std::vector<std::string> rows;
+  if (columns <= reserved) {
+    if (!left.empty()) rows = reference_rows(left, columns);
+    std::vector<std::string> right_cells;
+    for (char c : right) right_cells.push_back(std::string(1, c));
+    for (const std::string& row : reference_rows(right_cells, columns))
+      rows.push_back(row);
+    return rows;
+  }
+  const size_t width = columns - reserved;
+  size_t at = 0;
+  while (left.size() - at > width) {
+    // A wide character that would be cut goes on to the next row.
+    size_t end = at + width;
+    if (end - at > 1 && left[end] == kReferenceTail) --end;
+    std::string row;
+    for (size_t k = at; k < end; ++k)
+      if (left[k] != kReferenceTail) row += left[k];
+    rows.push_back(row);
+    at = end;
+  }
+  std::string last;
+  for (size_t k = at; k < left.size(); ++k)
+    if (left[k] != kReferenceTail) last += left[k];
+  const size_t gap = columns - (left.size() - at) - right.size();
+  if (dots) {
+    last += " " + std::string(gap - 2, '.') + " ";
+  } else {
+    last += std::string(gap, ' ');
+  }
+  rows.push_back(last + right);
+  return rows;
+}
+
 /// Every sheet of the PDF listing of `files` (all counted at
 /// `lines_per_page`), each as its rows, with lines wrapped at `columns`.
 inline std::vector<std::vector<std::string>> reference_pdf_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
     long long lines_per_page, size_t columns) {
   std::vector<std::vector<std::string>> sheets;
+  const std::string title = "Table of Contents";
   std::vector<std::string> contents = {
-      "", "", reference_format("%40s", "Table of Contents", 0), ""};
+      "", "", std::string((columns - title.size()) / 2, ' ') + title, ""};
   long long next_page = 1;
   std::vector<long long> first_pages;
   std::vector<std::vector<std::string>> units;
@@ -173,11 +219,14 @@ inline std::vector<std::vector<std::string>> reference_pdf_sheets(
         (static_cast<long long>(units.back().size()) + lines_per_page - 1) /
         lines_per_page;
   }
+  auto name_cells = [](const std::string& name) {
+    long long column = 0;
+    return reference_cells(name, &column);
+  };
   for (size_t f = 0; f < files.size(); ++f) {
     for (const std::string& row :
-         reference_text_rows(reference_format("%40s ..... %3lld",
-                                              files[f].first, first_pages[f]),
-                             columns))
+         reference_split_rows(name_cells(files[f].first),
+                              std::to_string(first_pages[f]), true, columns))
       contents.push_back(row);
   }
   sheets.push_back(contents);
@@ -199,11 +248,11 @@ inline std::vector<std::vector<std::string>> reference_pdf_sheets(
         end_stretch();
         sheets.emplace_back();
         sheet = &sheets.back();
-        for (const std::string& row : reference_text_rows(
-                 reference_format("%50s  Page - %3lld", files[f].first,
-                                  first_pages[f] + static_cast<long long>(u) /
-                                                       lines_per_page),
-                 columns))
+        const long long page =
+            first_pages[f] + static_cast<long long>(u) / lines_per_page;
+        for (const std::string& row : reference_split_rows(
+                 name_cells(files[f].first), "Page - " + std::to_string(page),
+                 false, columns))
           sheet->push_back(row);
         sheet->push_back("");
       }

@@ -49,12 +49,13 @@ inline const std::string kHelpText =
     kUsageText +
     "\r\n"
     "Options:\r\n"
-    "  -n             n lines per page, from 1 to 32767 (default is 55)\r\n"
-    "  --pdf          write the listing as a PDF, to a file or a pipe\r\n"
-    "  --paper=NAME   lay the PDF out for letter or a4 paper\r\n"
-    "  --font=FILE    draw the PDF in the TrueType font FILE\r\n"
-    "  --help         write this help and exit\r\n"
-    "  --version      write the version and exit\r\n"
+    "  -n               n lines per page, from 1 to 32767 (default is 55)\r\n"
+    "  --pdf            write the listing as a PDF, to a file or a pipe\r\n"
+    "  --paper=NAME     lay the PDF out for letter or a4 paper\r\n"
+    "  --font=FILE      draw the PDF in the TrueType font FILE\r\n"
+    "  --line-numbers   print each line's number beside it in the PDF\r\n"
+    "  --help           write this help and exit\r\n"
+    "  --version        write the version and exit\r\n"
     "\r\n"
     "The whole manual: man vellix\r\n";
 
