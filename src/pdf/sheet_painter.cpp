@@ -17,6 +17,9 @@ constexpr const char* kMarkerStroke = "0 0.35 0.75 RG\n";
 constexpr const char* kPlainFill = "0 g\n";
 constexpr const char* kGreyFill = "0.45 g\n";
 constexpr const char* kGreyStroke = "0.45 G\n";
+// How far a glyph narrower than its cells moves in from their left edge
+// at most, in thousandths of the type size.
+constexpr int kMostLead = 50;
 // The rule under a header, in points: as thin as prints reliably.
 constexpr double kRuleWidth = 0.25;
 
@@ -88,7 +91,10 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const int advance = font.advance(g.glyph);
     const int width = font.set_width(g.glyph, span);
     if (advance <= span || advance <= 0) {
-      const int before = (span - advance) / 2;
+      // Centred, but never moved on by more than a text extractor takes
+      // for the gap between two letters of a word (poppler sees a blank
+      // from a tenth of the type size on).
+      const int before = std::min((span - advance) / 2, kMostLead);
       show(g.glyph, before, span - before - width);
       return;
     }

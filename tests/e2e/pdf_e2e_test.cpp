@@ -88,6 +88,30 @@ std::vector<std::string> extracted_sheets(const std::string& pdf) {
   return sheets;
 }
 
+// `text` without the blanks right after each wide character: where a text
+// extractor reading in fixed pitch puts the column after a character two
+// cells wide is its own guess (the bounding boxes test where they land).
+std::string without_blanks_after_wide(const std::string& text) {
+  std::string out;
+  const std::vector<std::string> lines = split(text, '\n');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (i > 0) out += '\n';
+    long long column = 0;
+    bool after_wide = false;
+    for (const std::string& cell : testing::reference_cells(line, &column)) {
+      if (cell == testing::kReferenceTail) {
+        after_wide = true;
+        continue;
+      }
+      if (cell == " " && after_wide) continue;
+      after_wide = false;
+      out += cell;
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> expected_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
     long long lines_per_page, size_t columns) {
@@ -225,7 +249,9 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     const auto sheets = extracted_sheets(pdf);
     ASSERT_EQ(sheets.size(), expected.size()) << c.paper;
     for (size_t i = 0; i < sheets.size(); ++i)
-      EXPECT_EQ(sheets[i], expected[i]) << c.paper << ", sheet " << i + 1;
+      EXPECT_EQ(without_blanks_after_wide(sheets[i]),
+                without_blanks_after_wide(expected[i]))
+          << c.paper << ", sheet " << i + 1;
 
     // The main font first, then the fallbacks, each embedded as a subset,
     // drawn by glyph ids, with a ToUnicode map.

@@ -3,9 +3,9 @@
 // sheet, with tabs expanded, what cannot be printed in its visible form and
 // lines wrapped at a given width, names at the left and page numbers at the
 // right. It models listings whose pages each fit on one sheet and whose
-// contents fit on one. A wide character takes two cells (a text extractor
-// reading in fixed pitch gives the character once, as wide as both), a
-// combining mark or an invisible character none.
+// contents fit on one. A wide character takes two cells (the second given
+// as a blank, as a terminal shows it), a combining mark or an invisible
+// character none.
 #pragma once
 
 #include <algorithm>
@@ -141,7 +141,7 @@ inline std::vector<std::string> reference_rows(
       --end;
     std::string row;
     for (size_t k = at; k < end; ++k)
-      if (cells[k] != kReferenceTail) row += cells[k];
+      row += cells[k] == kReferenceTail ? " " : cells[k];
     rows.push_back(row);
     if (cells.empty()) break;
     at = end;
@@ -183,13 +183,13 @@ inline std::vector<std::string> reference_split_rows(
     if (end - at > 1 && left[end] == kReferenceTail) --end;
     std::string row;
     for (size_t k = at; k < end; ++k)
-      if (left[k] != kReferenceTail) row += left[k];
+      row += left[k] == kReferenceTail ? " " : left[k];
     rows.push_back(row);
     at = end;
   }
   std::string last;
   for (size_t k = at; k < left.size(); ++k)
-    if (left[k] != kReferenceTail) last += left[k];
+    last += left[k] == kReferenceTail ? " " : left[k];
   const size_t gap = columns - (left.size() - at) - right.size();
   if (dots) {
     last += " " + std::string(gap - 2, '.') + " ";
