@@ -361,3 +361,26 @@ TEST(PageLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
 
 }  // namespace
 }  // namespace vellix
+
+namespace vellix {
+namespace {
+
+TEST(PageLinesTest, ALineCutAtASheetKeepsTheMarksOfItsRest) {
+  // "ae\u0301i\u0308" then the first two cells go to an earlier sheet:
+  // the accent on e goes with them, the diaeresis stays on i.
+  PageLines lines;
+  PageLine& line = lines.add();
+  line = line_of_text("ae\xcc\x81i\xcc\x88o");
+  ASSERT_EQ(line.extras.size(), 2u);
+  lines.drop_front(0, 2);
+  const PageLine& rest = lines.view().front();
+  EXPECT_TRUE(rest.continued);
+  ASSERT_EQ(rest.cells.size(), 2u);
+  ASSERT_EQ(rest.extras.size(), 1u);
+  EXPECT_EQ(rest.extras[0].cell, 0u);
+  EXPECT_EQ(rest.extras[0].code, 0x308u);
+  EXPECT_TRUE(rest.extras[0].drawn);
+}
+
+}  // namespace
+}  // namespace vellix
