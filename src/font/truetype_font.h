@@ -1,4 +1,5 @@
-// A TrueType font read for embedding in a PDF: its metrics, its map from
+// A TrueType or OpenType font read for embedding in a PDF (its outlines
+// TrueType, or CFF through cff_outlines.h): its metrics, its map from
 // characters to glyphs, the advance of each glyph, and a subset of it that
 // holds only the glyphs a document uses. Every table is checked before it
 // is trusted, so a damaged or hostile file gives a message, never a read
@@ -37,8 +38,9 @@ struct FontMetrics {
 /// A parsed TrueType font; cheap to copy (the file's bytes are shared).
 class TrueTypeFont {
  public:
-  /// Parses and checks a TrueType (glyf) font file; nothing with *err set
-  /// (damaged, not TrueType, licence forbids embedding, ...).
+  /// Parses and checks a TrueType or OpenType font file (glyf or CFF
+  /// outlines), face `face` of a collection; nothing with *err set
+  /// (damaged, not a font, licence forbids embedding, ...).
   static std::optional<TrueTypeFont> parse(std::string bytes, std::string* err,
                                            int face = 0);
   /// The font's metrics for a font descriptor.
