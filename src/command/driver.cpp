@@ -97,6 +97,10 @@ int vellix_main(const ArgumentList& args, Host& host) {
       diag.program_error(err);
       return 1;
     }
+    if (options.verbose) {
+      diag.program_error("PDF font: " + pdf->font_path + " (" +
+                         pdf->font_source + ")");
+    }
   }
 
   Listing listing;

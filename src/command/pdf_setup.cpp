@@ -1,15 +1,9 @@
 #include "command/pdf_setup.h"
 
+#include "font/visible_text.h"
 #include "pdf/pdf_date.h"
 
 namespace vellix {
-
-namespace {
-// zlib's fastest level. Measured on 62 MB of C headers: level 6 makes the
-// PDF 12% smaller (34 MB against 39 MB) but takes half as long again, and
-// compression is most of the work.
-constexpr int kCompressionLevel = 1;
-}  // namespace
 
 std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err) {
@@ -22,14 +16,22 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   PdfSettings settings;
   std::optional<PaperSize> paper = choose_paper(
-      options.paper, host.env, [&] { return host.system.paper_name(); }, err);
-  if (!paper) return std::nullopt;
+      options.paper, host.env,
+      [&](std::optional<std::string>* name, std::string* why) {
+        return host.system.paper_name(name, why);
+      },
+      err);
+  if (!paper) {
+    // The message may quote PAPERSIZE or PAPERCONF, whose control bytes
+    // would reach the terminal.
+    *err = visible_text(*err);
+    return std::nullopt;
+  }
   settings.paper = *paper;
   std::optional<std::string> date =
       document_date(host.env, host.system.now_seconds(), err);
   if (!date) return std::nullopt;
   settings.date = *date;
-  settings.compression_level = kCompressionLevel;
   settings.workers = PdfDocument::workers_for_this_machine();
   settings.line_numbers = options.line_numbers;
 
@@ -40,10 +42,15 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     }
   }
   std::optional<std::string> path;
+  std::string source = "named by --font=";
   if (!options.fonts.empty()) {
     path = options.fonts.front();
   } else {
-    path = host.system.font_file();
+    source = "the system's monospaced font";
+    if (!host.system.font_file(&path, err)) {
+      *err = visible_text(*err);  // it quotes FONTCONFIG_FILE
+      return std::nullopt;
+    }
   }
   if (!path) {
     *err = "no monospaced TrueType font found; name one with --font=FILE";
@@ -63,7 +70,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   return PdfSetup{
       PdfFonts{std::move(*font),
                FontFallback(std::move(named), &host.fs, &host.system, *path)},
-      settings};
+      settings, *path, source};
 }
 
 }  // namespace vellix

@@ -17,6 +17,8 @@ namespace vellix {
 struct PdfSetup {
   PdfFonts fonts;
   PdfSettings settings;
+  std::string font_path;
+  std::string font_source;  // "--font=", or the system's font
 };
 
 /// The setup for `options` on `host`, the paper chosen here once for the

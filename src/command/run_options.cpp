@@ -30,6 +30,8 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
     {"--line-numbers", "", "print each line's number beside it in the PDF",
      [](RunOptions& o, std::string_view) { o.line_numbers = true; }},
+    {"--verbose", "", "with --pdf, say which font the PDF is drawn in",
+     [](RunOptions& o, std::string_view) { o.verbose = true; }},
     {"--help", "", "write this help and exit",
      [](RunOptions& o, std::string_view) {
        answer_with(o, LongOption::kHelp);

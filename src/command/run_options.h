@@ -42,6 +42,8 @@ struct RunOptions {
   std::optional<std::string> paper;
   /// "--line-numbers": each line's number beside it in the PDF.
   bool line_numbers = false;
+  /// "--verbose": say on standard error which font the PDF is set in.
+  bool verbose = false;
   std::vector<InputStep> inputs;
 };
 

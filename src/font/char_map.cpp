@@ -177,16 +177,11 @@ std::string CharMap::table_for(const std::vector<bool>& keep) const {
   std::string format4;
   if (bmp_fits) {
     const auto segments = static_cast<uint16_t>(bmp.size());
-    uint16_t selector = 0;
-    while ((2u << selector) <= segments) ++selector;
-    const auto range = static_cast<uint16_t>(2u << selector);
     put_u16(&format4, 4);
     put_u16(&format4, static_cast<uint16_t>(16 + 8 * segments));
     put_u16(&format4, 0);  // language
     put_u16(&format4, static_cast<uint16_t>(2 * segments));
-    put_u16(&format4, range);
-    put_u16(&format4, selector);
-    put_u16(&format4, static_cast<uint16_t>(2 * segments - range));
+    put_search_fields(&format4, segments, 2);
     for (const Range& r : bmp) put_u16(&format4, static_cast<uint16_t>(r.last));
     put_u16(&format4, 0);  // reserved
     for (const Range& r : bmp) {

@@ -74,6 +74,18 @@ inline void put_u32(std::string* out, uint32_t value) {
   put_u16(out, static_cast<uint16_t>(value & 0xFFFF));
 }
 
+/// Appends the fields that let a reader binary-search `count` entries of
+/// `unit` bytes each (searchRange, entrySelector, rangeShift), as the table
+/// directory and the cmap's format 4 both have them.
+inline void put_search_fields(std::string* out, uint16_t count, size_t unit) {
+  uint16_t selector = 0;
+  while ((2u << selector) <= count) ++selector;
+  const auto range = static_cast<uint16_t>((1u << selector) * unit);
+  put_u16(out, range);
+  put_u16(out, selector);
+  put_u16(out, static_cast<uint16_t>(count * unit - range));
+}
+
 /// Overwrites the four bytes at `offset` (which must fit) with `value`.
 inline void set_u32(std::string* out, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) {

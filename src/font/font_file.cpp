@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -28,20 +29,27 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
   if (in->facts().kind == FileKind::kDirectory) {
     return failed("is a directory, not a font file");
   }
+  // Each read stops at the limit, so that the buffer, whose capacity
+  // doubles as it grows, never holds more than the limit; one more byte,
+  // read aside, tells a font of exactly the limit from a larger file.
   std::string bytes;
   constexpr size_t kBlock = 1 << 16;
   while (true) {
     const size_t at = bytes.size();
-    bytes.resize(at + kBlock);
     size_t got = 0;
-    if (!in->read(bytes.data() + at, kBlock, &got, &reason)) {
+    if (at == kMaxFontFileSize) {
+      char extra = 0;
+      if (!in->read(&extra, 1, &got, &reason)) return failed(reason);
+      if (got == 0) break;
+      return failed("too large for a font file (over 128 MiB)");
+    }
+    const size_t want = std::min(kBlock, kMaxFontFileSize - at);
+    bytes.resize(at + want);
+    if (!in->read(bytes.data() + at, want, &got, &reason)) {
       return failed(reason);
     }
     bytes.resize(at + got);
     if (got == 0) break;
-    if (bytes.size() > kMaxFontFileSize) {
-      return failed("too large for a font file (over 128 MiB)");
-    }
   }
   std::optional<TrueTypeFont> font =
       TrueTypeFont::parse(std::move(bytes), &reason, face);

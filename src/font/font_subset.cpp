@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "font/name_table.h"
+#include "font/table_fields.h"
 #include "font/truetype_font.h"
 
 namespace vellix {
@@ -17,38 +19,15 @@ std::string copy_of(ByteSpan bytes) {
 
 // The name table's records from the copyright notice to the PostScript
 // name (IDs 0 to 6), in their order; the long ones after them (licence
-// text, addresses) are left out. Damaged records are passed over.
+// text, addresses) are left out.
 std::string names_of(std::optional<ByteSpan> name) {
-  std::vector<size_t> records;
+  std::vector<NameRecord> records;
   if (name) {
-    const uint16_t count = name->u16(2);
-    const uint16_t storage = name->u16(4);
-    for (size_t i = 0; i < count && name->has(6 + 12 * i, 12); ++i) {
-      const size_t at = 6 + 12 * i;
-      if (name->u16(at + 6) <= kLastNameKept &&
-          name->has(size_t{storage} + name->u16(at + 10), name->u16(at + 8))) {
-        records.push_back(at);
-      }
+    for (const NameRecord& r : name_records(*name)) {
+      if (r.name_id <= kLastNameKept) records.push_back(r);
     }
   }
-  std::string out, strings;
-  put_u16(&out, 0);
-  put_u16(&out, static_cast<uint16_t>(records.size()));
-  put_u16(&out, static_cast<uint16_t>(6 + 12 * records.size()));
-  for (size_t at : records) {
-    const uint16_t length = name->u16(at + 8);
-    if (strings.size() + length > 0xFFFF) break;
-    for (size_t k = 0; k < 8; k += 2) put_u16(&out, name->u16(at + k));
-    put_u16(&out, length);
-    put_u16(&out, static_cast<uint16_t>(strings.size()));
-    const ByteSpan text =
-        name->sub(size_t{name->u16(4)} + name->u16(at + 10), length);
-    strings.append(text.data(), text.size());
-  }
-  // A record left out for want of room: the count says what was written.
-  set_u16(&out, 2, static_cast<uint16_t>((out.size() - 6) / 12));
-  set_u16(&out, 4, static_cast<uint16_t>(out.size()));
-  return out + strings;
+  return name_table_of(records);
 }
 
 // A post table of format 3, which names no glyphs, with the italic angle,
@@ -56,7 +35,7 @@ std::string names_of(std::optional<ByteSpan> name) {
 std::string post_of(std::optional<ByteSpan> post) {
   std::string out;
   put_u32(&out, 0x00030000);
-  for (size_t at = 4; at < 16; at += 4) {
+  for (size_t at = field::kPostItalicAngle; at < field::kPostSize; at += 4) {
     put_u32(&out, post ? post->u32(at) : 0);
   }
   out.append(16, '\0');  // memory use when downloaded: unknown
@@ -134,11 +113,11 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
   }
 
   std::string head = copy_of(*table("head"));
-  set_u16(&head, 50, long_offsets ? 1 : 0);
+  set_u16(&head, field::kHeadIndexToLocFormat, long_offsets ? 1 : 0);
   std::string hhea = copy_of(*table("hhea"));
-  set_u16(&hhea, 34, metrics);
+  set_u16(&hhea, field::kHheaNumberOfHMetrics, metrics);
   std::string maxp = copy_of(*table("maxp"));
-  set_u16(&maxp, 4, static_cast<uint16_t>(count));
+  set_u16(&maxp, field::kMaxpNumGlyphs, static_cast<uint16_t>(count));
 
   std::vector<SfntTableData> tables;
   tables.push_back({table_tag("head"), std::move(head)});

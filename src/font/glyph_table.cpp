@@ -1,5 +1,8 @@
 #include "font/glyph_table.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vellix {
 
 namespace {
@@ -38,7 +41,59 @@ bool is_composite(ByteSpan outline) {
   return outline.size() >= kGlyphHeaderSize && outline.s16(0) < 0;
 }
 
+// Real fonts nest composites a few levels (DejaVu Sans Mono 4); font
+// readers refuse a font whose composites loop or nest far deeper, and then
+// print its letters blank, so such a font is refused here as damaged.
+constexpr int kMaxComponentDepth = 16;
+
 }  // namespace
+
+// A depth-first walk of the component graph with an explicit stack, so
+// that a chain of thousands of composites cannot overflow the call stack.
+bool GlyphTable::components_nest_soundly() const {
+  constexpr int kUnknown = -1, kOnPath = -2;
+  const size_t count = offsets_.size() - 1;
+  std::vector<int> depth(count, kUnknown);
+  struct Step {
+    uint16_t glyph;
+    std::vector<uint16_t> parts;
+    size_t next = 0;
+    int deepest = -1;  // of the parts walked so far
+  };
+  std::vector<Step> path;
+  auto enter = [&](uint16_t g) {
+    depth[g] = kOnPath;
+    Step step{g, {}};
+    components(g, &step.parts);
+    path.push_back(std::move(step));
+  };
+  for (size_t start = 0; start < count; ++start) {
+    if (depth[start] != kUnknown) continue;
+    enter(static_cast<uint16_t>(start));
+    while (!path.empty()) {
+      Step& step = path.back();
+      if (step.next < step.parts.size()) {
+        const uint16_t part = step.parts[step.next++];
+        if (depth[part] == kOnPath) return false;  // a loop
+        if (depth[part] == kUnknown) {
+          if (path.size() > kMaxComponentDepth) return false;
+          enter(part);
+        } else {
+          step.deepest = std::max(step.deepest, depth[part]);
+        }
+        continue;
+      }
+      const int own = step.parts.empty() ? 0 : step.deepest + 1;
+      if (own > kMaxComponentDepth) return false;
+      depth[step.glyph] = own;
+      path.pop_back();
+      if (!path.empty()) {
+        path.back().deepest = std::max(path.back().deepest, own);
+      }
+    }
+  }
+  return true;
+}
 
 bool GlyphTable::read(ByteSpan loca, ByteSpan glyf, bool long_offsets,
                       uint16_t glyph_count, std::string* err) {
@@ -76,6 +131,13 @@ bool GlyphTable::read(ByteSpan loca, ByteSpan glyf, bool long_offsets,
       *err = "damaged font (glyf table)";
       return false;
     }
+  }
+  if (!components_nest_soundly()) {
+    offsets_.clear();
+    *err =
+        "damaged font (glyf table: a composite glyph contains itself or "
+        "nests too deep)";
+    return false;
   }
   return true;
 }

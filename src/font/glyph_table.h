@@ -16,8 +16,9 @@ class GlyphTable {
  public:
   /// Reads `loca` (long offsets or short ones) for `glyph_count` glyphs of
   /// `glyf`, which must outlive this table. False with `*err` when an
-  /// offset decreases or lies past glyf, or a glyph is too short to read or
-  /// names a component that does not exist.
+  /// offset decreases or lies past glyf, or a glyph is too short to read,
+  /// names a component that does not exist, or is a composite that contains
+  /// itself or nests its components too deep.
   bool read(ByteSpan loca, ByteSpan glyf, bool long_offsets,
             uint16_t glyph_count, std::string* err);
   /// The outline bytes of `glyph`; empty for a glyph without one.
@@ -27,6 +28,8 @@ class GlyphTable {
   void components(uint16_t glyph, std::vector<uint16_t>* out) const;
 
  private:
+  bool components_nest_soundly() const;
+
   ByteSpan glyf_;
   std::vector<uint32_t> offsets_;  // glyph_count + 1, ascending
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "font/table_fields.h"
+
 namespace vellix {
 
 namespace {
@@ -102,22 +104,18 @@ std::string write_sfnt(std::vector<SfntTableData> tables) {
               return a.tag < b.tag;
             });
   const auto count = static_cast<uint16_t>(tables.size());
-  uint16_t entry_selector = 0;
-  while ((2u << entry_selector) <= count) ++entry_selector;
-  const auto search_range = static_cast<uint16_t>((1u << entry_selector) * 16);
-
   std::string out;
   put_u32(&out, kTrueTypeVersion);
   put_u16(&out, count);
-  put_u16(&out, search_range);
-  put_u16(&out, entry_selector);
-  put_u16(&out, static_cast<uint16_t>(count * 16 - search_range));
+  put_search_fields(&out, count, kTableRecordSize);
   size_t offset = kOffsetTableSize + kTableRecordSize * count;
   size_t head_at = 0;
   bool has_head = false;
   for (SfntTableData& t : tables) {
-    if (t.tag == table_tag("head") && t.bytes.size() >= 12) {
-      set_u32(&t.bytes, 8, 0);  // checkSumAdjustment counts as 0 in sums
+    if (t.tag == table_tag("head") &&
+        t.bytes.size() >= field::kHeadCheckSumAdjustment + 4) {
+      // checkSumAdjustment counts as 0 in sums
+      set_u32(&t.bytes, field::kHeadCheckSumAdjustment, 0);
       head_at = offset;
       has_head = true;
     }
@@ -132,7 +130,9 @@ std::string write_sfnt(std::vector<SfntTableData> tables) {
     out += t.bytes;
     out.append((4 - t.bytes.size() % 4) % 4, '\0');
   }
-  if (has_head) set_u32(&out, head_at + 8, 0xB1B0AFBA - sfnt_checksum(out));
+  if (has_head)
+    set_u32(&out, head_at + field::kHeadCheckSumAdjustment,
+            0xB1B0AFBA - sfnt_checksum(out));
   return out;
 }
 

@@ -3,17 +3,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "font/name_table.h"
+#include "font/table_fields.h"
+
 namespace vellix {
 
 namespace {
 
 constexpr uint32_t kHeadMagic = 0x5F0F3CF5;
-constexpr size_t kHeadSize = 54;
-constexpr size_t kHheaSize = 36;
-constexpr size_t kMaxpSize = 6;
-constexpr size_t kOs2Size = 10;   // through fsType
-constexpr size_t kPostSize = 16;  // through isFixedPitch
 constexpr size_t kMaxNameLength = 63;
+constexpr uint16_t kPostScriptNameId = 6;
+constexpr uint16_t kPlatformUnicode = 0;
+constexpr uint16_t kPlatformMacintosh = 1;
+constexpr uint16_t kPlatformWindows = 3;
 
 // OS/2 fsType: the licence's embedding permissions.
 constexpr uint16_t kRestrictedLicence = 0x0002;
@@ -44,27 +46,20 @@ std::string pdf_safe_name(const std::string& raw) {
 // first, then the Macintosh one, then the Unicode platform's. Damaged
 // records are passed over; the name only labels the font.
 std::string postscript_name(ByteSpan name) {
-  const uint16_t count = name.u16(2);
-  const uint16_t storage = name.u16(4);
-  if (!name.has(6, size_t{count} * 12)) return {};
   std::string best;
   int best_rank = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = 6 + 12 * i;
-    const uint16_t platform = name.u16(at), encoding = name.u16(at + 2);
-    if (name.u16(at + 6) != 6) continue;
-    const ByteSpan text =
-        name.sub(size_t{storage} + name.u16(at + 10), name.u16(at + 8));
-    if (text.size() == 0) continue;
-    const bool wide = platform == 3 || platform == 0;
-    const int rank = platform == 3                      ? 3
-                     : (platform == 1 && encoding == 0) ? 2
-                     : platform == 0                    ? 1
-                                                        : 0;
+  for (const NameRecord& r : name_records(name)) {
+    if (r.name_id != kPostScriptNameId || r.text.size() == 0) continue;
+    const bool wide =
+        r.platform == kPlatformWindows || r.platform == kPlatformUnicode;
+    const int rank = r.platform == kPlatformWindows                          ? 3
+                     : (r.platform == kPlatformMacintosh && r.encoding == 0) ? 2
+                     : r.platform == kPlatformUnicode                        ? 1
+                                                      : 0;
     if (rank <= best_rank) continue;
     std::string s;
-    for (size_t k = 0; k < text.size(); k += wide ? 2 : 1) {
-      const uint16_t c = wide ? text.u16(k) : text.u8(k);
+    for (size_t k = 0; k < r.text.size(); k += wide ? 2 : 1) {
+      const uint16_t c = wide ? r.text.u16(k) : r.text.u8(k);
       if (c < 0x80) s += static_cast<char>(c);
     }
     best = s;
@@ -94,16 +89,19 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
   }
   const ByteSpan head = *table("head"), hhea = *table("hhea"),
                  maxp = *table("maxp");
-  if (head.size() < kHeadSize || head.u32(12) != kHeadMagic ||
-      head.u16(18) < 16 || head.u16(18) > 16384 || head.u16(50) > 1) {
+  if (head.size() < field::kHeadSize ||
+      head.u32(field::kHeadMagicNumber) != kHeadMagic ||
+      head.u16(field::kHeadUnitsPerEm) < 16 ||
+      head.u16(field::kHeadUnitsPerEm) > 16384 ||
+      head.u16(field::kHeadIndexToLocFormat) > 1) {
     return fail(err, "damaged font (head table)");
   }
-  if (maxp.size() < kMaxpSize || maxp.u16(4) == 0) {
+  if (maxp.size() < field::kMaxpSize || maxp.u16(field::kMaxpNumGlyphs) == 0) {
     return fail(err, "damaged font (maxp table)");
   }
-  glyph_count_ = maxp.u16(4);
-  long_metrics_ = hhea.u16(34);
-  if (hhea.size() < kHheaSize || long_metrics_ == 0 ||
+  glyph_count_ = maxp.u16(field::kMaxpNumGlyphs);
+  long_metrics_ = hhea.u16(field::kHheaNumberOfHMetrics);
+  if (hhea.size() < field::kHheaSize || long_metrics_ == 0 ||
       long_metrics_ > glyph_count_) {
     return fail(err, "damaged font (hhea table)");
   }
@@ -119,8 +117,9 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
         return fail(err, std::string("damaged font (no ") + tag + " table)");
       }
     }
-    if (!glyphs_.read(*table("loca"), *table("glyf"), head.u16(50) == 1,
-                      glyph_count_, err))
+    if (!glyphs_.read(*table("loca"), *table("glyf"),
+                      head.u16(field::kHeadIndexToLocFormat) == 1, glyph_count_,
+                      err))
       return false;
   }
   if (!char_map_.read(*table("cmap"), glyph_count_, err)) return false;
@@ -129,18 +128,19 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
     has_bitmaps_ = has_bitmaps_ || table(tag).has_value();
 
   FontMetrics& m = metrics_;
-  m.units_per_em = head.u16(18);
-  m.x_min = head.s16(36);
-  m.y_min = head.s16(38);
-  m.x_max = head.s16(40);
-  m.y_max = head.s16(42);
-  m.ascent = hhea.s16(4);
-  m.descent = hhea.s16(6);
+  m.units_per_em = head.u16(field::kHeadUnitsPerEm);
+  m.x_min = head.s16(field::kHeadXMin);
+  m.y_min = head.s16(field::kHeadXMin + 2);
+  m.x_max = head.s16(field::kHeadXMin + 4);
+  m.y_max = head.s16(field::kHeadXMin + 6);
+  m.ascent = hhea.s16(field::kHheaAscender);
+  m.descent = hhea.s16(field::kHheaDescender);
   if (m.descent > 0) m.descent = static_cast<int16_t>(-m.descent);
   m.cap_height = 0;
   if (auto os2 = table("OS/2")) {
-    if (os2->size() < kOs2Size) return fail(err, "damaged font (OS/2 table)");
-    const uint16_t fs_type = os2->u16(8);
+    if (os2->size() < field::kOs2Size)
+      return fail(err, "damaged font (OS/2 table)");
+    const uint16_t fs_type = os2->u16(field::kOs2FsType);
     if ((fs_type & kRestrictedLicence) != 0 &&
         (fs_type & kLessRestrictive) == 0) {
       return fail(err,
@@ -153,8 +153,13 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
                   "(bitmap embedding only, OS/2 fsType)");
     }
     may_subset_ = (fs_type & kNoSubsetting) == 0;
-    if (os2->u16(4) != 0) m.weight_class = os2->u16(4);
-    if (os2->u16(0) >= 2 && os2->has(88, 2)) m.cap_height = os2->s16(88);
+    if (os2->u16(field::kOs2WeightClass) != 0) {
+      m.weight_class = os2->u16(field::kOs2WeightClass);
+    }
+    if (os2->u16(field::kOs2Version) >= 2 &&
+        os2->has(field::kOs2CapHeight, 2)) {
+      m.cap_height = os2->s16(field::kOs2CapHeight);
+    }
   }
   if (m.cap_height <= 0) {
     // Without a stated cap height, the top of the "H" gives it.
@@ -162,9 +167,11 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
     m.cap_height = h.size() != 0 && glyph_for('H') != 0 ? h.s16(8) : m.ascent;
   }
   if (auto post = table("post")) {
-    if (post->size() < kPostSize) return fail(err, "damaged font (post table)");
-    m.italic_angle = static_cast<int32_t>(post->u32(4)) / 65536.0;
-    m.fixed_pitch = post->u32(12) != 0;
+    if (post->size() < field::kPostSize)
+      return fail(err, "damaged font (post table)");
+    m.italic_angle =
+        static_cast<int32_t>(post->u32(field::kPostItalicAngle)) / 65536.0;
+    m.fixed_pitch = post->u32(field::kPostIsFixedPitch) != 0;
   }
   if (auto name = table("name")) {
     m.postscript_name = pdf_safe_name(postscript_name(*name));

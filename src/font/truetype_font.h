@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
 #include "font/cff_outlines.h"
 #include "font/char_map.h"
 #include "font/font_bytes.h"
 #include "font/glyph_table.h"
 #include "font/sfnt_file.h"
+#include "host/host.h"
 
 namespace vellix {
 

@@ -134,10 +134,16 @@ class FallbackFonts {
 class SystemDefaults {
  public:
   virtual ~SystemDefaults() = default;
-  /// The system's monospaced TrueType font file, if it has one.
-  virtual std::optional<std::string> font_file() const = 0;
-  /// The system's default paper name as the system spells it, if any.
-  virtual std::optional<std::string> paper_name() const = 0;
+  /// Sets `*file` to the system's monospaced TrueType font file, or to
+  /// nothing when it has none; false with `*err` when the system's font
+  /// setting cannot be read safely.
+  virtual bool font_file(std::optional<std::string>* file,
+                         std::string* err) const = 0;
+  /// Sets `*name` to the system's default paper name as the system spells
+  /// it, or to nothing; false with `*err` when the setting cannot be read
+  /// safely.
+  virtual bool paper_name(std::optional<std::string>* name,
+                          std::string* err) const = 0;
   /// The fonts to draw with where `main_font` lacks a character; none when
   /// the system has no such list.
   virtual std::unique_ptr<FallbackFonts> fallback_fonts(
@@ -149,14 +155,21 @@ class SystemDefaults {
   virtual int64_t now_seconds() const = 0;
 };
 
-/// The running system's defaults: fontconfig's "monospace" on POSIX
-/// systems, Consolas else Courier New from the Windows fonts folder; the
-/// paper of libpaper (PAPERSIZE, PAPERCONF, /etc/papersize) on POSIX, of
-/// the user's locale ("a4" or "letter") on Windows; the system clock.
+/// The running system's defaults: on POSIX systems the first font of
+/// fontconfig's "monospace" that is TrueType and that fontconfig measures
+/// as monospaced, on Windows Consolas else Courier New from the Windows
+/// fonts folder; the paper of libpaper (PAPERSIZE, PAPERCONF,
+/// /etc/papersize) on POSIX, of the user's locale ("a4" or "letter") on
+/// Windows; the system clock. On POSIX, a FONTCONFIG_FILE that is not a
+/// regular file, or a papersize file that is not a regular file of at most
+/// 64 KiB, is refused with where its name came from before the library
+/// reads it: it could make the library wait for ever or run out of memory.
 class ProcessDefaults final : public SystemDefaults {
  public:
-  std::optional<std::string> font_file() const override;
-  std::optional<std::string> paper_name() const override;
+  bool font_file(std::optional<std::string>* file,
+                 std::string* err) const override;
+  bool paper_name(std::optional<std::string>* name,
+                  std::string* err) const override;
   /// On POSIX systems the outline fonts in the order fontconfig sorts them
   /// for the main font's family; on Windows a fixed list from the fonts
   /// folder (see win32_fonts.cpp). Asking costs time (fontconfig reads its

@@ -171,7 +171,43 @@ FileFacts descriptor_facts(int fd) {
   return facts_of(st, fd);
 }
 
+const char* kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::kDirectory:
+      return "a directory";
+    case FileKind::kPipe:
+      return "a FIFO";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kTerminal:
+      return "a terminal";
+    case FileKind::kCharDevice:
+      return "a character device";
+    default:
+      return "a device";
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> unfit_setting_file(const std::string& path,
+                                              uint64_t most_bytes) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  const FileKind kind = known ? kind_of(st, fd) : FileKind::kOther;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  if (kind != FileKind::kRegular) {
+    return std::string("is ") + kind_name(kind) + ", not a regular file";
+  }
+  if (static_cast<uint64_t>(st.st_size) > most_bytes) {
+    return "is too large (over " + std::to_string(most_bytes) + " bytes)";
+  }
+  return std::nullopt;
+}
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,15 @@ class PosixDirectorySearch : public DirectorySearch {
   std::string last_part_;
   bool show_hidden_ = false;
 };
+
+/// Why the file `path` must not be handed to a library that reads it to
+/// its end with no limit (libpaper, fontconfig): it is not a regular file
+/// (a FIFO would make it wait, /dev/zero never ends), or it holds more
+/// than `most_bytes`. Nothing when it is fit, and when it cannot be opened
+/// at all, which the library reports or passes over itself. Asks without
+/// waiting on a FIFO or a device.
+std::optional<std::string> unfit_setting_file(const std::string& path,
+                                              uint64_t most_bytes);
 
 /// The process environment through getenv.
 class PosixEnvironment : public Environment {

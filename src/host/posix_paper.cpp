@@ -4,20 +4,41 @@
 
 #include <cstdlib>
 
-#include "host/host.h"
+#include "host/posix_host.h"
 
 namespace vellix {
 
+namespace {
+
+// A papersize file holds one name and perhaps a few comment lines.
+constexpr uint64_t kMostPapersizeBytes = 64 * 1024;
+
+}  // namespace
+
 // libpaper looks at PAPERSIZE, then the file named by PAPERCONF, then
-// /etc/papersize; it answers nothing when no such file can be read.
-std::optional<std::string> ProcessDefaults::paper_name() const {
-  if (paperinit() != 0) return std::nullopt;
-  char* name = systempapername();
-  std::optional<std::string> result;
-  if (name != nullptr) result = std::string(name);
-  std::free(name);
+// /etc/papersize; it answers nothing when no such file can be read. It
+// reads the file to the first word, however long, with plain stdio, so
+// that only a regular file of a papersize file's size may reach it.
+bool ProcessDefaults::paper_name(std::optional<std::string>* name,
+                                 std::string* err) const {
+  name->reset();
+  if (std::getenv("PAPERSIZE") == nullptr) {
+    const char* named = std::getenv("PAPERCONF");
+    const std::string file = named != nullptr ? named : "/etc/papersize";
+    if (std::optional<std::string> unfit =
+            unfit_setting_file(file, kMostPapersizeBytes)) {
+      *err = "the papersize file '" + file + "'";
+      if (named != nullptr) *err += " (named by PAPERCONF)";
+      *err += " " + *unfit + "; --paper=NAME overrides it";
+      return false;
+    }
+  }
+  if (paperinit() != 0) return true;
+  char* paper = systempapername();
+  if (paper != nullptr) *name = std::string(paper);
+  std::free(paper);
   paperdone();
-  return result;
+  return true;
 }
 
 }  // namespace vellix

@@ -58,14 +58,19 @@ class FolderFallbacks final : public FallbackFonts {
 
 }  // namespace
 
-std::optional<std::string> ProcessDefaults::font_file() const {
+bool ProcessDefaults::font_file(std::optional<std::string>* file,
+                                std::string*) const {
+  file->reset();
   const std::optional<std::wstring> fonts = fonts_folder();
-  if (!fonts) return std::nullopt;
+  if (!fonts) return true;
   for (const wchar_t* name : {L"consola.ttf", L"cour.ttf"}) {
     const std::wstring path = *fonts + name;
-    if (is_file(path)) return utf8_from_wide(path);
+    if (is_file(path)) {
+      *file = utf8_from_wide(path);
+      return true;
+    }
   }
-  return std::nullopt;
+  return true;
 }
 
 std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(

@@ -3,16 +3,19 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 
 namespace vellix {
 
 struct Deflater::State {
   z_stream z;
+  int level = 0;
   bool ready = false;
 };
 
 Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
   std::memset(&state_->z, 0, sizeof state_->z);
+  state_->level = level;
   state_->ready = deflateInit(&state_->z, level) == Z_OK;
 }
 
@@ -23,10 +26,11 @@ Deflater::~Deflater() {
 bool Deflater::compress(std::string_view in, std::string* out,
                         std::string* err) {
   z_stream& z = state_->z;
-  if (!state_->ready || deflateReset(&z) != Z_OK) {
-    *err = "out of memory for compression";
-    return false;
+  if (!state_->ready) {
+    std::memset(&z, 0, sizeof z);
+    state_->ready = deflateInit(&z, state_->level) == Z_OK;
   }
+  if (!state_->ready || deflateReset(&z) != Z_OK) throw std::bad_alloc();
   out->resize(deflateBound(&z, static_cast<uLong>(in.size())));
   // zlib's interface takes a non-const pointer but never writes through it.
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));

@@ -18,8 +18,11 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  /// Sets `*out` to `in` compressed as one zlib stream. False with `*err`
-  /// when zlib fails (it only does for lack of memory).
+  /// Sets `*out` to `in` compressed as one zlib stream. Throws
+  /// std::bad_alloc when memory is lacking, as zlib says or as `*out`
+  /// grows (a compressor whose set-up lacked memory tries it again first);
+  /// false with `*err` for any other failure of zlib's, which its whole
+  /// output room given at once leaves none.
   bool compress(std::string_view in, std::string* out, std::string* err);
 
  private:

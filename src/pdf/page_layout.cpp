@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "font/cell_width.h"
+#include "font/hex_digits.h"
 
 namespace vellix {
 
 namespace {
 
 constexpr int kTabStop = 8;
-constexpr char kHex[] = "0123456789ABCDEF";
 constexpr int kContentsRows = 57;
 
 void put_marker(std::vector<Cell>* cells, std::string_view text) {
@@ -83,7 +83,8 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
   std::vector<Cell>& cells = open_line(lines).cells;
   const size_t before = cells.size();
   if (d.bad) {
-    const char text[] = {'<', kHex[d.value >> 4], kHex[d.value & 0xF], '>'};
+    const char text[] = {'<', kHexDigits[d.value >> 4],
+                         kHexDigits[d.value & 0xF], '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else if (d.value == '\t') {
     const int64_t spaces = kTabStop - column_ % kTabStop;
@@ -92,8 +93,14 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
     const char text[] = {'^', static_cast<char>(d.value ^ 0x40)};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else if (d.value >= 0x80 && d.value <= 0x9F) {
-    const char text[] = {
-        '<', 'U', '+', '0', '0', kHex[d.value >> 4], kHex[d.value & 0xF], '>'};
+    const char text[] = {'<',
+                         'U',
+                         '+',
+                         '0',
+                         '0',
+                         kHexDigits[d.value >> 4],
+                         kHexDigits[d.value & 0xF],
+                         '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else {
     put_character(d.value, &open_line(lines));

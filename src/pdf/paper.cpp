@@ -74,12 +74,14 @@ std::optional<PaperSize> paper_named(std::string_view name) {
 // An empty system name is none.
 std::optional<PaperSize> choose_paper(
     std::optional<std::string_view> option, const Environment& env,
-    const std::function<std::optional<std::string>()>& system_name,
+    const std::function<bool(std::optional<std::string>*, std::string*)>&
+        system_name,
     std::string* err) {
   if (option) return known_or_error(*option, "", err);
   std::optional<std::string> variable = env.get("PAPERSIZE");
   if (variable) return known_or_error(*variable, "PAPERSIZE", err);
-  std::optional<std::string> system = system_name();
+  std::optional<std::string> system;
+  if (!system_name(&system, err)) return std::nullopt;
   if (system && !system->empty()) {
     return known_or_error(
         *system, "the system's default paper, from PAPERCONF or /etc/papersize",

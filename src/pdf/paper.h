@@ -25,10 +25,11 @@ std::optional<PaperSize> paper_named(std::string_view name);
 /// from `env`; else the system's default, asked of `system_name` only then
 /// (libpaper's /etc/papersize on Linux, the user's locale on Windows); else
 /// Letter. Nothing with *err ("unknown paper size: NAME") for a name it does
-/// not know.
+/// not know, or with the system's reason when its setting cannot be read.
 std::optional<PaperSize> choose_paper(
     std::optional<std::string_view> option, const Environment& env,
-    const std::function<std::optional<std::string>()>& system_name,
+    const std::function<bool(std::optional<std::string>*, std::string*)>&
+        system_name,
     std::string* err);
 
 }  // namespace vellix

@@ -1,6 +1,7 @@
 #include "pdf/pdf_document.h"
 
 #include <new>
+#include <optional>
 
 #include "pdf/pdf_syntax.h"
 
@@ -51,7 +52,7 @@ unsigned PdfDocument::workers_for_this_machine() {
 }
 
 void PdfDocument::work() {
-  Deflater deflater(level_);
+  std::optional<Deflater> deflater;
   std::string packed;
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
@@ -62,18 +63,23 @@ void PdfDocument::work() {
     Pending* item = jobs_.front();
     jobs_.pop_front();
     lock.unlock();
-    std::string err;
     // Memory running out here cannot reach the start-up's handler, which
-    // runs on the main thread: the job fails with the reason instead.
+    // runs on the main thread; and a thread may lack memory that the main
+    // thread still has (its own arena, its own zlib state). So a stream
+    // this thread cannot compress is left as it is, for the writer to
+    // compress, which gives the same bytes.
+    bool compressed = false;
     try {
-      if (!deflater.compress(item->data, &packed, &err)) packed.clear();
+      if (!deflater) deflater.emplace(level_);
+      std::string err;
+      compressed = deflater->compress(item->data, &packed, &err);
     } catch (const std::bad_alloc&) {
-      err = "out of memory";
       packed.clear();
+      packed.shrink_to_fit();
     }
     lock.lock();
-    item->data.swap(packed);
-    item->error = err;
+    if (compressed) item->data.swap(packed);
+    item->compressed = compressed;
     item->done = true;
     // Waking the writer costs a system call: only when it waits.
     if (writer_waiting_) work_done_.notify_one();
@@ -98,9 +104,7 @@ void PdfDocument::record_offset(uint32_t number) {
   ++next_written_;
 }
 
-void PdfDocument::begin_object(uint32_t number) {
-  write_ready(true);
-  if (number > fixed_) ++next_;
+void PdfDocument::write_head(uint32_t number) {
   record_offset(number);
   std::string head;
   append_int(&head, number);
@@ -108,24 +112,37 @@ void PdfDocument::begin_object(uint32_t number) {
   out_.write(head);
 }
 
+void PdfDocument::begin_object(uint32_t number) {
+  write_ready(true);
+  if (number > fixed_) ++next_;
+  write_head(number);
+}
+
 void PdfDocument::write_pending(Pending& item) {
-  if (!item.error.empty() && error_.empty()) error_ = item.error;
-  record_offset(item.number);
-  std::string head;
-  append_int(&head, item.number);
-  head.append(" 0 obj\n");
+  if (item.stream && !item.compressed) {
+    // Not compressed yet, or not by a worker that lacked the memory: here,
+    // where a lack of memory ends the run with its message.
+    std::string packed, err;
+    if (deflater_.compress(item.data, &packed, &err)) {
+      item.data.swap(packed);
+      item.compressed = true;
+    } else if (error_.empty()) {
+      error_ = err;
+    }
+  }
+  write_head(item.number);
   if (!item.stream) {
-    out_.write(head);
     out_.write(item.dict);
     out_.write("endobj\n");
     return;
   }
-  head.append("<<").append(item.dict);
-  if (item.compress) head.append("/Filter/FlateDecode");
-  head.append("/Length ");
-  append_int(&head, static_cast<int64_t>(item.data.size()));
-  head.append(">>\nstream\n");
-  out_.write(head);
+  std::string dict = "<<";
+  dict.append(item.dict);
+  if (item.compressed) dict.append("/Filter/FlateDecode");
+  dict.append("/Length ");
+  append_int(&dict, static_cast<int64_t>(item.data.size()));
+  dict.append(">>\nstream\n");
+  out_.write(dict);
   out_.write(item.data);
   out_.write("\nendstream\nendobj\n");
 }
@@ -133,17 +150,12 @@ void PdfDocument::write_pending(Pending& item) {
 void PdfDocument::enqueue(Pending item) {
   if (item.number > fixed_) ++next_;
   if (workers_.empty()) {
-    if (item.compress) {
-      std::string packed;
-      if (!deflater_.compress(item.data, &packed, &item.error)) packed.clear();
-      item.data.swap(packed);
-    }
     write_pending(item);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    item.done = !item.compress;
+    item.done = !item.stream;
     pending_.push_back(std::move(item));
     if (!pending_.back().done) {
       jobs_.push_back(&pending_.back());
@@ -182,13 +194,12 @@ void PdfDocument::object(uint32_t number, std::string body) {
 }
 
 void PdfDocument::stream_object(uint32_t number, std::string dict,
-                                std::string data, bool compress) {
+                                std::string data) {
   Pending item;
   item.number = number;
   item.dict = std::move(dict);
   item.data = std::move(data);
   item.stream = true;
-  item.compress = compress;
   enqueue(std::move(item));
 }
 
@@ -200,12 +211,6 @@ void append_xref_entry(std::string* out, uint64_t offset) {
   out->append(10 - digits.size(), '0');
   out->append(digits);
   out->append(" 00000 n \n");
-}
-
-void append_hex(std::string* out, uint64_t value, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out->push_back(kHex[(value >> shift) & 0xF]);
 }
 
 }  // namespace

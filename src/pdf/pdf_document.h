@@ -47,9 +47,9 @@ class PdfDocument {
   /// `body` between "obj" and "endobj".
   void object(uint32_t number, std::string body);
   /// Writes object `number` whole: `dict` (the text between "<<" and ">>")
-  /// followed by the stream `data`, compressed unless `compress` is false.
-  void stream_object(uint32_t number, std::string dict, std::string data,
-                     bool compress = true);
+  /// followed by the stream `data`, compressed. Throws std::bad_alloc when
+  /// no thread has the memory to compress it.
+  void stream_object(uint32_t number, std::string dict, std::string data);
   /// Starts object `number` for writing piece by piece with write().
   void begin_object(uint32_t number);
   /// Writes `text` into the object begun last.
@@ -71,13 +71,13 @@ class PdfDocument {
   struct Pending {
     uint32_t number = 0;
     std::string dict;  // the whole body when not a stream
-    std::string data;  // the stream, compressed once `done`
+    std::string data;  // the stream
     bool stream = false;
-    bool compress = false;
-    bool done = false;
-    std::string error;
+    bool compressed = false;  // `data` is: a worker could
+    bool done = false;        // no worker has it, or one is done with it
   };
   void enqueue(Pending item);
+  void write_head(uint32_t number);
   void write_pending(Pending& item);
   void write_ready(bool all);
   void work();

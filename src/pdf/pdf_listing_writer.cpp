@@ -1,5 +1,6 @@
 #include "pdf/pdf_listing_writer.h"
 
+#include "font/hex_digits.h"
 #include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"
@@ -35,10 +36,9 @@ void append_destination(std::string* out, uint32_t sheet, double height) {
 }
 
 std::string code_point_text(char32_t code) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string digits;
   for (char32_t v = code; v != 0 || digits.size() < 4; v >>= 4)
-    digits.insert(digits.begin(), kHex[v & 0xF]);
+    digits.insert(digits.begin(), kHexDigits[v & 0xF]);
   return "U+" + digits;
 }
 

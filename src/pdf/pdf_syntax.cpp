@@ -3,18 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "font/hex_digits.h"
 #include "font/utf8_decoder.h"
 
 namespace vellix {
 
-namespace {
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void append_hex4(std::string* out, unsigned value) {
-  for (int shift = 12; shift >= 0; shift -= 4)
-    out->push_back(kHex[(value >> shift) & 0xF]);
+void append_hex(std::string* out, uint64_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out->push_back(kHexDigits[(value >> shift) & 0xF]);
 }
-}  // namespace
 
 void append_int(std::string* out, int64_t value) {
   char digits[24];
@@ -61,8 +58,8 @@ void append_name(std::string* out, std::string_view text) {
       out->push_back(c);
     } else {
       out->push_back('#');
-      out->push_back(kHex[b >> 4]);
-      out->push_back(kHex[b & 0xF]);
+      out->push_back(kHexDigits[b >> 4]);
+      out->push_back(kHexDigits[b & 0xF]);
     }
   }
 }
@@ -70,10 +67,10 @@ void append_name(std::string* out, std::string_view text) {
 void append_utf16_hex(std::string* out, char32_t code_point) {
   if (code_point >= 0x10000) {
     char32_t v = code_point - 0x10000;
-    append_hex4(out, 0xD800 + (v >> 10));
-    append_hex4(out, 0xDC00 + (v & 0x3FF));
+    append_hex(out, 0xD800 + (v >> 10), 4);
+    append_hex(out, 0xDC00 + (v & 0x3FF), 4);
   } else {
-    append_hex4(out, code_point);
+    append_hex(out, code_point, 4);
   }
 }
 

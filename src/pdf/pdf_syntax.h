@@ -12,6 +12,9 @@ namespace vellix {
 /// Appends `value` in decimal.
 void append_int(std::string* out, int64_t value);
 
+/// Appends the last `digits` hexadecimal digits of `value`, upper case.
+void append_hex(std::string* out, uint64_t value, int digits);
+
 /// Appends `value` rounded to two decimals, without trailing zeros.
 void append_real(std::string* out, double value);
 

@@ -128,6 +128,17 @@ TEST(FaultE2E, ClosedStandardErrorLeavesTheListingWhole) {
     EXPECT_EQ(r.out, reference_listing_at({{"fifo", a}, {"b.txt", b}}, 60));
     EXPECT_EQ(r.status, 0);
   }
+  {
+    // The closed descriptor is opened on /dev/null at start-up, so
+    // /dev/stderr names that, an empty file, as it would in a shell that
+    // left standard error open there.
+    SCOPED_TRACE("/dev/stderr");
+    RunOptions options{.cwd = dir.path(), .close_stderr = true};
+    RunResult r = run_vellix({"-60", "/dev/stderr", "b.txt"}, options);
+    EXPECT_EQ(r.out,
+              reference_listing_at({{"/dev/stderr", ""}, {"b.txt", b}}, 60));
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(FaultE2E, ReaderClosingEarlyEndsTheRunPromptly) {

@@ -2,6 +2,7 @@
 // PAPERSIZE, then libpaper's default (here a papersize file named by
 // PAPERCONF), then Letter; the sheets' size read back with pdfinfo.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,12 @@ TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
   const std::string letter = "612 x 792";
   const std::string a4 = "595.28 x 841.89";
   const std::string known = " (known sizes: letter, a4";
+  // A FIFO with no writer would hold libpaper's open for ever; its name
+  // holds an escape sequence, which must not reach the terminal.
+  const std::string fifo = dir.path() + "/fifo\x1b[1m";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string shown_fifo = dir.path() + "/fifo^[[1m";
+  const std::string overrides = "; --paper=NAME overrides it\r\n";
   struct Case {
     std::vector<std::string> options;
     std::optional<std::string> papersize;
@@ -75,9 +82,29 @@ TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
        "Vellix: unknown paper size: 'executive' in the system's default "
        "paper, from PAPERCONF or /etc/papersize" +
            known + "; --paper=NAME overrides it)\r\n"},
+      {{},
+       "a4\x1b[2J\x9b\xff",
+       a4_file,
+       "",
+       "Vellix: unknown paper size: 'a4^[[2J<9B><FF>' in PAPERSIZE" + known +
+           "; --paper=NAME overrides it)\r\n"},
+      {{},
+       std::nullopt,
+       "/dev/zero",
+       "",
+       "Vellix: the papersize file '/dev/zero' (named by PAPERCONF) is a "
+       "character device, not a regular file" +
+           overrides},
+      {{},
+       std::nullopt,
+       fifo,
+       "",
+       "Vellix: the papersize file '" + shown_fifo +
+           "' (named by PAPERCONF) is a FIFO, not a regular file" + overrides},
+      {{"--paper=a4"}, std::nullopt, fifo, a4, ""},
   };
   for (const Case& c : cases) {
-    RunOptions options = RunOptions{.cwd = dir.path()};
+    RunOptions options = RunOptions{.cwd = dir.path(), .timeout_seconds = 20};
     options.set_env["PAPERCONF"] = c.paperconf;
     if (c.papersize) options.set_env["PAPERSIZE"] = *c.papersize;
     options.stdout_path = dir.path() + "/out.pdf";

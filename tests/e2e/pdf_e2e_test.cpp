@@ -2,9 +2,11 @@
 // tools of the trade (qpdf, and poppler's pdfinfo, pdftotext, pdffonts),
 // its text compared with the shared model of the listing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +150,27 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
+// `pdf` with its streams uncompressed, as qpdf writes it.
+std::string uncompressed(const TempDir& dir, const std::string& pdf) {
+  const std::string plain = dir.path() + "/plain.pdf";
+  EXPECT_EQ(
+      tool("qpdf", {"--qdf", "--object-streams=disable", pdf, plain}).status,
+      0);
+  return testing::read_whole_file(plain);
+}
+
+// The continuation hooks drawn in `pdf`: the paths "x y m x y l x y l S"
+// of its content streams.
+size_t continuation_hooks(const TempDir& dir, const std::string& pdf) {
+  size_t hooks = 0;
+  for (const std::string& line : split(uncompressed(dir, pdf), '\n')) {
+    const std::vector<std::string> w = words(line);
+    hooks += w.size() == 10 && w[2] == "m" && w[5] == "l" && w[8] == "l" &&
+             w[9] == "S";
+  }
+  return hooks;
+}
+
 std::string info_field(const std::string& pdf, const std::string& field) {
   RunResult info = tool("pdfinfo", {pdf});
   for (const std::string& line : split(info.out, '\n')) {
@@ -196,11 +219,18 @@ std::vector<std::pair<std::string, std::string>> sample_files() {
       {"utf8.c",
        "uml \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac\n"
        "smile \xf0\x9f\x98\x80 here\n" +
-           straddle + "bad \xff byte\nc1 \xc2\x85 x\nff\x0cx\nnul" +
+           straddle +
+           "bad \xff byte\nc1 \xc2\x85 x \xc2\x80\nff\x0cx\n"
+           // A lead byte cut short by a blank; then two bytes that only
+           // continue a sequence.
+           "x\xe9 \xab\xbby\nnul" +
            std::string(1, '\0') + "x\nesc \x1b[0m\ndel \x7f\n"},
       {"cjk.c", "one\n\xe4\xb8\xb0 \xf0\x9f\x98\x80\n"},
       {"pages.txt", numbered_lines(130)},
       {"empty.c", ""},
+      // Its header, the name, the least gap of two blanks and "Page - 8",
+      // is exactly as wide as a Letter sheet.
+      {std::string(kLetterColumns - 2 - 8 - 2, 'n') + ".c", "x\n"},
       {"last.c", "no line end"},
   };
 }
@@ -243,7 +273,7 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     const auto expected = expected_sheets(files, 55, c.columns);
     EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(expected.size()));
     EXPECT_EQ(info_field(pdf, "Page size"), c.size);
-    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 6 more files");
+    EXPECT_EQ(info_field(pdf, "Title"), "Listing of tabs.c and 7 more files");
     EXPECT_EQ(info_field(pdf, "Creator"), "Vellix 1.0");
 
     const auto sheets = extracted_sheets(pdf);
@@ -269,6 +299,23 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     }
     EXPECT_EQ(words(lines[2])[0].substr(6), "+DejaVuSansMono");
     EXPECT_EQ(lines.back(), "");
+
+    // Its ToUnicode map is a whole CMap: every section it begins, it ends.
+    const std::string plain = uncompressed(dir, pdf);
+    const size_t begin = plain.find("begincmap");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string cmap =
+        plain.substr(begin, plain.find("endstream", begin) - begin);
+    for (const std::string section :
+         {"cmap", "codespacerange", "bfchar", "bfrange"}) {
+      size_t begins = 0, ends = 0;
+      for (const std::string& word : words(cmap)) {
+        begins += word == "begin" + section;
+        ends += word == "end" + section;
+      }
+      EXPECT_EQ(begins, ends) << section;
+    }
+    EXPECT_EQ(words(cmap).back(), "end") << cmap;
   }
 }
 
@@ -544,11 +591,22 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
   struct Case {
     std::string option;
     std::string text;
+    size_t hooks;
   };
+  // Glyph numbers go into the content as two bytes each; in DejaVu Sans
+  // Mono these characters' numbers hold every byte that a PDF string must
+  // escape: the apostrophe is glyph 10 (LF), "*" 13 (CR), "E" and "F" 40
+  // and 41 (the parentheses), "y" 92 (the backslash), U+25A9 0x0A00,
+  // U+25B6 0x0A0D, U+2605 0x0A5C, U+0148 0x010A.
+  const std::string escaped =
+      "it's *EFy (a\\b) \u25a9\u25b3\u25b6\u25d1\u25d2\u2605 "
+      "\u0148\u014b\u0166\u0167\u019a end\n";
+  // A row that goes on with its line is marked by a hook (a path of
+  // two strokes); only the wide lines' rows are.
   const std::vector<Case> cases = {
-      {"-1000", numbered_lines(2500)},
-      {"-30000", numbered_lines(30000)},
-      {"-1400", wide},
+      {"-55", escaped + escaped, 0},      {"-1000", numbered_lines(2500), 0},
+      {"-3000", numbered_lines(3000), 0}, {"-30000", numbered_lines(30000), 0},
+      {"-1400", wide, 700 * 2},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -574,22 +632,36 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     }
     EXPECT_EQ(rows.size(), expected.size()) << c.option;
     EXPECT_TRUE(rows == expected) << c.option;
+    EXPECT_EQ(continuation_hooks(dir, pdf), c.hooks) << c.option;
   }
 }
 
 TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   TempDir dir;
+  // A name beyond the Basic Multilingual Plane (U+1D670 is in the font,
+  // U+10000 in none) and one the main font lacks (U+540D, from a fallback
+  // font): whole in the bookmark. The U+10000 of the name and of the text
+  // are each reported.
+  const std::string b = "\xf0\x9d\x99\xb0\xf0\x90\x80\x80\xe5\x90\x8d.c";
   dir.write("a.c", numbered_lines(60));
   dir.write("empty.c", "");
-  dir.write("b.c", numbered_lines(3));
-  dir.write("last.c", "");
+  dir.write(b, "one \xf0\x90\x80\x80 \xf0\x9d\x99\xb0\ntwo\nthree\n");
+  dir.write("last-empty.c", "");
   RunResult r = run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "a.c",
-                              "empty.c", "b.c", "last.c"});
+                              "empty.c", b, "last-empty.c"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            b + ": the name's U+10000 is not in any font (drawn as a box)\r\n" +
+                b +
+                ": line 1: U+10000 is not in any font (drawn as a box)\r\n");
   const std::string pdf = dir.path() + "/out.pdf";
+  RunResult text = tool("pdftotext", {"-raw", "-f", "4", pdf, "-"});
+  EXPECT_NE(text.out.find("one \xf0\x90\x80\x80 \xf0\x9d\x99\xb0\n"),
+            std::string::npos)
+      << text.out;
 
-  // Sheets: 1 contents, 2 and 3 a.c, 4 b.c. The empty file has no sheet
-  // and no bookmark.
+  // Sheets: 1 contents, 2 and 3 a.c, 4 the third file. The empty files have no
+  // sheet and no bookmark.
   RunResult json = tool("qpdf", {"--json", "--json-key=outlines", pdf});
   ASSERT_EQ(json.status, 0) << json.err;
   const auto positions = values_after(json.out, "\"destpageposfrom1\": ");
@@ -598,7 +670,7 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   std::vector<std::string> marks;
   for (size_t i = 0; i < titles.size(); ++i)
     marks.push_back(titles[i] + " " + positions[i]);
-  EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", "b.c 4"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"a.c 2", b + " 4"}));
 
   // Each contents line links to the page its number names; the empty
   // file's page number is the next file's, and the last one's, past the
@@ -680,6 +752,15 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), bytes);
   EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
+  // The streams are compressed: the font (stored, it would be larger).
+  const size_t font_at = bytes.find("/Length1 ");
+  ASSERT_NE(font_at, std::string::npos);
+  const std::string font_dict = bytes.substr(font_at, 60);
+  const auto whole = values_after(font_dict, "/Length1 ");
+  const auto packed = values_after(font_dict, "/FlateDecode/Length ");
+  ASSERT_EQ(whole.size(), 1u) << font_dict;
+  ASSERT_EQ(packed.size(), 1u) << font_dict;
+  EXPECT_LT(std::stol(packed[0]) * 10, std::stol(whole[0]) * 9) << font_dict;
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "CreationDate"),
             "Tue Nov 14 22:13:20 2023 UTC");
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "ModDate"),
@@ -694,6 +775,34 @@ TEST(PdfE2E, SourceDateEpochGivesTheSameBytesEveryTime) {
             "12abc\r\n");
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), "");
 }
+
+#ifdef VELLIX_DEFLATE_FAULTS_SHIM
+TEST(PdfE2E, StreamsAWorkerCannotCompressAreCompressedByTheWriter) {
+  TempDir dir;
+  dir.write("a.c", numbered_lines(20000));
+  const std::vector<std::string> args = {"--pdf", "a.c"};
+  RunResult plain = run_pdf(dir, args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  const std::string bytes = testing::read_whole_file(pdf);
+
+  // No worker thread can set up zlib: the same bytes all the same.
+  RunOptions workers{.set_env = {{"VELLIX_DEFLATE_FAULT", "workers"}},
+                     .preload = {VELLIX_DEFLATE_FAULTS_SHIM}};
+  RunResult r = run_pdf(dir, args, workers);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(testing::read_whole_file(pdf) == bytes);
+
+  // No thread can: memory is gone, which is no write error.
+  RunOptions all{.set_env = {{"VELLIX_DEFLATE_FAULT", "all"}},
+                 .preload = {VELLIX_DEFLATE_FAULTS_SHIM}};
+  r = run_pdf(dir, args, all);
+  EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(testing::read_whole_file(pdf).find("%%EOF"), std::string::npos);
+}
+#endif
 
 TEST(PdfE2E, TerminalIsRefusedWithNothingWritten) {
   TempDir dir;
@@ -713,10 +822,19 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
   dir.write("a.c", numbered_lines(3));
   dir.write("font.ttf", "not a font at all");
   fs::create_directory(dir.path() + "/sub");
+  // fontconfig would read /dev/zero without end, and wait on a FIFO with
+  // no writer for ever.
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::resize_file(dir.write("128MiB.ttf", ""), uintmax_t{128} << 20);
+  fs::resize_file(dir.write("over.ttf", ""), (uintmax_t{128} << 20) + 1);
+  const std::string fontconfig_refused =
+      "; --font=FILE names a font without it\r\n";
   struct Case {
     std::vector<std::string> args;
     std::string err_start;  // standard error begins with it
     int status;
+    std::map<std::string, std::string> env;
   };
   const std::vector<Case> refused = {
       {{"--pdf", "--paper=b5", "a.c"}, "Vellix: unknown paper size: ", 1},
@@ -730,9 +848,39 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {{"--pdf", std::string("--font=") + kFont, "--font=", "a.c"},
        "Vellix: --font= names no file\r\n",
        1},
+      // 128 MiB is the largest font read; these are sparse files of zeros.
+      {{"--pdf", "--font=128MiB.ttf", "a.c"},
+       "Vellix: 128MiB.ttf: not a TrueType font file\r\n",
+       1},
+      {{"--pdf", "--font=over.ttf", "a.c"},
+       "Vellix: over.ttf: too large for a font file (over 128 MiB)\r\n",
+       1},
+      // The cap holds: neither a doubled buffer nor a memory error.
+      {{"--pdf", "--font=/dev/zero", "a.c"},
+       "Vellix: /dev/zero: too large for a font file (over 128 MiB)\r\n",
+       1,
+       {{"VELLIX_FAIL_MALLOC_ABOVE", std::to_string((128 << 20) + 4096)}}},
+      {{"--pdf", "a.c"},
+       "Vellix: the fontconfig file '/dev/zero' (named by FONTCONFIG_FILE) is "
+       "a character device, not a regular file" +
+           fontconfig_refused,
+       1,
+       {{"FONTCONFIG_FILE", "/dev/zero"}}},
+      {{"--pdf", "a.c"},
+       "Vellix: the fontconfig file '" + fifo +
+           "' (named by FONTCONFIG_FILE) is a FIFO, not a regular file" +
+           fontconfig_refused,
+       1,
+       {{"FONTCONFIG_FILE", fifo}}},
   };
   for (const Case& c : refused) {
-    RunResult r = run_pdf(dir, c.args);
+    RunOptions options{.set_env = c.env, .timeout_seconds = 20};
+#ifdef VELLIX_FAIL_MALLOC_SHIM
+    if (c.env.count("VELLIX_FAIL_MALLOC_ABOVE") != 0) {
+      options.preload = {VELLIX_FAIL_MALLOC_SHIM};
+    }
+#endif
+    RunResult r = run_pdf(dir, c.args, options);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << what << ": " << r.err;
@@ -791,6 +939,16 @@ TEST(PdfE2E, OptionsCountOnlyWhenTyped) {
   r = run_pdf(dir, {"*", "--pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(info_field(dir.path() + "/out.pdf", "Pages"), "2");
+  // --verbose says which font it is and why.
+  r = run_pdf(dir, {"--pdf", "--verbose", "a.c"});
+  EXPECT_EQ(r.err, "Vellix: PDF font: " +
+                       tool("fc-match", {"-f", "%{file}", "monospace"}).out +
+                       " (the system's monospaced font)\r\n");
+  r = run_pdf(dir,
+              {"--verbose", std::string("--font=") + kFont, "--pdf", "a.c"});
+  EXPECT_EQ(r.err, std::string("Vellix: PDF font: ") + kFont +
+                       " (named by --font=)\r\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 // The last word of each row of a page of `pdf` as pdftotext -bbox-layout

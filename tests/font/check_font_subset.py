@@ -9,9 +9,11 @@ import os
 import subprocess
 import sys
 import tempfile
+import struct
 import zlib
 
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
 
 TEXT = "Hello, {World}! \u00e9\u20ac\u2500 \U0001d670"
 
@@ -66,6 +68,35 @@ def render(pdf, work, name):
     return run.stdout
 
 
+def check_many_names(program, font_path, work, check):
+    """A font whose name table holds 6,000 records, more than the table's
+    16-bit offsets can reach in a subset: the subset keeps the first ones,
+    each with its own text, in a table fontTools reads."""
+    count = 6000
+    # The records' texts lie in the table, where the (wrapped) storage
+    # offset and each record's offset say.
+    storage = (6 + 12 * count) & 0xFFFF
+    raw = struct.pack(">HHH", 0, count, storage)
+    for i in range(count):
+        raw += struct.pack(">HHHHHH", 3, 1, 0x409, 1 + i % 6, 2, 2 * i)
+    raw += bytes(max(0, storage + 2 * count - len(raw)))
+    font = TTFont(font_path)
+    font["name"] = DefaultTable("name")
+    font["name"].data = raw
+    hostile = os.path.join(work, "names.ttf")
+    font.save(hostile)
+    subset = os.path.join(work, "names-subset.ttf")
+    subprocess.run([program, hostile, "A", subset], capture_output=True,
+                   check=True)
+    names = TTFont(subset)["name"].names
+    kept = (0xFFFF - 6) // 12
+    wanted = [(1 + i % 6, raw[storage + 2 * i:storage + 2 * i + 2])
+              for i in range(kept)]
+    check([(n.nameID, n.toBytes()) for n in names] == wanted,
+          "a name table of %d records: %d kept, not as stored" %
+          (count, len(names)))
+
+
 def main():
     program, font_path = sys.argv[1], sys.argv[2]
     failures = []
@@ -98,6 +129,12 @@ def main():
             "tables: %s" % sorted(sub.reader.keys()))
         check(sub["name"].getDebugName(6) == whole["name"].getDebugName(6),
               "PostScript name")
+        # The names up to the PostScript name, and no others.
+        check([(n.platformID, n.langID, n.nameID, n.string)
+               for n in sub["name"].names] ==
+              [(n.platformID, n.langID, n.nameID, n.string)
+               for n in whole["name"].names if n.nameID <= 6],
+              "name records: %s" % [n.nameID for n in sub["name"].names])
         check(sub["OS/2"].fsType == whole["OS/2"].fsType, "fsType")
         check(sub["post"].isFixedPitch == whole["post"].isFixedPitch,
               "isFixedPitch")
@@ -164,6 +201,8 @@ def main():
                                capture_output=True, text=True, check=True)
         check("CID TrueType" in fonts.stdout and " yes yes " in fonts.stdout,
               "pdffonts does not see an embedded subset:\n" + fonts.stdout)
+
+        check_many_names(program, font_path, work, check)
 
     for f in failures:
         print("font subset: " + f)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@ using testing::get32;
 using testing::glyph_outlines;
 using testing::set16;
 using testing::set32;
+using testing::TableAt;
 
 // Debian's fonts-dejavu-core; the glyph ids below are those fontTools
 // reads from it.
@@ -73,6 +75,84 @@ void only_format4(std::string* font) {
   for (uint32_t i = 0; i < get16(*font, cmap + 2); ++i) {
     const uint32_t at = cmap + 4 + 8 * i;
     if (get16(*font, cmap + get32(*font, at + 4)) != 4) set16(font, at, 7);
+  }
+}
+
+void append16(std::string* out, uint32_t value) {
+  out->push_back(static_cast<char>(value >> 8));
+  out->push_back(static_cast<char>(value));
+}
+
+void append32(std::string* out, uint32_t value) {
+  append16(out, value >> 16);
+  append16(out, value & 0xFFFF);
+}
+
+// A format 12 subtable of `groups` (first, last, glyph), stating `count`
+// groups (all of them unless given).
+std::string format12(const std::vector<std::array<uint32_t, 3>>& groups,
+                     std::optional<uint32_t> count = std::nullopt) {
+  std::string t;
+  append16(&t, 12);
+  append16(&t, 0);
+  append32(&t, static_cast<uint32_t>(16 + 12 * groups.size()));
+  append32(&t, 0);
+  append32(&t, count.value_or(static_cast<uint32_t>(groups.size())));
+  for (const auto& g : groups) {
+    for (uint32_t v : g) append32(&t, v);
+  }
+  return t;
+}
+
+// One segment of a format 4 subtable: a delta, or the glyphs of its
+// characters from the glyph array.
+struct Segment {
+  uint32_t start, end, delta;
+  std::vector<uint32_t> glyphs;
+};
+
+// A format 4 subtable of `segments` (the closing one for U+FFFF included).
+std::string format4(const std::vector<Segment>& segments) {
+  const auto n = static_cast<uint32_t>(segments.size());
+  std::string t;
+  append16(&t, 4);
+  append16(&t, 0);  // length, set below
+  append16(&t, 0);
+  append16(&t, 2 * n);
+  for (int i = 0; i < 3; ++i) append16(&t, 0);  // search fields, unread
+  for (const Segment& s : segments) append16(&t, s.end);
+  append16(&t, 0);
+  for (const Segment& s : segments) append16(&t, s.start);
+  for (const Segment& s : segments) append16(&t, s.delta);
+  uint32_t array_at = 2 * n;  // from the first range offset
+  for (uint32_t i = 0; i < n; ++i) {
+    append16(&t, segments[i].glyphs.empty() ? 0 : array_at - 2 * i);
+    array_at += 2 * static_cast<uint32_t>(segments[i].glyphs.size());
+  }
+  for (const Segment& s : segments) {
+    for (uint32_t g : s.glyphs) append16(&t, g);
+  }
+  set16(&t, 2, static_cast<uint32_t>(t.size()));
+  return t;
+}
+
+// Writes `subtable` where the Macintosh subtable, the last of the cmap,
+// ends (which leaves that one unusable) and points the records of each of
+// `records` (platform, encoding) at it.
+void put_cmap_subtable(std::string* font, const std::string& subtable,
+                       std::vector<std::pair<uint32_t, uint32_t>> records) {
+  const TableAt cmap = *find_table(*font, "cmap");
+  const uint32_t at = cmap.length - static_cast<uint32_t>(subtable.size());
+  ASSERT_GE(at, cmap_subtable(*font, 1, 0) - cmap.offset);
+  font->replace(cmap.offset + at, subtable.size(), subtable);
+  for (uint32_t i = 0; i < get16(*font, cmap.offset + 2); ++i) {
+    const uint32_t record = cmap.offset + 4 + 8 * i;
+    for (const auto& [platform, encoding] : records) {
+      if (get16(*font, record) == platform &&
+          get16(*font, record + 2) == encoding) {
+        set32(font, record + 4, at);
+      }
+    }
   }
 }
 
@@ -265,12 +345,50 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
          set16(f, at + 12, 3377);
        },
        "damaged font (glyf table)"},
+      {"a component past the last glyph, in the last glyph",
+       [](std::string* f) {
+         // Glyph 3376 is a composite of glyph 2997.
+         const uint32_t at =
+             table_offset(*f, "glyf") + get32(*f, loca_entry_at(*f, 3376));
+         set16(f, at + 12, 3377);
+       },
+       "damaged font (glyf table)"},
+      {"a simple glyph of no contours",
+       [](std::string* f) {
+         // What follows its header is no component record.
+         const uint32_t at =
+             table_offset(*f, "glyf") + get32(*f, loca_entry_at(*f, kGlyphA));
+         set16(f, at, 0);
+         set16(f, at + 10, 0);
+         set16(f, at + 12, 0xFFFF);
+       },
+       nullptr},
+      {"a component with a two-by-two transform, then another",
+       [](std::string* f) {
+         // "W", rewritten as a composite of "e" scaled by half and the
+         // acute accent.
+         const uint32_t at = table_offset(*f, "glyf") +
+                             get32(*f, loca_entry_at(*f, kGlyphA + 22));
+         const uint32_t parts[] = {0xFFFF, 0,       0,      0,           0,
+                                   0x00A0, kGlyphE, 0,      0x2000,      0,
+                                   0,      0x2000,  0x0000, kGlyphAcute, 0};
+         for (size_t i = 0; i < std::size(parts); ++i) {
+           set16(f, at + 2 * static_cast<uint32_t>(i), parts[i]);
+         }
+       },
+       nullptr},
       {"components past the end of their glyph",
        [](std::string* f) {
          set32(f, loca_entry_at(*f, kGlyphEAcute + 1),
                get32(*f, loca_entry_at(*f, kGlyphEAcute)) + 12);
        },
        "damaged font (glyf table)"},
+      {"a format 12 group count one past the cmap",
+       [](std::string* f) {
+         put_cmap_subtable(f, format12({{0x41, 0x5A, kGlyphA}}, 2),
+                           {{3, 10}, {0, 4}});
+       },
+       "damaged font (cmap table)"},
       {"a cmap subtable past the end",
        [](std::string* f) {
          set32(f, table_offset(*f, "cmap") + 8, 0xFFFFFF00);
@@ -327,6 +445,8 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
       {"bitmaps only", [](std::string* f) { set_fs_type(f, 0x0208); },
        "licence forbids embedding"},
       {"installable", [](std::string* f) { set_fs_type(f, 0x0000); }, nullptr},
+      {"reserved bits set", [](std::string* f) { set_fs_type(f, 0xFC00); },
+       nullptr},
       {"preview and print", [](std::string* f) { set_fs_type(f, 0x0004); },
        nullptr},
       {"editable", [](std::string* f) { set_fs_type(f, 0x0008); }, nullptr},
@@ -388,6 +508,100 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
   }
+}
+
+TEST(TrueTypeFontTest, CharacterMapsOfEdgeCases) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> edit;
+    std::vector<std::pair<char32_t, uint16_t>> glyphs;
+  };
+  const Case cases[] = {
+      // Windows' full table is preferred, wherever its record stands.
+      {"a Unicode-platform full table that maps otherwise",
+       [](std::string* f) {
+         put_cmap_subtable(f, format12({{0x41, 0x5A, kGlyphE}}), {{0, 4}});
+       },
+       {{'A', kGlyphA}, {'Z', kGlyphA + 25}, {'e', kGlyphE}}},
+      {"neighbouring characters sharing a glyph",
+       [](std::string* f) {
+         put_cmap_subtable(f,
+                           format12({{0x41, 0x41, kGlyphA},
+                                     {0x42, 0x42, kGlyphA},
+                                     {0x43, 0x44, kGlyphA + 2}}),
+                           {{0, 4}, {3, 10}});
+       },
+       {{'A', kGlyphA},
+        {'B', kGlyphA},
+        {'C', kGlyphA + 2},
+        {'D', kGlyphA + 3},
+        {'E', 0}}},
+      // A segment that overlaps an earlier one is passed over whole, also
+      // one that takes its glyphs from the glyph array.
+      {"a format 4 segment overlapping the one before",
+       [](std::string* f) {
+         put_cmap_subtable(
+             f,
+             format4({{0x41, 0x43, (kGlyphA - 0x41u) & 0xFFFF, {}},
+                      {0x43, 0x45, 0, {100, 101, 102}},
+                      {0xFFFF, 0xFFFF, 1, {}}}),
+             {{3, 1}, {0, 3}});
+         only_format4(f);
+       },
+       {{'A', kGlyphA}, {'C', kGlyphA + 2}, {'D', 0}, {'E', 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = dejavu_bytes();
+    c.edit(&bytes);
+    std::string err;
+    std::optional<TrueTypeFont> font = TrueTypeFont::parse(bytes, &err);
+    ASSERT_TRUE(font) << err;
+    for (const auto& [ch, glyph] : c.glyphs) {
+      EXPECT_EQ(font->glyph_for(ch), glyph) << static_cast<char>(ch);
+    }
+  }
+}
+
+TEST(TrueTypeFontTest, PostScriptNameFromWhicheverPlatformNamesIt) {
+  // DejaVu names itself for Macintosh (platform 1) and Windows (3); a
+  // record moved to platform 7 is one no reader knows.
+  struct Case {
+    const char* what;
+    uint32_t macintosh_to, windows_to;
+  };
+  const Case cases[] = {
+      {"Macintosh only", 1, 7},
+      {"Windows only", 7, 3},
+      {"Unicode platform only", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = dejavu_bytes();
+    const uint32_t name = table_offset(bytes, "name");
+    for (uint32_t i = 0; i < get16(bytes, name + 2); ++i) {
+      const uint32_t at = name + 6 + 12 * i;
+      set16(&bytes, at, get16(bytes, at) == 1 ? c.macintosh_to : c.windows_to);
+    }
+    std::string err;
+    std::optional<TrueTypeFont> font = TrueTypeFont::parse(bytes, &err);
+    ASSERT_TRUE(font) << err;
+    EXPECT_EQ(font->metrics().postscript_name, "DejaVuSansMono");
+  }
+}
+
+TEST(TrueTypeFontTest, ByteSpansReadNothingOutsideTheirBytes) {
+  const char bytes[] = {'\x12', '\x34', '\x56'};
+  const ByteSpan span(bytes, sizeof bytes);
+  EXPECT_EQ(span.u16(1), 0x3456u);
+  EXPECT_EQ(span.u16(2), 0u);
+  EXPECT_EQ(span.u32(0), 0u);
+  for (const ByteSpan& empty : {ByteSpan(), span.sub(2, 2), span.sub(4, 0)}) {
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_FALSE(empty.has(0, 1));
+    EXPECT_EQ(empty.u8(0), 0u);
+  }
+  EXPECT_EQ(span.sub(1, 2).u16(0), 0x3456u);
 }
 
 TEST(TrueTypeFontTest, PostScriptNameIsMadeSafeForAPdfName) {
@@ -533,6 +747,9 @@ TEST(TrueTypeFontTest, SubsetOfEdgeSelections) {
        all},
       {"more marks than glyphs", font, std::vector<bool>(all + 500, true),
        every, all},
+      // Fewer marks than glyphs, a whole number of 64-bit words of them:
+      // none past the last is read.
+      {"192 marks, none set", font, std::vector<bool>(192), {0}, 1},
       {"a licence without subsetting", *whole, {}, every, all},
   };
   for (const Case& c : cases) {

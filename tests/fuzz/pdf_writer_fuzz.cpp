@@ -6,6 +6,7 @@
 // name the second file; the rest is split among the files.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +35,8 @@ const TrueTypeFont* font() {
     std::string bytes;
     FILE* file = std::fopen(kFont, "rb");
     if (file == nullptr) {
-      if (std::optional<std::string> path = ProcessDefaults().font_file())
+      std::optional<std::string> path;
+      if (ProcessDefaults().font_file(&path, &err) && path)
         file = std::fopen(path->c_str(), "rb");
     }
     if (file == nullptr) return std::optional<TrueTypeFont>();
@@ -103,10 +105,20 @@ void fuzz_one(const uint8_t* data, size_t size) {
   std::string why;
   check(testing::check_pdf_structure(run.out.bytes, &why), why.c_str());
   check(streams_inflate(run.out.bytes), "a stream does not inflate");
-  // Each message ends ")" and a line end; a name may hold line ends too.
+  // Each message is a file's name (its LFs written as CR LF), then what
+  // it lacks, ending ")" and a line end; the name may hold those too.
   const std::string& err_text = run.err.bytes;
   for (size_t at = 0, end; at < err_text.size(); at = end + 3) {
-    end = err_text.find(")\r\n", at);
+    size_t named = 0;
+    for (const std::string& name : names) {
+      std::string shown;
+      for (char c : name)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      if (err_text.compare(at, shown.size(), shown) == 0) {
+        named = std::max(named, shown.size());
+      }
+    }
+    end = err_text.find(")\r\n", at + named);
     check(end != std::string::npos &&
               err_text.substr(at, end - at)
                       .find(" is not in any font (drawn as a box") !=

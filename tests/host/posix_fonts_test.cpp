@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "font/truetype_font.h"
 #include "host/host.h"
@@ -29,11 +30,12 @@ std::string fc_match_monospace() {
 }
 
 TEST(PosixFontsTest, FindsFontconfigsMonospacedFontAndItParses) {
-  std::optional<std::string> file = ProcessDefaults().font_file();
+  std::optional<std::string> file;
+  std::string err;
+  ASSERT_TRUE(ProcessDefaults().font_file(&file, &err)) << err;
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, fc_match_monospace());
   ProcessHost process;
-  std::string err;
   std::optional<TrueTypeFont> font =
       load_font_file(process.host().fs, *file, &err);
   ASSERT_TRUE(font) << err;
@@ -41,25 +43,75 @@ TEST(PosixFontsTest, FindsFontconfigsMonospacedFontAndItParses) {
   EXPECT_NE(font->glyph_for('A'), 0);
 }
 
-TEST(PosixFontsTest, NothingWhenFontconfigKnowsNoFont) {
+// Sets FONTCONFIG_FILE for one test and puts it back.
+class ScopedConfigFile {
+ public:
+  explicit ScopedConfigFile(const std::string& value) {
+    if (const char* saved = getenv("FONTCONFIG_FILE")) before_ = saved;
+    setenv("FONTCONFIG_FILE", value.c_str(), 1);
+  }
+  ~ScopedConfigFile() {
+    if (before_) {
+      setenv("FONTCONFIG_FILE", before_->c_str(), 1);
+    } else {
+      unsetenv("FONTCONFIG_FILE");
+    }
+  }
+  ScopedConfigFile(const ScopedConfigFile&) = delete;
+  ScopedConfigFile& operator=(const ScopedConfigFile&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
   std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  fs::create_directory(dir + "/fonts");
-  std::ofstream(dir + "/fonts.conf")
-      << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir
-      << "/fonts</dir><cachedir>" << dir << "/cache</cachedir></fontconfig>\n";
-  const char* saved = getenv("FONTCONFIG_FILE");
-  const std::optional<std::string> before =
-      saved ? std::optional<std::string>(saved) : std::nullopt;
-  setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
-  std::optional<std::string> file = ProcessDefaults().font_file();
-  if (before) {
-    setenv("FONTCONFIG_FILE", before->c_str(), 1);
-  } else {
-    unsetenv("FONTCONFIG_FILE");
+  struct Case {
+    const char* what;
+    std::vector<std::string> fonts;  // copied into the font folder
+    std::string config;              // FONTCONFIG_FILE; empty: the test's
+    std::optional<std::string> file;
+    std::string error;  // empty: answered
+  };
+  const Case cases[] = {
+      {"no fonts", {}, "", std::nullopt, ""},
+      // "monospace" falls back to the proportional font, which is refused.
+      {"only a proportional font", {"DejaVuSans.ttf"}, "", std::nullopt, ""},
+      // Preferred for "monospace" by the configuration, yet passed over.
+      {"a proportional font first",
+       {"DejaVuSans.ttf", "DejaVuSansMono.ttf"},
+       "",
+       "DejaVuSansMono.ttf",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const std::string fonts = dir + "/fonts";
+    fs::remove_all(fonts);
+    fs::create_directory(fonts);
+    for (const std::string& font : c.fonts) {
+      fs::copy_file(dejavu + font, fonts + "/" + font);
+    }
+    std::ofstream(dir + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts
+        << "</dir><cachedir>" << dir << "/cache</cachedir>"
+        << "<alias><family>monospace</family><prefer><family>DejaVu "
+           "Sans</family></prefer></alias></fontconfig>\n";
+    ScopedConfigFile config(c.config.empty() ? dir + "/fonts.conf" : c.config);
+    std::optional<std::string> file = "unset";
+    std::string err;
+    EXPECT_EQ(ProcessDefaults().font_file(&file, &err), c.error.empty())
+        << c.what;
+    EXPECT_EQ(err, c.error) << c.what;
+    if (!c.error.empty()) continue;
+    if (c.file) {
+      EXPECT_EQ(file, fonts + "/" + *c.file) << c.what;
+    } else {
+      EXPECT_FALSE(file) << c.what << ": " << file.value_or("");
+    }
   }
   fs::remove_all(dir);
-  EXPECT_FALSE(file) << *file;
 }
 
 }  // namespace

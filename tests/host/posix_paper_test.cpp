@@ -47,23 +47,37 @@ class ScopedVariable {
 TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string path = dir + "/papersize";
+  const std::string path = dir + "/papersize";
   struct Case {
     std::optional<std::string> file;  // nothing: PAPERCONF names no file
     std::optional<std::string> name;
+    std::string error;  // empty: read
   };
+  const std::string why = "; --paper=NAME overrides it";
   const Case cases[] = {
-      {"a4\n", "a4"},
-      {"# the office's paper\nletter\n", "letter"},
-      {std::nullopt, std::nullopt},
+      {"a4\n", "a4", ""},
+      {"# the office's paper\nletter\n", "letter", ""},
+      {std::nullopt, std::nullopt, ""},
+      // libpaper reads such files to their first word, however long.
+      {std::string(64 * 1024 - 3, ' ') + "a4\n", "a4", ""},
+      {std::string(64 * 1024, ' ') + "a4\n", std::nullopt,
+       "the papersize file '" + path +
+           "' (named by PAPERCONF) is too large (over 65536 bytes)" + why},
   };
   ScopedVariable papersize("PAPERSIZE", std::nullopt);
   ScopedVariable paperconf("PAPERCONF", path);
   for (const Case& c : cases) {
+    const std::string what = c.file.value_or("(no file)").substr(0, 40);
     fs::remove(path);
     if (c.file) std::ofstream(path, std::ios::binary) << *c.file;
-    EXPECT_EQ(ProcessDefaults().paper_name(), c.name)
-        << c.file.value_or("(no file)");
+    std::optional<std::string> name = "unset";
+    std::string err;
+    EXPECT_EQ(ProcessDefaults().paper_name(&name, &err), c.error.empty())
+        << what;
+    EXPECT_EQ(err, c.error) << what;
+    if (c.error.empty()) {
+      EXPECT_EQ(name, c.name) << what;
+    }
   }
 
   // The run's choice falls through to it when neither --paper nor
@@ -72,7 +86,11 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   testing::MapEnvironment env;
   std::string err;
   std::optional<PaperSize> paper = choose_paper(
-      std::nullopt, env, [] { return ProcessDefaults().paper_name(); }, &err);
+      std::nullopt, env,
+      [](std::optional<std::string>* name, std::string* why) {
+        return ProcessDefaults().paper_name(name, why);
+      },
+      &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->width, paper_named("a4")->width);
   fs::remove_all(dir);

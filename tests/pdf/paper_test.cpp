@@ -90,9 +90,10 @@ TEST(PaperTest, OptionThenPapersizeThenSystemThenLetter) {
     testing::MapEnvironment env;
     if (c.papersize) env.vars["PAPERSIZE"] = *c.papersize;
     bool asked = false;
-    auto system = [&]() {
+    auto system = [&](std::optional<std::string>* name, std::string*) {
       asked = true;
-      return c.system;
+      *name = c.system;
+      return true;
     };
     std::string err;
     std::optional<std::string_view> option;

@@ -24,7 +24,7 @@ std::string write_document(unsigned workers, testing::StringSink* sink,
     for (int k = 0; k <= i; ++k) text += "line " + std::to_string(k) + " ";
     doc.stream_object(page + 1, "", text);
   }
-  doc.stream_object(3, "/Length1 3", "abc", false);
+  doc.stream_object(3, "/Length1 3", "abc");
   doc.begin_object(2);
   doc.write("<</Type/Pages/Count 200>>\n");
   doc.end_object();

@@ -178,8 +178,16 @@ struct FixedDefaults : SystemDefaults {
   std::optional<std::string> font;
   std::optional<std::string> paper;
   int64_t now = 0;
-  std::optional<std::string> font_file() const override { return font; }
-  std::optional<std::string> paper_name() const override { return paper; }
+  bool font_file(std::optional<std::string>* file,
+                 std::string*) const override {
+    *file = font;
+    return true;
+  }
+  bool paper_name(std::optional<std::string>* name,
+                  std::string*) const override {
+    *name = paper;
+    return true;
+  }
   int64_t now_seconds() const override { return now; }
 };
 

@@ -54,6 +54,7 @@ inline const std::string kHelpText =
     "  --paper=NAME     lay the PDF out for letter or a4 paper\r\n"
     "  --font=FILE      draw the PDF in the font FILE (again: fallbacks)\r\n"
     "  --line-numbers   print each line's number beside it in the PDF\r\n"
+    "  --verbose        with --pdf, say which font the PDF is drawn in\r\n"
     "  --help           write this help and exit\r\n"
     "  --version        write the version and exit\r\n"
     "\r\n"

@@ -28,7 +28,9 @@ TEST(Win32Fonts, ConsolasElseCourierNewFromTheFontsFolder) {
   } else if (is_file(fonts + "cour.ttf")) {
     expected = fonts + "cour.ttf";
   }
-  std::optional<std::string> file = ProcessDefaults().font_file();
+  std::optional<std::string> file;
+  std::string why;
+  ASSERT_TRUE(ProcessDefaults().font_file(&file, &why)) << why;
   ASSERT_EQ(file, expected);
   if (!file) return;
   Win32FileSystem fs;
