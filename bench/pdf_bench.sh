@@ -2,8 +2,11 @@
 # Times the PDF listing against the byte listing and fails when it misses a
 # goal:
 #   - every file under a folder (default /usr/include), named on the command
-#     line: `vellix --pdf` at most 3 times `vellix` on the same names, the two
+#     line: `vellix --pdf` at most 2 times `vellix` on the same names, the two
 #     timed in turn in the same rounds;
+#   - a 60 MB C-like file (MEGABYTES, if fewer) on one core (`taskset -c 0`, where the PDF starts
+#     no workers and the main thread makes and compresses every page): `vellix
+#     --pdf` at most 4 times `vellix`;
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
 #     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
 # Each time is the median of rounds in which the commands alternate in order,
@@ -76,11 +79,20 @@ timed() {
 }
 . "$here/measure.sh"
 
+# The one-core case runs where taskset can hold a command to one core.
+core_mb=$((mb < 60 ? mb : 60))
+awk -v want=$((core_mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big60.c"
+one_core=()
+if taskset -c 0 true 2>/dev/null; then one_core=(taskset -c 0); fi
+
 commands=(listing pdf)
+if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf); fi
 run() {
   case $1 in
     listing) timed "$1" "$vellix" "${names[@]}" ;;
     pdf) timed "$1" "$vellix" --pdf "${names[@]}" ;;
+    core_listing) timed "$1" "${one_core[@]}" "$vellix" "$work/big60.c" ;;
+    core_pdf) timed "$1" "${one_core[@]}" "$vellix" --pdf "$work/big60.c" ;;
   esac
 }
 run_rounds "$rounds"
@@ -116,8 +128,18 @@ printf '  under %s, not goals: peak memory listing %d KiB, PDF %d KiB;\n' \
   "$folder" "$folder_listing_kib" "$folder_pdf_kib"
 printf '    processor time (all threads) listing %.3f s, PDF %.3f s\n' \
   "$(cat "$work/cpu_listing")" "$(cat "$work/cpu_pdf")"
+if ((${#one_core[@]} > 0)); then
+  tcl=$(median core_listing); tcp=$(median core_pdf)
+  printf '  %d MB file on one core: listing %.3f   PDF %.3f\n' "$core_mb" \
+    "$tcl" "$tcp"
+else
+  printf '  %d MB file on one core: not timed (no taskset)\n' "$core_mb"
+fi
 printf 'bench: goals\n'
-goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 3
+goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 2
+if ((${#one_core[@]} > 0)); then
+  goal "PDF / listing, $core_mb MB, one core" "$(ratio "$tcp" "$tcl")" 4
+fi
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
 
 end_with_verdict

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the listing against its goals and fails when it misses one:
-#   - a large C-like file: at most 1.15 times the floor (bench/two_pass_copy:
+#   - a large C-like file: at most 1.10 times the floor (bench/two_pass_copy:
 #     the file read twice in 128 KiB blocks, the listing's own number of bytes
 #     written in 512-byte blocks) and at most 0.5 times `pr -l 55`;
 #   - 10,000 files of three short lines, named on the command line: at most
@@ -107,7 +107,7 @@ printf '    (vellix '"'*.c'"' %.3f, not a goal)\n' "$mg"
 printf '  peak memory: 1 MB file %d KiB, %d MB file %d KiB\n' \
   "$small_kib" "$mb" "$large_kib"
 printf 'bench: goals\n'
-goal "$mb MB file: vellix / floor" "$(ratio "$bv" "$bf")" 1.15
+goal "$mb MB file: vellix / floor" "$(ratio "$bv" "$bf")" 1.10
 goal "$mb MB file: vellix / pr -l 55" "$(ratio "$bv" "$bp")" 0.5
 goal "$files files: vellix / floor" "$(ratio "$mv" "$mf")" 1.05
 goal "peak memory growth, KiB" $((large_kib - small_kib)) 512

@@ -32,7 +32,7 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
       document_date(host.env, host.system.now_seconds(), err);
   if (!date) return std::nullopt;
   settings.date = *date;
-  settings.workers = PdfDocument::workers_for_this_machine();
+  settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;
 
   for (const std::string& named : options.fonts) {

@@ -153,6 +153,8 @@ class SystemDefaults {
   }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
+  /// The processor cores this process may run on (its affinity), at least 1.
+  virtual unsigned usable_cores() const = 0;
 };
 
 /// The running system's defaults: on POSIX systems the first font of
@@ -177,6 +179,7 @@ class ProcessDefaults final : public SystemDefaults {
   std::unique_ptr<FallbackFonts> fallback_fonts(
       const std::string& main_font) const override;
   int64_t now_seconds() const override;
+  unsigned usable_cores() const override;
 };
 
 /// How file names, UTF-8 inside the program on every system, meet a

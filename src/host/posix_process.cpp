@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,22 @@ void prepare_standard_streams() {
 }
 
 std::optional<std::string> command_line_text() { return std::nullopt; }
+
+unsigned ProcessDefaults::usable_cores() const {
+  // The set grows until it holds every processor the system numbers.
+  for (size_t cpus = 1024; cpus <= 1024 * 1024; cpus *= 4) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) break;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    const int got = ::sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return count > 0 ? static_cast<unsigned>(count) : 1;
+    if (errno != EINVAL) break;
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
 
 // /proc/self/exe is Linux's; where it is missing the path is not known and
 // the start-up goes on without it.

@@ -29,6 +29,20 @@ std::optional<std::string> command_line_text() {
   return utf8_from_wide(GetCommandLineW());
 }
 
+unsigned ProcessDefaults::usable_cores() const {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) &&
+      process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
 std::string program_file_path() {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {

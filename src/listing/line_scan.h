@@ -26,6 +26,14 @@ inline uint32_t lf_mask16(const char* p) {
 #endif
 }
 
+/// Bit i is set when p[i] is an LF, for the 64 bytes p[0..63].
+inline uint64_t lf_mask64(const char* p) {
+  return static_cast<uint64_t>(lf_mask16(p)) |
+         static_cast<uint64_t>(lf_mask16(p + 16)) << 16 |
+         static_cast<uint64_t>(lf_mask16(p + 32)) << 32 |
+         static_cast<uint64_t>(lf_mask16(p + 48)) << 48;
+}
+
 /// Bit i is set when p[i] is a CR or a Ctrl-Z, for the sixteen bytes
 /// p[0..15]: the bytes that reading in text form changes.
 inline uint32_t cr_or_ctrl_z_mask16(const char* p) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "listing/short_copy.h"
+
 namespace vellix {
 
 namespace {
@@ -37,7 +39,7 @@ class Row {
     }
     view_ = {out, size};
     auto put = [&out](const char* data, size_t n) {
-      std::memcpy(out, data, n);
+      if (n > 0) copy_short(out, data, n);
       out += n;
     };
     put(lead.data(), lead.size());

@@ -40,6 +40,9 @@ class ByteListingWriter final : public ListingWriter {
   void begin_file(size_t) override {}
   void page_header(const PageFacts& page) override;
   void unit(std::string_view text) override { out_.print_unit(text); }
+  UnitsTaken units(const TextSpan& span, int64_t max_units) override {
+    return out_.print_units(span, max_units);
+  }
   void end_file() override {}
   bool finish(std::string* err) override;
   bool failed() const override { return out_.failed(); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "listing/text_reader.h"
+
 namespace vellix {
 
 /// A row of the table of contents: a counted file's name as it stood in the
@@ -48,6 +50,13 @@ class ListingWriter {
   virtual void page_header(const PageFacts& page) = 0;
   /// One unit of the current page, as the reader gave it.
   virtual void unit(std::string_view text) = 0;
+  /// The first units of `span`, at most `max_units` (at least 1), on the
+  /// current page; says how many it took. A writer that takes them
+  /// together saves a call for each.
+  virtual UnitsTaken units(const TextSpan& span, int64_t max_units) {
+    return span.for_each_unit(max_units,
+                              [this](std::string_view text) { unit(text); });
+  }
   virtual void end_file() = 0;
   /// Ends the listing and writes out what is held. False with `*err` set to
   /// the reason when a write to the output failed.

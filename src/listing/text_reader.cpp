@@ -87,6 +87,61 @@ bool TextReader::next_long(TextLine* line) {
   }
 }
 
+void TextReader::find_lines() {
+  // Each LF ends a unit as long as its line holds at most 255 bytes. While
+  // each 64 bytes hold an LF, no line is longer than 128 bytes; only past
+  // 64 bytes without one is a line's length worked out. A line that may be
+  // longer, or the end of what was read, ends the lines; a few pages of
+  // them are looked at in one go, and where their LFs are is kept for the
+  // writer. The zero bytes behind the text hold no LF.
+  const char* const base = buf_;
+  const size_t stop = end_ - pos_ > kAhead ? pos_ + kAhead : end_;
+  size_t line = pos_;  // after the last LF so far
+  size_t j = 0;
+  bits_from_ = pos_;
+  for (size_t i = pos_; i < stop; i += 64, ++j) {
+    const uint64_t lfs = lf_mask64(base + i);
+    lf_bits_[j] = lfs;
+    if (lfs == 0 ? i + 64 - line >= kMaxUnit
+                 : i + static_cast<size_t>(std::countr_zero(lfs)) + 1 - line >
+                       kMaxUnit) {
+      ++j;
+      break;
+    }
+    if (lfs != 0) line = i + 64 - static_cast<size_t>(std::countl_zero(lfs));
+  }
+  lf_bits_[j] = 0;
+  lines_end_ = line;
+}
+
+bool TextReader::next_units(TextSpan* span) {
+  while (true) {
+    if (lines_end_ <= pos_) find_lines();
+    if (lines_end_ > pos_) {
+      const size_t at = pos_ - bits_from_;
+      *span = {buf_ + pos_, lines_end_ - pos_, lf_bits_ + at / 64,
+               static_cast<unsigned>(at % 64)};
+      return true;
+    }
+    // What is left of the block holds no whole line; less than a unit of
+    // it waits for the next block, as next() would have it.
+    if (at_end_ || end_ - pos_ >= kMaxUnit) break;
+    if (!refill()) return false;
+  }
+  // A unit that is no whole line of its own: cut as next() cuts it, and
+  // handed out in the same way.
+  TextLine unit;
+  lfs_ = 0;
+  if (!next(&unit)) return false;
+  lfs_ = 0;
+  pos_ = static_cast<size_t>(unit.data - buf_);
+  bits_from_ = pos_;
+  for (size_t j = 0; 64 * j < unit.size; ++j)
+    lf_bits_[j] = lf_mask64(unit.data + 64 * j);
+  *span = {unit.data, unit.size, lf_bits_, 0};
+  return true;
+}
+
 int64_t TextReader::count_units() {
   int64_t units = 0;
   do {
@@ -168,6 +223,7 @@ size_t TextReader::translate(char* p, size_t n) {
 // next translated block. Returns false when nothing more can come.
 bool TextReader::refill() {
   lfs_ = 0;
+  lines_end_ = 0;
   if (at_end_) return false;
   size_t left = end_ - pos_;
   if (pos_ > 0 && left > 0) std::memmove(buf_, buf_ + pos_, left);

@@ -120,6 +120,59 @@ void TextStream::print_unit_slowly(std::string_view unit) {
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 
+UnitsTaken TextStream::print_units(const TextSpan& whole, int64_t max_units) {
+  if (mode_ != StreamMode::kBlocks) {
+    return whole.for_each_unit(
+        max_units, [this](std::string_view unit) { print_unit(unit); });
+  }
+  const TextSpan span = whole;
+  // Each unit copied up to its LF in loads and stores of sixteen bytes (the
+  // span may be read past its end, and the buffer has slack for a unit that
+  // runs past the block), then CR LF; the reader tells where the LFs are.
+  // Locals, not members, so that the byte stores cannot be taken to alias them.
+  const char* from = span.data;
+  const char* const end = from + span.size;
+  char* out = buf_ + used_;
+  char* const limit = buf_ + kBufferSize;
+  int64_t left = max_units;
+  static_assert(TextReader::kReadableBehind >= 32);
+  auto copy = [&out](const char* in, size_t n) {
+    // Most lines are shorter than 32 bytes: those take no loop.
+    char* to = out;
+    std::memcpy(to, in, 16);
+    std::memcpy(to + 16, in + 16, 16);
+    for (size_t i = 32; i < n; i += 16) std::memcpy(to + i, in + i, 16);
+    out += n;
+  };
+  auto spill = [&] {
+    write_out(buf_, kBufferSize);
+    out -= kBufferSize;
+    std::memcpy(buf_, limit, static_cast<size_t>(out - buf_));
+  };
+  for (size_t j = 0; 64 * j < span.size; ++j) {
+    const char* const w = span.data + 64 * j;
+    for (uint64_t lfs = span.lfs(j); lfs != 0; lfs &= lfs - 1) {
+      const char* lf = w + std::countr_zero(lfs);
+      copy(from, static_cast<size_t>(lf - from));
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      from = lf + 1;
+      if (out >= limit) spill();
+      if (--left == 0) goto done;
+    }
+  }
+  if (from != end) {
+    // The last unit holds no LF.
+    copy(from, static_cast<size_t>(end - from));
+    from = end;
+    --left;
+    if (out >= limit) spill();
+  }
+done:
+  used_ = static_cast<size_t>(out - buf_);
+  return {static_cast<size_t>(from - span.data), max_units - left};
+}
+
 bool TextStream::flush() {
   write_out(buf_, used_);
   used_ = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "listing/short_copy.h"
+#include "listing/text_reader.h"
 
 namespace vellix {
 
@@ -33,15 +35,16 @@ class TextStream {
 
   /// Writes one print's text, turning each LF into CR LF.
   void print(std::string_view text);
-  /// Writes a unit of text, which holds no LF but as its last byte, as one
-  /// print: the same bytes as print(unit), without searching it for LFs.
+  /// Writes a unit of text (at most TextReader::kMaxUnit bytes, no LF but
+  /// as its last byte) as one print: the same bytes as print(unit), without
+  /// searching it for LFs.
   void print_unit(std::string_view unit) {
     // A unit of up to 255 bytes is copied whole behind what the buffer
     // holds, running into the slack past the block if need be, and a last
     // LF becomes CR LF; a full block then goes out and the rest moves to
     // the front. Bytes put in the buffer after a failure never go out.
     const size_t n = unit.size();
-    if (mode_ == StreamMode::kBlocks && n > 0 && n <= kMaxQuickUnit) {
+    if (mode_ == StreamMode::kBlocks && n > 0 && n <= kMaxUnit) {
       char* out = buf_ + used_;
       copy_short(out, unit.data(), n);
       size_t used = used_ + n;
@@ -58,6 +61,10 @@ class TextStream {
     }
     print_unit_slowly(unit);
   }
+  /// Writes the first units of `span`, at most `max_units`, each as
+  /// print_unit() would; says how many. Written in blocks, they are copied
+  /// together.
+  UnitsTaken print_units(const TextSpan& span, int64_t max_units);
   /// Writes out whatever the buffer holds. False once a write has failed.
   bool flush();
 
@@ -66,27 +73,7 @@ class TextStream {
   const std::string& error() const { return error_; }
 
  private:
-  // Copies `n` bytes, 0 < n, in loads and stores of up to
-  // sixteen bytes, the last ones overlapping the ones before. Units are
-  // mostly short: a call to memcpy, or the string instruction the compiler
-  // may put in its place, costs more than such a copy.
-  static void copy_short(char* out, const char* in, size_t n) {
-    if (n >= 16) {
-      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-      std::memcpy(out + n - 16, in + n - 16, 16);
-    } else if (n >= 8) {
-      std::memcpy(out, in, 8);
-      std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(out, in, 4);
-      std::memcpy(out + n - 4, in + n - 4, 4);
-    } else {
-      out[0] = in[0];
-      out[n / 2] = in[n / 2];
-      out[n - 1] = in[n - 1];
-    }
-  }
-  static constexpr size_t kMaxQuickUnit = 255;
+  static constexpr size_t kMaxUnit = TextReader::kMaxUnit;
 
   void write_out(const char* data, size_t n);
   void write_block();
@@ -96,8 +83,8 @@ class TextStream {
   OutputSink& sink_;
   StreamMode mode_;
   // Slack past the block takes a unit that runs over its end, with its CR,
-  // and lets a sixteen-byte copy run over the end of that.
-  char buf_[kBufferSize + kMaxQuickUnit + 1 + 16];
+  // and lets a sixteen-byte store run over the end of that.
+  char buf_[kBufferSize + kMaxUnit + 1 + 16];
   size_t used_ = 0;
   bool failed_ = false;
   std::string error_;

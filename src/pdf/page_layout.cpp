@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "font/cell_width.h"
 #include "font/hex_digits.h"
 
@@ -11,6 +15,29 @@ namespace vellix {
 namespace {
 
 constexpr int kTabStop = 8;
+
+// How many of the first bytes of p[0..n) are printable ASCII (0x20 to
+// 0x7E), sixteen at a time.
+size_t printable_ascii_run(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F);
+  const __m128i above = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= n; i += 16) {
+    // Bytes from 0x80 up are negative, so below the 0x1F they must pass.
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto printable =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+    if (printable != 0xFFFF)
+      return i + static_cast<size_t>(__builtin_ctz(~printable));
+  }
+#endif
+  while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
+  return i;
+}
+
 constexpr int kContentsRows = 57;
 
 void put_marker(std::vector<Cell>* cells, std::string_view text) {
@@ -142,15 +169,27 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
     put(d, lines);
     cells = nullptr;
   };
-  for (char c : text) {
-    // Printable ASCII, most of any source text, goes straight in.
-    if (c >= 0x20 && c < 0x7F && !decoder_.pending()) {
-      if (cells == nullptr) cells = &open_line(lines).cells;
-      cells->push_back(Cell{static_cast<char32_t>(c), false});
-      ++column_;
-      ++cells_;
-      continue;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // A run of printable ASCII, most of any source text, goes straight in,
+    // one cell a character, in one step rather than one push a character.
+    if (!decoder_.pending()) {
+      const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
+      if (run != 0) {
+        if (cells == nullptr) cells = &open_line(lines).cells;
+        const size_t at = cells->size();
+        cells->resize(at + run);
+        Cell* out = cells->data() + at;
+        for (size_t i = 0; i < run; ++i)
+          out[i] = Cell{static_cast<unsigned char>(p[i]), false};
+        column_ += static_cast<int64_t>(run);
+        cells_ += run;
+        p += run;
+        continue;
+      }
     }
+    const char c = *p++;
     if (c == '\n' && !line_feed_shown_) {
       open_line(lines);
       decoder_.flush(emit);

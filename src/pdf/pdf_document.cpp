@@ -45,8 +45,7 @@ PdfDocument::~PdfDocument() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-unsigned PdfDocument::workers_for_this_machine() {
-  const unsigned cores = std::thread::hardware_concurrency();
+unsigned PdfDocument::workers_for_cores(unsigned cores) {
   if (cores <= 1) return 0;
   return cores - 1 < kMostWorkers ? cores - 1 : kMostWorkers;
 }

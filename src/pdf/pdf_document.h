@@ -38,8 +38,10 @@ class PdfDocument {
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
-  /// Worker threads worth starting on this machine.
-  static unsigned workers_for_this_machine();
+  /// Worker threads worth starting for a process that may run on `cores`
+  /// processor cores: none on one, where they would only take turns with
+  /// the thread that feeds them.
+  static unsigned workers_for_cores(unsigned cores);
 
   /// The number the next object in order gets.
   uint32_t next_number() const { return next_; }

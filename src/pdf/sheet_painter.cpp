@@ -121,14 +121,20 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       open_run();
       const size_t at = out.size();
       out.resize(at + 4 * (row.count - i));
+      // Locals, so that the stores into the content, which may alias
+      // anything, do not make each step load them again.
       char* p = out.data() + at;
-      for (; i < row.count; ++i) {
-        const Cell& d = row.cells[i];
-        if (d.marker != state->marker_colour || !plain_ascii(d.code) ||
-            d.extras)
+      const Cell* const cells = row.cells;
+      const size_t count = row.count;
+      const bool colour = state->marker_colour;
+      const AsciiGlyph* const known = ascii_.data();
+      for (; i < count; ++i) {
+        const Cell d = cells[i];
+        if (d.marker != colour || d.code >= kAsciiGlyphs ||
+            known[d.code].use != AsciiUse::kPlain || d.extras)
           break;
-        std::memcpy(p, ascii_[d.code].bytes, 4);
-        p += ascii_[d.code].size;
+        std::memcpy(p, known[d.code].bytes, 4);
+        p += known[d.code].size;
       }
       out.resize(static_cast<size_t>(p - out.data()));
       continue;

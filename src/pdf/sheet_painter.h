@@ -55,8 +55,9 @@ class SheetPainter {
     uint8_t size = 0;
     char bytes[4] = {};
   };
+  static constexpr size_t kAsciiGlyphs = 128;
   bool plain_ascii(char32_t code) const {
-    return code < ascii_.size() && ascii_[code].use == AsciiUse::kPlain;
+    return code < kAsciiGlyphs && ascii_[code].use == AsciiUse::kPlain;
   }
   void remember_ascii(char32_t code, std::string_view bytes);
   // The text state that runs from row to row: the type size, the font
@@ -71,7 +72,7 @@ class SheetPainter {
 
   FontSet& fonts_;
   SheetGeometry geometry_;
-  std::array<AsciiGlyph, 128> ascii_{};
+  std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
 };
 
 }  // namespace vellix

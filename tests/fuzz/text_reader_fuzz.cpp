@@ -33,6 +33,29 @@ ReadResult read_units(ByteSource& in, size_t block, size_t input_size) {
   return result;
 }
 
+// The units taken up to `at_most` at a time, as the listing takes a page's.
+ReadResult take_units(const testing::MemoryFile& file, size_t block,
+                      int64_t at_most) {
+  testing::MemoryInput in(file);
+  TextReader reader(in, block);
+  ReadResult result;
+  TextSpan span;
+  while (reader.next_units(&span)) {
+    check(span.size > 0, "an empty span");
+    const UnitsTaken took = span.for_each_unit(
+        at_most,
+        [&result](std::string_view unit) { result.units.emplace_back(unit); });
+    check(took.units >= 1 && took.units <= at_most,
+          "a span gives no unit, or more than asked");
+    check(took.bytes <= span.size, "more bytes taken than the span holds");
+    reader.take(took.bytes);
+    check(result.units.size() <= file.bytes.size(),
+          "more units than input bytes");
+  }
+  result.failed = reader.failed();
+  return result;
+}
+
 ReadResult read_file(const testing::MemoryFile& file, size_t block,
                      Spool* copy = nullptr) {
   testing::MemoryInput in(file);
@@ -71,6 +94,14 @@ void fuzz_one(const uint8_t* data, size_t size) {
   check(read_file(chunked, block).units == base.units,
         "block or read size changes the units");
 
+  // Taken many at a time, they are the same units, and a read error ends
+  // them in the same place.
+  const int64_t at_most = 1 + data[2] % 70;
+  check(take_units(chunked, block, at_most).units == base.units &&
+            take_units(file, TextReader::kDefaultBlock, at_most).units ==
+                base.units,
+        "units taken together differ from units read one by one");
+
   // The copy kept for a once-only input: what was read, and it reads back
   // as the same units.
   // The temporary file fills up after a number of bytes the input picks,
@@ -95,6 +126,9 @@ void fuzz_one(const uint8_t* data, size_t size) {
       (size_t{data[0]} * 257 + data[2]) % (file.bytes.size() + 1);
   failing.fail_after = fail_at;
   ReadResult cut = read_file(failing, block);
+  const ReadResult cut_taken = take_units(failing, block, at_most);
+  check(cut_taken.units == cut.units && cut_taken.failed == cut.failed,
+        "a read error ends units taken together elsewhere");
   std::string head = file.bytes.substr(0, fail_at);
   check(cut.units == reference_units(reference_text(head)),
         "a read error does not end the text where it happens");

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -354,6 +355,35 @@ TEST(PosixProcessTest, ClosedStandardStreamsAreOpenedOnDevNull) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
   }
+}
+
+}  // namespace
+}  // namespace vellix
+
+namespace vellix {
+namespace {
+
+// The cores counted are those the process may run on: a thread held to one
+// core (as `taskset -c 0` holds a whole run) counts one, and the count is
+// never more than the system has.
+TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  EXPECT_GE(ProcessDefaults().usable_cores(), 1u);
+  EXPECT_LE(ProcessDefaults().usable_cores(), static_cast<unsigned>(online));
+  unsigned on_one = 0;
+  std::thread held([&on_one] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    cpu_set_t now;
+    ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &now)) ++first;
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    on_one = ProcessDefaults().usable_cores();
+  });
+  held.join();
+  EXPECT_EQ(on_one, 1u);
 }
 
 }  // namespace

@@ -35,6 +35,24 @@ std::vector<std::string> units_of(const std::string& bytes, size_t chunk = 0,
   TextReader counter(again, block);
   EXPECT_EQ(counter.count_units(), static_cast<int64_t>(units.size()));
   EXPECT_FALSE(counter.failed());
+  // Taken several at a time, as the listing takes a page's units, they are
+  // the same units, however many are taken each time.
+  for (int64_t at_most : {1, 2, 55, 1000}) {
+    MemoryInput in_spans(file);
+    TextReader spans(in_spans, block);
+    std::vector<std::string> taken;
+    TextSpan span;
+    while (spans.next_units(&span)) {
+      EXPECT_GT(span.size, 0u);
+      const UnitsTaken took = span.for_each_unit(
+          at_most,
+          [&taken](std::string_view unit) { taken.emplace_back(unit); });
+      EXPECT_GE(took.units, 1);
+      EXPECT_LE(took.units, at_most);
+      spans.take(took.bytes);
+    }
+    EXPECT_EQ(taken, units) << "taken " << at_most << " at a time";
+  }
   return units;
 }
 

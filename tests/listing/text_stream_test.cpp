@@ -125,3 +125,60 @@ TEST(TextStreamTest, NothingOfAUnitGoesOutAfterAWriteError) {
 
 }  // namespace
 }  // namespace vellix
+
+namespace vellix {
+namespace {
+
+// Prints `bytes` read as units through `out`, `at_most` units a print, as
+// the listing prints a page's units; gives the number of units printed.
+int64_t print_spans(TextStream& out, const std::string& bytes,
+                    int64_t at_most) {
+  testing::MemoryFile file;
+  file.bytes = bytes;
+  testing::MemoryInput in(file);
+  TextReader reader(in, 300);
+  int64_t units = 0;
+  TextSpan span;
+  while (reader.next_units(&span)) {
+    const UnitsTaken took = out.print_units(span, at_most);
+    EXPECT_GE(took.units, 1);
+    EXPECT_LE(took.units, at_most);
+    reader.take(took.bytes);
+    units += took.units;
+  }
+  return units;
+}
+
+// Units taken many at a time, wherever the block ends fall: the same bytes
+// as the text form of them, in whole blocks of 512; on a character device
+// still one write for each unit.
+TEST(TextStreamTest, UnitsTakenTogetherGoOutAsEachAlone) {
+  std::string lines;
+  for (size_t length : {1, 2, 15, 16, 17, 63, 64, 65, 200, 254, 255, 256, 600})
+    lines += std::string(length - 1, 'l') + "\n";
+  lines += std::string(40, '\n') + "last without LF";
+  const std::vector<std::string> units =
+      testing::reference_units(testing::reference_text(lines));
+  for (size_t before : {0, 1, 100, 497, 510, 511}) {
+    for (int64_t at_most : {1, 3, 55, 10000}) {
+      StringSink sink;
+      TextStream out(sink, StreamMode::kBlocks);
+      out.print(std::string(before, 'b'));
+      EXPECT_EQ(print_spans(out, lines, at_most),
+                static_cast<int64_t>(units.size()));
+      const std::string want = testing::crlf(std::string(before, 'b') + lines);
+      EXPECT_EQ(sink.writes, static_cast<int>(want.size() / 512));
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(sink.bytes, want) << before << " then " << at_most;
+    }
+  }
+  StringSink device;
+  device.kind = FileKind::kCharDevice;
+  TextStream out(device, TextStream::mode_for(device));
+  print_spans(out, lines, 55);
+  EXPECT_EQ(device.writes, static_cast<int>(units.size()));
+  EXPECT_EQ(device.bytes, testing::crlf(lines));
+}
+
+}  // namespace
+}  // namespace vellix

@@ -173,11 +173,13 @@ class MapEnvironment : public Environment {
   }
 };
 
-/// System defaults set by the test: no font, no paper, the clock at 0.
+/// System defaults set by the test: no font, no paper, the clock at 0, and
+/// cores enough for the most PDF workers, as most machines have.
 struct FixedDefaults : SystemDefaults {
   std::optional<std::string> font;
   std::optional<std::string> paper;
   int64_t now = 0;
+  unsigned cores = 4;
   bool font_file(std::optional<std::string>* file,
                  std::string*) const override {
     *file = font;
@@ -189,6 +191,7 @@ struct FixedDefaults : SystemDefaults {
     return true;
   }
   int64_t now_seconds() const override { return now; }
+  unsigned usable_cores() const override { return cores; }
 };
 
 /// A whole in-memory host.
