@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "pdf/deflate.h"
 #include "font/truetype_font.h"
 #include "font/utf8_decoder.h"
+#include "host/host.h"
+#include "pdf/deflate.h"
 
 namespace {
 

@@ -22,25 +22,31 @@ run_rounds() {
 }
 
 missed=0
-# goal LABEL VALUE LIMIT: prints the figure against its limit.
+# goal LABEL VALUE LIMIT: prints the figure against its limit. A report-only
+# run (a smoke run on small inputs) says "over" rather than MISSED: it checks
+# only that the benchmark runs, and its figures are not held to the goals.
 goal() {
   local verdict=ok
   if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
     verdict=MISSED
+    [ "$report_only" -eq 0 ] || verdict="over (not checked)"
     missed=$((missed + 1))
   fi
   printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
 }
 
 # end_with_verdict: says whether every goal was met; exits 1 on a miss
-# unless only reporting.
+# unless only reporting. The goals hold on an idle machine: beside builds
+# or other benchmarks the figures move, so a miss there says little.
 end_with_verdict() {
-  if [ "$missed" -eq 0 ]; then
+  if [ "$report_only" -eq 1 ]; then
+    echo "bench: report only: this run checks that the benchmark runs, not its goals" \
+      "($missed figure(s) over)"
+  elif [ "$missed" -eq 0 ]; then
     echo "bench: every goal met"
-  elif [ "$report_only" -eq 1 ]; then
-    echo "bench: $missed goal(s) missed (reported only)"
   else
-    echo "bench: $missed goal(s) missed" >&2
+    echo "bench: $missed goal(s) missed; the goals hold on an idle machine," \
+      "so run it again with nothing else running before taking this as a fault" >&2
     exit 1
   fi
 }

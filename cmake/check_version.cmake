@@ -2,13 +2,15 @@
 # version, and cannot take it from the build, agree with project(VERSION).
 # Usage: cmake -DVERSION=1.0 -DSOURCE_DIR=... -P check_version.cmake
 set(failed FALSE)
-macro(expect file regex what)
+# A function, not a macro: a macro would paste the regex into its body as
+# text, and CMake would read its backslashes a second time.
+function(expect file regex what)
   file(STRINGS "${SOURCE_DIR}/${file}" hits REGEX "${regex}")
   if(NOT hits)
     message(SEND_ERROR "${file}: ${what} does not say ${VERSION}")
-    set(failed TRUE)
+    set(failed TRUE PARENT_SCOPE)
   endif()
-endmacro()
+endfunction()
 
 string(REPLACE "." "\\." version_re "${VERSION}")
 # The manual page's title line and its description of --version.

@@ -6,7 +6,8 @@
 #   tools/check_package.sh --deb DEB     the Debian package that
 #       dpkg-buildpackage made: its files and control fields, then installs
 #       it with apt-get (as root), runs the installed command and `man
-#       vellix`, compares its copyright file, and removes it again;
+#       vellix`, compares its copyright file, and removes it again (a vellix
+#       package installed before is replaced by this one afterwards);
 #   tools/check_package.sh --zip WINDOWS_BUILD_DIR   the Windows download
 #       made by the cross build's `zip` target: vellix.exe, the README and
 #       the licence.
@@ -65,20 +66,34 @@ if [ "${1:-}" = --deb ]; then
   [ -n "$(field Description)" ] || fail "no Description"
   field Depends | grep -q 'libc6' || fail "Depends lacks libc6 (dpkg-shlibdeps)"
 
-  # Installing replaces whatever vellix is there, and removing takes it
-  # away: a vellix installed before is left alone, and the check fails.
-  if dpkg-query -W -f '${Status}' vellix 2>/dev/null | grep -q 'ok installed'; then
-    fail "vellix is installed on this machine already; remove it first (apt-get remove vellix)"
-  fi
+  # The check installs the package on a machine without vellix and removes
+  # it again. A vellix package installed before (as the README installs
+  # this tree's) makes way for it, and the checked package is installed in
+  # its place when the check ends. A copy installed with `cmake --install`
+  # under /usr/local is left alone: the checks name the package's own
+  # paths.
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q
     -o DPkg::Lock::Timeout=300)
-  trap '"${apt[@]}" remove vellix >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+  restore=(remove vellix)
+  if dpkg-query -W -f '${Status}' vellix 2>/dev/null | grep -q 'ok installed'; then
+    echo "package: vellix $(dpkg-query -W -f '${Version}' vellix) is installed;" \
+      "it is removed for the check, and $(basename "$deb") installed in its place after it"
+    "${apt[@]}" remove vellix >"$scratch/apt.log" 2>&1 ||
+      fail "apt-get remove vellix failed:"$'\n'"$(tail -n 20 "$scratch/apt.log")"
+    restore=(install "$deb")
+  fi
+  trap '"${apt[@]}" "${restore[@]}" >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
   "${apt[@]}" install "$deb" >"$scratch/apt.log" 2>&1 ||
     fail "apt-get install $deb failed:"$'\n'"$(tail -n 20 "$scratch/apt.log")"
-  [ "$(command -v vellix)" = /usr/bin/vellix ] || fail "vellix is not /usr/bin/vellix after the install"
-  [ "$(vellix --version)" = "Vellix $version"$'\r' ] ||
+  [ -x /usr/bin/vellix ] || fail "the package installed no /usr/bin/vellix"
+  if [ "$(command -v vellix)" != /usr/bin/vellix ]; then
+    echo "package: vellix on the PATH is $(command -v vellix); the checks run /usr/bin/vellix"
+  fi
+  # man finds the package's page, not a copy's under /usr/local.
+  export MANPATH=/usr/share/man
+  [ "$(/usr/bin/vellix --version)" = "Vellix $version"$'\r' ] ||
     fail "the installed command does not answer --version with Vellix $version"
   [ "$(man -w vellix)" = /usr/share/man/man1/vellix.1.gz ] || fail "man -w vellix: $(man -w vellix)"
   zcat /usr/share/man/man1/vellix.1.gz | cmp -s - man/vellix.1 ||

@@ -154,8 +154,8 @@ UnitsTaken TextStream::print_units(const TextSpan& whole, int64_t max_units) {
     for (uint64_t lfs = span.lfs(j); lfs != 0; lfs &= lfs - 1) {
       const char* lf = w + std::countr_zero(lfs);
       copy(from, static_cast<size_t>(lf - from));
-      std::memcpy(out, "\r\n", 2);
-      out += 2;
+      *out++ = '\r';
+      *out++ = '\n';
       from = lf + 1;
       if (out >= limit) spill();
       if (--left == 0) goto done;

@@ -297,7 +297,9 @@ TEST(FaultE2E, UnreadableFileIsReportedAndTheRunGoesOn) {
 std::vector<Named> many_files(const TempDir& dir) {
   std::vector<Named> files;
   for (int i = 0; i < 10000; ++i) {
-    char name[16];
+    // Room for any int: at -O1 (the sanitizer build) the compiler does not
+    // see that i stays below 10000.
+    char name[24];
     std::snprintf(name, sizeof name, "f%05d.txt", i);
     std::string text;
     for (int line = 0; line < i % 4; ++line) {

@@ -139,8 +139,9 @@ std::string format4(const std::vector<Segment>& segments) {
 // Writes `subtable` where the Macintosh subtable, the last of the cmap,
 // ends (which leaves that one unusable) and points the records of each of
 // `records` (platform, encoding) at it.
-void put_cmap_subtable(std::string* font, const std::string& subtable,
-                       std::vector<std::pair<uint32_t, uint32_t>> records) {
+void put_cmap_subtable(
+    std::string* font, const std::string& subtable,
+    const std::vector<std::pair<uint32_t, uint32_t>>& records) {
   const TableAt cmap = *find_table(*font, "cmap");
   const uint32_t at = cmap.length - static_cast<uint32_t>(subtable.size());
   ASSERT_GE(at, cmap_subtable(*font, 1, 0) - cmap.offset);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "command/driver.h"
+#include "fuzz/fuzz_check.h"
 #include "support/memory_host.h"
 
 namespace vellix::fuzz {
