@@ -44,9 +44,9 @@ struct PdfSettings {
 /// Writes the listing pass's contents, headers and units as a PDF.
 class PdfListingWriter final : public ListingWriter {
  public:
-  /// Writes to `out`; names the characters the font lacks on `diag`.
-  PdfListingWriter(OutputSink& out, PdfFonts fonts,
-                   const PdfSettings& settings, Diagnostics& diag);
+  /// Writes to `out`; names the characters that no font has on `diag`.
+  PdfListingWriter(OutputSink& out, PdfFonts fonts, const PdfSettings& settings,
+                   Diagnostics& diag);
 
   void contents(const ContentsFacts& contents) override;
   void begin_file(size_t index) override;

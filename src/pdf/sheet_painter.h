@@ -1,9 +1,10 @@
 // The content stream of one sheet: its rows of cells drawn as text in the
 // embedded fonts (a glyph of a fallback font, or a wide character, fitted
 // to its cells: centred when narrower, squeezed when wider; a combining
-// mark centred over the cell it follows), markers in their colour, a hook before every row that goes
-// on from the row above, a hairline under the header, line numbers in a
-// gutter when asked for, and where each link's rows lie.
+// mark centred over the cell it follows), markers in their colour, a hook
+// before every row that goes on from the row above, a hairline under the
+// header, line numbers in a gutter when asked for, and where each link's
+// rows lie.
 #pragma once
 
 #include <array>
