@@ -113,7 +113,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
   assign_first_pages(listing);
 
   if (pdf) {
-    PdfListingWriter writer(host.out, std::move(pdf->font), pdf->settings,
+    PdfListingWriter writer(host.out, std::move(pdf->fonts), pdf->settings,
                             diag);
     return print_with(writer, listing, inputs, diag);
   }

@@ -38,11 +38,16 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;
 
-  // One font for now: the last one named.
+  for (const std::string& named : options.fonts) {
+    if (named.empty()) {
+      *err = "--font= names no file";
+      return std::nullopt;
+    }
+  }
   std::optional<std::string> path;
   std::string source = "named by --font=";
   if (!options.fonts.empty()) {
-    path = options.fonts.back();
+    path = options.fonts.front();
   } else {
     source = "the system's monospaced font";
     if (!host.system.font_file(&path, err)) {
@@ -54,13 +59,21 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     *err = "no monospaced TrueType font found; name one with --font=FILE";
     return std::nullopt;
   }
-  if (path->empty()) {
-    *err = "--font= names no file";
-    return std::nullopt;
-  }
   std::optional<TrueTypeFont> font = load_font_file(host.fs, *path, err);
   if (!font) return std::nullopt;
-  return PdfSetup{std::move(*font), settings, *path, source};
+  // The fonts named after the first are read now, so that one that cannot
+  // be used stops the run before anything is written.
+  std::vector<TrueTypeFont> named;
+  for (size_t i = 1; i < options.fonts.size(); ++i) {
+    std::optional<TrueTypeFont> next =
+        load_font_file(host.fs, options.fonts[i], err);
+    if (!next) return std::nullopt;
+    named.push_back(std::move(*next));
+  }
+  return PdfSetup{
+      PdfFonts{std::move(*font),
+               FontFallback(std::move(named), &host.fs, &host.system, *path)},
+      settings, *path, source};
 }
 
 }  // namespace vellix

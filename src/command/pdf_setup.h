@@ -13,8 +13,9 @@
 
 namespace vellix {
 
+/// The fonts and the settings of a PDF listing.
 struct PdfSetup {
-  TrueTypeFont font;
+  PdfFonts fonts;
   PdfSettings settings;
   std::string font_path;
   std::string font_source;  // "--font=", or the system's font
@@ -22,8 +23,10 @@ struct PdfSetup {
 
 /// The setup for `options` on `host`, the paper chosen here once for the
 /// whole run; nothing with `*err` set to the message when standard output
-/// is a terminal, the font cannot be found or used, the paper is unknown or
-/// SOURCE_DATE_EPOCH is not a date.
+/// is a terminal, a font cannot be found or used, the paper is unknown or
+/// SOURCE_DATE_EPOCH is not a date. The system's fallback fonts are looked
+/// for through `host` later, only when a character needs one, so `host`
+/// must outlive the setup.
 std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
                                     std::string* err);
 

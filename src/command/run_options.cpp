@@ -26,7 +26,7 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view) { o.pdf = true; }},
     {"--paper=", "NAME", "lay the PDF out for letter or a4 paper",
      [](RunOptions& o, std::string_view v) { o.paper = std::string(v); }},
-    {"--font=", "FILE", "draw the PDF in the TrueType font FILE",
+    {"--font=", "FILE", "draw the PDF in the font FILE (again: fallbacks)",
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
     {"--line-numbers", "", "print each line's number beside it in the PDF",
      [](RunOptions& o, std::string_view) { o.line_numbers = true; }},

@@ -16,7 +16,7 @@ constexpr size_t kMaxFontFileSize = size_t{128} << 20;
 
 std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
                                            const std::string& path,
-                                           std::string* err) {
+                                           std::string* err, int face) {
   std::string reason;
   auto failed = [&](const std::string& why) {
     *err = path;
@@ -52,7 +52,7 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
     if (got == 0) break;
   }
   std::optional<TrueTypeFont> font =
-      TrueTypeFont::parse(std::move(bytes), &reason);
+      TrueTypeFont::parse(std::move(bytes), &reason, face);
   if (!font) return failed(reason);
   return font;
 }

@@ -45,6 +45,10 @@ std::string post_of(std::optional<ByteSpan> post) {
 }  // namespace
 
 std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
+  if (cff_outlines_) {
+    return cff_.subset(may_subset_ ? used
+                                   : std::vector<bool>(glyph_count_, true));
+  }
   // The glyphs to keep: those asked for, glyph 0, and every component of a
   // kept composite glyph, however deep.
   std::vector<bool> keep(glyph_count_, !may_subset_);

@@ -18,13 +18,6 @@ constexpr size_t kTableRecordSize = 16;
 // record costs memory here, so a directory claiming more is refused.
 constexpr uint16_t kMaxTables = 512;
 
-bool cff_outlines(std::string* err) {
-  *err =
-      "an OpenType font with PostScript (CFF) outlines; only TrueType "
-      "outlines can be embedded";
-  return false;
-}
-
 bool damaged(std::string* err) {
   *err = "damaged font (table directory)";
   return false;
@@ -39,7 +32,8 @@ std::optional<ByteSpan> SfntDirectory::find(ByteSpan file, uint32_t tag) const {
   return std::nullopt;
 }
 
-bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
+bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
+                         int face) {
   dir->tables.clear();
   if (!file.has(0, kOffsetTableSize)) {
     *err = "not a TrueType font file (too short)";
@@ -48,17 +42,21 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
   size_t start = 0;
   uint32_t version = file.u32(0);
   if (version == kCollection) {
-    // A collection: its first font. Table offsets count from the start of
-    // the file, as in a single font.
-    if (file.u32(8) == 0 || !file.has(12, 4)) return damaged(err);
-    start = file.u32(12);
+    // A collection: the face asked for. Table offsets count from the start
+    // of the file, as in a single font.
+    const size_t at = 12 + 4 * static_cast<size_t>(face);
+    if (file.u32(8) == 0) return damaged(err);
+    if (face < 0 || face >= static_cast<int64_t>(file.u32(8))) {
+      *err = "the font collection has no face " + std::to_string(face);
+      return false;
+    }
+    if (!file.has(at, 4)) return damaged(err);
+    start = file.u32(at);
     if (!file.has(start, kOffsetTableSize)) return damaged(err);
     version = file.u32(start);
   }
-  if (version == kCffVersion) {
-    return cff_outlines(err);
-  }
-  if (version != kTrueTypeVersion && version != kAppleTrueType) {
+  if (version != kTrueTypeVersion && version != kAppleTrueType &&
+      version != kCffVersion) {
     *err = "not a TrueType font file";
     return false;
   }
@@ -80,11 +78,6 @@ bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err) {
       return false;
     }
     dir->tables.push_back(t);
-  }
-  if (!dir->find(file, table_tag("glyf")) &&
-      (dir->find(file, table_tag("CFF ")) ||
-       dir->find(file, table_tag("CFF2")))) {
-    return cff_outlines(err);
   }
   return true;
 }

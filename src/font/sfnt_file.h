@@ -27,10 +27,12 @@ struct SfntDirectory {
   std::optional<ByteSpan> find(ByteSpan file, uint32_t tag) const;
 };
 
-/// Reads the table directory of a TrueType font file, or of the first font
-/// of a TrueType collection. False with `*err` set when the file is not a
-/// TrueType font (or one with CFF outlines) or its directory is damaged.
-bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err);
+/// Reads the table directory of a TrueType font file, or of face `face`
+/// (from 0) of a TrueType collection. False with `*err` set when the file
+/// is not a TrueType or OpenType font, the collection has no such face or
+/// the directory is damaged.
+bool read_sfnt_directory(ByteSpan file, SfntDirectory* dir, std::string* err,
+                         int face = 0);
 
 /// The font checksum of `bytes`: their sum as big-endian 32-bit numbers,
 /// the last one padded with zeros.

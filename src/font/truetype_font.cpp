@@ -74,10 +74,15 @@ std::optional<ByteSpan> TrueTypeFont::table(std::string_view tag) const {
   return directory_.find(file_, table_tag(tag));
 }
 
-bool TrueTypeFont::read_tables(std::string* err) {
-  if (!read_sfnt_directory(file_, &directory_, err)) return false;
-  for (const char* tag :
-       {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap"}) {
+bool TrueTypeFont::read_tables(std::string* err, int face) {
+  if (!read_sfnt_directory(file_, &directory_, err, face)) return false;
+  cff_outlines_ = !table("glyf") && table("CFF ");
+  if (!table("glyf") && table("CFF2")) {
+    return fail(err,
+                "a variable font with PostScript outlines (CFF2) cannot be "
+                "embedded");
+  }
+  for (const char* tag : {"head", "hhea", "maxp", "hmtx", "cmap"}) {
     if (!table(tag)) {
       return fail(err, std::string("damaged font (no ") + tag + " table)");
     }
@@ -104,12 +109,23 @@ bool TrueTypeFont::read_tables(std::string* err) {
   if (!hmtx_.has(0, size_t{long_metrics_} * 4)) {
     return fail(err, "damaged font (hmtx table)");
   }
-  if (!glyphs_.read(*table("loca"), *table("glyf"),
-                    head.u16(field::kHeadIndexToLocFormat) == 1, glyph_count_,
-                    err) ||
-      !char_map_.read(*table("cmap"), glyph_count_, err)) {
-    return false;
+  if (cff_outlines_) {
+    if (!cff_.read(*table("CFF "), glyph_count_, err)) return false;
+  } else {
+    for (const char* tag : {"loca", "glyf"}) {
+      if (!table(tag)) {
+        return fail(err, std::string("damaged font (no ") + tag + " table)");
+      }
+    }
+    if (!glyphs_.read(*table("loca"), *table("glyf"),
+                      head.u16(field::kHeadIndexToLocFormat) == 1, glyph_count_,
+                      err))
+      return false;
   }
+  if (!char_map_.read(*table("cmap"), glyph_count_, err)) return false;
+
+  for (const char* tag : {"EBDT", "CBDT", "sbix"})
+    has_bitmaps_ = has_bitmaps_ || table(tag).has_value();
 
   FontMetrics& m = metrics_;
   m.units_per_em = head.u16(field::kHeadUnitsPerEm);
@@ -166,11 +182,11 @@ bool TrueTypeFont::read_tables(std::string* err) {
 }
 
 std::optional<TrueTypeFont> TrueTypeFont::parse(std::string bytes,
-                                                std::string* err) {
+                                                std::string* err, int face) {
   TrueTypeFont font;
   font.bytes_ = std::make_shared<const std::string>(std::move(bytes));
   font.file_ = ByteSpan(font.bytes_->data(), font.bytes_->size());
-  if (!font.read_tables(err)) return std::nullopt;
+  if (!font.read_tables(err, face)) return std::nullopt;
   return font;
 }
 
@@ -178,6 +194,21 @@ uint16_t TrueTypeFont::advance_width(uint16_t glyph) const {
   if (glyph >= glyph_count_) glyph = 0;
   if (glyph >= long_metrics_) glyph = static_cast<uint16_t>(long_metrics_ - 1);
   return hmtx_.u16(size_t{glyph} * 4);
+}
+
+bool TrueTypeFont::has_outline(uint16_t glyph) const {
+  if (!has_bitmaps_) return true;
+  if (cff_outlines_) return !cff_.is_empty(glyph);
+  return glyphs_.outline(glyph).size() != 0;
+}
+
+bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,
+                                  int16_t* x_max) const {
+  const ByteSpan o = glyphs_.outline(glyph);
+  if (o.size() < 10) return false;
+  *x_min = o.s16(2);
+  *x_max = o.s16(6);
+  return true;
 }
 
 }  // namespace vellix

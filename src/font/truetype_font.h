@@ -1,4 +1,5 @@
-// A TrueType font read for embedding in a PDF: its metrics, its map from
+// A TrueType or OpenType font read for embedding in a PDF (its outlines
+// TrueType, or CFF through cff_outlines.h): its metrics, its map from
 // characters to glyphs, the advance of each glyph, and a subset of it that
 // holds only the glyphs a document uses. Every table is checked before it
 // is trusted, so a damaged or hostile file gives a message, never a read
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "font/cff_outlines.h"
 #include "font/char_map.h"
 #include "font/font_bytes.h"
 #include "font/glyph_table.h"
@@ -36,9 +38,11 @@ struct FontMetrics {
 /// A parsed TrueType font; cheap to copy (the file's bytes are shared).
 class TrueTypeFont {
  public:
-  /// Parses and checks a TrueType (glyf) font file; nothing with *err set
-  /// (damaged, not TrueType, licence forbids embedding, ...).
-  static std::optional<TrueTypeFont> parse(std::string bytes, std::string* err);
+  /// Parses and checks a TrueType or OpenType font file (glyf or CFF
+  /// outlines), face `face` of a collection; nothing with *err set
+  /// (damaged, not a font, licence forbids embedding, ...).
+  static std::optional<TrueTypeFont> parse(std::string bytes, std::string* err,
+                                           int face = 0);
   /// The font's metrics for a font descriptor.
   const FontMetrics& metrics() const { return metrics_; }
   /// Number of glyphs; glyph ids run from 0 to one less.
@@ -50,6 +54,12 @@ class TrueTypeFont {
   /// Advance width of a glyph in font units (that of glyph 0 for a glyph
   /// the font does not have).
   uint16_t advance_width(uint16_t glyph) const;
+  /// False for a glyph that the font draws only as a bitmap (an empty
+  /// outline in a font with bitmap tables, as colour emoji fonts have).
+  bool has_outline(uint16_t glyph) const;
+  /// The horizontal extent of a glyph's outline in font units, as its
+  /// header gives it; false for an empty glyph.
+  bool outline_extent(uint16_t glyph, int16_t* x_min, int16_t* x_max) const;
   /// A font file for embedding (FontFile2) holding only the glyphs marked in
   /// `used` (plus glyph 0 and composite components), glyph ids unchanged.
   /// Glyphs past the last one kept are left out. The subset is a whole
@@ -63,12 +73,15 @@ class TrueTypeFont {
   /// False when the font's licence says it may be embedded only whole
   /// (OS/2 fsType bit 8): then `subset` keeps every glyph.
   bool may_subset() const { return may_subset_; }
+  /// True for PostScript (CFF) outlines: subset() then gives a CID-keyed
+  /// CFF font (FontFile3, CIDFontType0C) whose CIDs are the glyph ids.
+  bool has_cff_outlines() const { return cff_outlines_; }
   /// The whole file as parsed.
   const std::string& bytes() const { return *bytes_; }
 
  private:
   TrueTypeFont() = default;
-  bool read_tables(std::string* err);
+  bool read_tables(std::string* err, int face);
   std::optional<ByteSpan> table(std::string_view tag) const;
 
   std::shared_ptr<const std::string> bytes_;
@@ -80,14 +93,18 @@ class TrueTypeFont {
   ByteSpan hmtx_;
   CharMap char_map_;
   GlyphTable glyphs_;
+  CffOutlines cff_;
+  bool cff_outlines_ = false;
   bool may_subset_ = true;
+  bool has_bitmaps_ = false;
 };
 
-/// Reads the font file `path` through the host and parses it; nothing with
-/// *err set to a message that begins with `path` when the file cannot be
-/// read, is too large for a font, or does not parse.
+/// Reads the font file `path` through the host and parses it (face `face`
+/// of a collection); nothing with *err set to a message that begins with
+/// `path` when the file cannot be read, is too large for a font, or does
+/// not parse.
 std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
                                            const std::string& path,
-                                           std::string* err);
+                                           std::string* err, int face = 0);
 
 }  // namespace vellix

@@ -109,6 +109,26 @@ class Environment {
   virtual std::optional<std::string> get(const std::string& name) const = 0;
 };
 
+/// One face of an installed font file (a collection holds several).
+struct FontFace {
+  std::string path;
+  int index = 0;  ///< the face in a collection, 0 for a single font
+};
+
+/// The installed fonts that may draw a character the main font lacks, in
+/// the order the system prefers them for it.
+class FallbackFonts {
+ public:
+  virtual ~FallbackFonts() = default;
+  /// Number of faces.
+  virtual size_t count() const = 0;
+  /// Face `i`, from 0 to count() - 1.
+  virtual const FontFace& face(size_t i) const = 0;
+  /// False when the system knows that face `i` lacks `c` (its character
+  /// set, as fontconfig reads it); true when it has it or cannot tell.
+  virtual bool may_have(size_t i, char32_t c) const = 0;
+};
+
 /// What the system supplies besides files and the environment: the
 /// defaults a PDF listing falls back on, and the time.
 class SystemDefaults {
@@ -124,6 +144,13 @@ class SystemDefaults {
   /// safely.
   virtual bool paper_name(std::optional<std::string>* name,
                           std::string* err) const = 0;
+  /// The fonts to draw with where `main_font` lacks a character; none when
+  /// the system has no such list.
+  virtual std::unique_ptr<FallbackFonts> fallback_fonts(
+      const std::string& main_font) const {
+    (void)main_font;
+    return nullptr;
+  }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
   /// The processor cores this process may run on (its affinity), at least 1.
@@ -145,6 +172,12 @@ class ProcessDefaults final : public SystemDefaults {
                  std::string* err) const override;
   bool paper_name(std::optional<std::string>* name,
                   std::string* err) const override;
+  /// On POSIX systems the outline fonts in the order fontconfig sorts them
+  /// for the main font's family; on Windows a fixed list from the fonts
+  /// folder (see win32_fonts.cpp). Asking costs time (fontconfig reads its
+  /// cache), so it is asked only when a character needs it.
+  std::unique_ptr<FallbackFonts> fallback_fonts(
+      const std::string& main_font) const override;
   int64_t now_seconds() const override;
   unsigned usable_cores() const override;
 };

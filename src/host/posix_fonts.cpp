@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/posix_host.h"
 
@@ -116,6 +118,99 @@ bool ProcessDefaults::font_file(std::optional<std::string>* found,
   if (pattern != nullptr) FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return true;
+}
+
+namespace {
+
+// A font whose outlines a PDF can embed: TrueType (glyf) or OpenType with
+// CFF outlines; Type 1 and bitmap formats are passed over.
+bool has_embeddable_format(FcPattern* font) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch)
+    return false;
+  const auto* name = reinterpret_cast<const char*>(format);
+  return std::strcmp(name, "TrueType") == 0 || std::strcmp(name, "CFF") == 0;
+}
+
+class FontconfigFallbacks final : public FallbackFonts {
+ public:
+  FontconfigFallbacks(FcConfig* config, FcFontSet* sorted)
+      : config_(config), sorted_(sorted) {
+    for (int i = 0; sorted_ != nullptr && i < sorted_->nfont; ++i) {
+      FcPattern* font = sorted_->fonts[i];
+      FcChar8* file = nullptr;
+      int index = 0;
+      FcCharSet* chars = nullptr;
+      if (!has_embeddable_format(font) ||
+          FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+          FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch)
+        continue;
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+      // A variable font's named instances come as faces of their own, with
+      // the index in the high 16 bits: the outlines are the default ones.
+      faces_.push_back({reinterpret_cast<const char*>(file), index & 0xFFFF});
+      chars_.push_back(chars);
+    }
+  }
+  ~FontconfigFallbacks() override {
+    if (sorted_ != nullptr) FcFontSetDestroy(sorted_);
+    FcConfigDestroy(config_);
+  }
+  size_t count() const override { return faces_.size(); }
+  const FontFace& face(size_t i) const override { return faces_[i]; }
+  bool may_have(size_t i, char32_t c) const override {
+    return FcCharSetHasChar(chars_[i], c) == FcTrue;
+  }
+
+ private:
+  FcConfig* config_;
+  FcFontSet* sorted_;
+  std::vector<FontFace> faces_;
+  std::vector<FcCharSet*> chars_;  // owned by the patterns of sorted_
+};
+
+}  // namespace
+
+std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
+    const std::string& main_font) const {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  // The main font's own families when fontconfig knows its file, so that
+  // the fonts come in the order configured for it; then "monospace".
+  if (FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem)) {
+    for (int i = 0; i < installed->nfont; ++i) {
+      FcPattern* font = installed->fonts[i];
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+          main_font != reinterpret_cast<const char*>(file) ||
+          (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch &&
+           index != 0))
+        continue;
+      FcChar8* family = nullptr;
+      for (int k = 0;
+           FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch;
+           ++k)
+        FcPatternAddString(pattern, FC_FAMILY, family);
+      break;
+    }
+  }
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>("monospace"));
+  FcFontSet* sorted = nullptr;
+  if (FcConfigSubstitute(config, pattern, FcMatchPattern) == FcTrue) {
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  }
+  FcPatternDestroy(pattern);
+  return std::make_unique<FontconfigFallbacks>(config, sorted);
 }
 
 }  // namespace vellix

@@ -115,6 +115,43 @@ extern "C" {
   if (f != nullptr) f(fonts);
 }
 
+// The fallback fonts' list: the installed fonts, a pattern of the main
+// font's families, and each font's character set.
+[[gnu::visibility("hidden")]] FcFontSet* FcConfigGetFonts(FcConfig* config,
+                                                          FcSetName set) {
+  static auto* const f = find<decltype(FcConfigGetFonts)>(fontconfig_library(),
+                                                          "FcConfigGetFonts");
+  return f != nullptr ? f(config, set) : nullptr;
+}
+
+[[gnu::visibility("hidden")]] FcPattern* FcPatternCreate() {
+  static auto* const f =
+      find<decltype(FcPatternCreate)>(fontconfig_library(), "FcPatternCreate");
+  return f != nullptr ? f() : nullptr;
+}
+
+[[gnu::visibility("hidden")]] FcBool FcPatternAddString(FcPattern* pattern,
+                                                        const char* object,
+                                                        const FcChar8* value) {
+  static auto* const f = find<decltype(FcPatternAddString)>(
+      fontconfig_library(), "FcPatternAddString");
+  return f != nullptr ? f(pattern, object, value) : FcFalse;
+}
+
+[[gnu::visibility("hidden")]] FcResult FcPatternGetCharSet(
+    const FcPattern* pattern, const char* object, int id, FcCharSet** value) {
+  static auto* const f = find<decltype(FcPatternGetCharSet)>(
+      fontconfig_library(), "FcPatternGetCharSet");
+  return f != nullptr ? f(pattern, object, id, value) : FcResultNoMatch;
+}
+
+[[gnu::visibility("hidden")]] FcBool FcCharSetHasChar(const FcCharSet* chars,
+                                                      FcChar32 c) {
+  static auto* const f = find<decltype(FcCharSetHasChar)>(fontconfig_library(),
+                                                          "FcCharSetHasChar");
+  return f != nullptr ? f(chars, c) : FcFalse;
+}
+
 [[gnu::visibility("hidden")]] int paperinit() {
   static auto* const f =
       find<decltype(paperinit)>(paper_library(), "paperinit");

@@ -71,9 +71,11 @@ std::string to_unicode_cmap(const std::vector<bool>& used,
 
 }  // namespace
 
-EmbeddedFont::EmbeddedFont(TrueTypeFont font)
+EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
     : font_(std::move(font)),
+      grid_(grid),
       used_(font_.glyph_count(), false),
+      widths_(font_.glyph_count(), 0),
       unicode_(font_.glyph_count(), 0) {
   // A glyph that also draws another character (a no-break space drawn as a
   // space) stands for the ASCII one, which is by far the more common.
@@ -90,6 +92,53 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font)
   used_[0] = true;
 }
 
+int EmbeddedFont::advance(uint16_t glyph) const {
+  if (grid_) return cell_width_;
+  return static_cast<int>(
+      scaled(font_.advance_width(glyph), font_.metrics().units_per_em));
+}
+
+int EmbeddedFont::middle(uint16_t glyph) const {
+  int16_t x_min = 0, x_max = 0;
+  if (!font_.outline_extent(glyph, &x_min, &x_max)) return advance(glyph) / 2;
+  return static_cast<int>(
+      scaled((int64_t{x_min} + x_max) / 2, font_.metrics().units_per_em));
+}
+
+int EmbeddedFont::pdf_width(uint16_t glyph) const {
+  if (widths_[glyph] != 0) return widths_[glyph];
+  return advance(glyph);
+}
+
+int EmbeddedFont::set_width(uint16_t glyph, int cells_width) {
+  if (widths_[glyph] == 0 && !(grid_ && cells_width == cell_width_))
+    widths_[glyph] = cells_width;
+  return pdf_width(glyph);
+}
+
+void EmbeddedFont::append_widths(std::string* text) const {
+  // Runs of consecutive glyphs, each with the widths of its glyphs; in the
+  // main font only those that are not one cell wide.
+  auto listed = [&](size_t g) {
+    return used_[g] && (!grid_ || (widths_[g] != 0 && g != 0));
+  };
+  text->append("/W[");
+  for (size_t g = 0; g < used_.size();) {
+    if (!listed(g)) {
+      ++g;
+      continue;
+    }
+    append_int(text, static_cast<int64_t>(g));
+    text->push_back('[');
+    for (bool first = true; g < used_.size() && listed(g); ++g, first = false) {
+      if (!first) text->push_back(' ');
+      append_int(text, pdf_width(static_cast<uint16_t>(g)));
+    }
+    text->append("]");
+  }
+  text->append("]");
+}
+
 void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   const FontMetrics& m = font_.metrics();
   const uint16_t em = m.units_per_em;
@@ -104,14 +153,27 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append(">>\n");
   doc.object(objects.type0, text);
 
-  text = "<</Type/Font/Subtype/CIDFontType2/BaseFont";
+  const bool cff = font_.has_cff_outlines();
+  text = cff ? "<</Type/Font/Subtype/CIDFontType0/BaseFont"
+             : "<</Type/Font/Subtype/CIDFontType2/BaseFont";
   text.append(name).append(
       "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
       "/FontDescriptor ");
   append_ref(&text, objects.descriptor);
-  text.append("/DW ");
-  append_int(&text, cell_width_);
-  text.append("/CIDToGIDMap/Identity>>\n");
+  if (grid_) {
+    text.append("/DW ");
+    append_int(&text, cell_width_);
+    for (size_t g = 1; g < widths_.size(); ++g) {
+      if (used_[g] && widths_[g] != 0) {
+        append_widths(&text);
+        break;
+      }
+    }
+  } else {
+    append_widths(&text);
+  }
+  // A CFF subset maps CIDs to its glyphs itself.
+  text.append(cff ? ">>\n" : "/CIDToGIDMap/Identity>>\n");
   doc.object(objects.cid_font, text);
 
   // Flags: 32 (not symbolic), and 1 for a fixed-pitch font.
@@ -138,14 +200,18 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   // weight is the one commonly used.
   text.append("/StemV ");
   append_int(&text, 10 + 220 * (m.weight_class - 50) / 900);
-  text.append("/FontFile2 ");
+  text.append(cff ? "/FontFile3 " : "/FontFile2 ");
   append_ref(&text, objects.file);
   text.append(">>\n");
   doc.object(objects.descriptor, text);
 
   const std::string file = font_.subset(used_);
-  text = "/Length1 ";
-  append_int(&text, static_cast<int64_t>(file.size()));
+  if (cff) {
+    text = "/Subtype/CIDFontType0C";
+  } else {
+    text = "/Length1 ";
+    append_int(&text, static_cast<int64_t>(file.size()));
+  }
   doc.stream_object(objects.file, text, file);
   doc.stream_object(objects.to_unicode, "", to_unicode_cmap(used_, unicode_));
 }

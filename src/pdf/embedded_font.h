@@ -1,10 +1,12 @@
-// The listing's font as a PDF holds it: a Type 0 font over a CIDFontType2
-// (TrueType outlines), addressed by two-byte glyph ids (Identity-H, CIDs
-// equal to glyph ids), every glyph set in a cell of one width so the grid
-// holds with any font, and a ToUnicode map so that the text can be copied
-// and searched. Which glyphs the pages used is noted as they are drawn, and
-// the font objects are written once at the end, with a subset of the font
-// that holds just those glyphs.
+// A font of the listing as a PDF holds it: a Type 0 font over a
+// CIDFontType2 (TrueType outlines) or a CIDFontType0 (CFF outlines),
+// addressed by two-byte glyph ids (Identity-H, CIDs equal to glyph ids),
+// and a ToUnicode map so that the text can be copied and searched. In the
+// main font every glyph is set in a cell of one width so the grid holds
+// with any font; a fallback font keeps its own widths, and the painter
+// fits its glyphs to their cells. Which glyphs the pages used is noted as they
+// are drawn, and the font objects are written once at the end, with a subset of
+// the font that holds just those glyphs.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +25,25 @@ struct FontObjects {
 /// The font of one PDF and the use its pages made of it.
 class EmbeddedFont {
  public:
-  explicit EmbeddedFont(TrueTypeFont font);
+  /// The main font (`grid`: every glyph one cell wide) or a fallback.
+  explicit EmbeddedFont(TrueTypeFont font, bool grid = true);
 
   /// Width of a cell in thousandths of the type size.
   int cell_width() const { return cell_width_; }
+  /// The font itself.
+  const TrueTypeFont& font() const { return font_; }
+  /// How far the glyph's own design moves on after it, in thousandths of
+  /// the type size: a cell in the main font, its advance in a fallback.
+  int advance(uint16_t glyph) const;
+  /// The middle of the glyph's outline from its origin, in thousandths of
+  /// the type size (the middle of its advance when the outline is empty).
+  int middle(uint16_t glyph) const;
+  /// The width the PDF gives `glyph`, in thousandths of the type size.
+  int pdf_width(uint16_t glyph) const;
+  /// Gives `glyph` the width `cells_width` unless it has one already, and
+  /// returns its width: a glyph as wide as the cells it stands in leaves
+  /// no gap at which a text extractor would see a blank.
+  int set_width(uint16_t glyph, int cells_width);
   /// The glyph that draws `code_point`, 0 when the font lacks it; marks it
   /// used. `*mapped` tells whether the ToUnicode map gives back
   /// `code_point` for that glyph (it holds one character per glyph: the
@@ -45,9 +62,13 @@ class EmbeddedFont {
   void write(PdfDocument& doc, const FontObjects& objects);
 
  private:
+  void append_widths(std::string* text) const;
+
   TrueTypeFont font_;
+  bool grid_ = true;
   int cell_width_ = 0;
   std::vector<bool> used_;
+  std::vector<int> widths_;  // set by set_width; 0 for none
   std::vector<char32_t> unicode_;
 };
 

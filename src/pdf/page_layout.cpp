@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "font/cell_width.h"
 #include "font/hex_digits.h"
 
 namespace vellix {
@@ -66,6 +67,7 @@ PageLine& PageLines::add() {
   } else {
     PageLine& line = lines_[size_];
     line.cells.clear();
+    line.extras.clear();
     line.continued = false;
     line.number = 0;
     line.link = -1;
@@ -78,9 +80,18 @@ void PageLines::drop_front(size_t lines, size_t cells) {
               lines_.begin() + static_cast<ptrdiff_t>(size_));
   size_ -= lines;
   if (cells > 0 && size_ > 0) {
-    std::vector<Cell>& first = lines_.front().cells;
-    first.erase(first.begin(), first.begin() + static_cast<ptrdiff_t>(cells));
-    lines_.front().continued = true;
+    PageLine& line = lines_.front();
+    line.cells.erase(line.cells.begin(),
+                     line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    size_t kept = 0;
+    for (const CellExtra& extra : line.extras) {
+      if (extra.cell < cells) continue;
+      line.extras[kept] = extra;
+      line.extras[kept].cell -= static_cast<uint32_t>(cells);
+      ++kept;
+    }
+    line.extras.resize(kept);
+    line.continued = true;
   }
 }
 
@@ -119,10 +130,37 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
                          '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else {
-    cells.push_back(Cell{d.value, false});
+    put_character(d.value, &open_line(lines));
   }
   column_ += static_cast<int64_t>(cells.size() - before);
   cells_ += cells.size() - before;
+}
+
+void LineBuilder::put_character(char32_t c, PageLine* line) {
+  std::vector<Cell>& cells = line->cells;
+  const CellKind kind = cell_kind(c);
+  if (kind == CellKind::kOne) {
+    cells.push_back(Cell{c, false});
+    return;
+  }
+  if (kind == CellKind::kWide) {
+    cells.push_back(Cell{c, false});
+    Cell tail{0, false};
+    tail.wide_tail = 1;
+    cells.push_back(tail);
+    return;
+  }
+  if (cells.empty()) {
+    // Nothing on the line to join: a combining mark stands on a cell of
+    // its own, and an invisible character (a byte order mark) is dropped.
+    if (kind == CellKind::kCombining) cells.push_back(Cell{c, false});
+    return;
+  }
+  size_t base = cells.size() - 1;
+  if (cells[base].wide_tail && base > 0) --base;
+  cells[base].extras = 1;
+  line->extras.push_back(
+      CellExtra{static_cast<uint32_t>(base), c, kind == CellKind::kCombining});
 }
 
 void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
@@ -218,10 +256,20 @@ int64_t rows_for(std::span<const Cell> cells, size_t columns) {
 
 std::vector<PageLine> SplitLine::rows(size_t columns) const {
   std::vector<PageLine> out;
-  auto add = [&out](std::span<const Cell> cells) -> PageLine& {
+  auto add = [&](std::span<const Cell> cells) -> PageLine& {
     PageLine& line = out.emplace_back();
     line.continued = out.size() > 1;
     line.cells.assign(cells.begin(), cells.end());
+    // A stretch of `left` keeps the extras of its cells.
+    if (!left.empty() && cells.data() >= left.data() &&
+        cells.data() < left.data() + left.size()) {
+      const auto from = static_cast<size_t>(cells.data() - left.data());
+      for (const CellExtra& extra : left_extras) {
+        if (extra.cell < from || extra.cell >= from + cells.size()) continue;
+        line.extras.push_back(extra);
+        line.extras.back().cell -= static_cast<uint32_t>(from);
+      }
+    }
     return line;
   };
   const std::span<const Cell> whole(left);
@@ -267,8 +315,11 @@ int64_t SplitLine::row_count(size_t columns) const {
 }
 
 PageHeading::PageHeading(std::string_view name, int64_t page) {
-  first_.left = line_of_text(name).cells;
+  PageLine line = line_of_text(name);
+  first_.left = std::move(line.cells);
+  first_.left_extras = std::move(line.extras);
   later_.left = first_.left;
+  later_.left_extras = first_.left_extras;
   const std::string number = "Page - " + std::to_string(page);
   append_cells(&first_.right, number);
   append_cells(&later_.right, number + " (continued)");
@@ -369,6 +420,7 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
       row.count = header[i].cells.size();
       row.kind = RowKind::kHeader;
       row.continued = header[i].continued;
+      row.line = &header[i];
       sheet.push_back(row);
     }
     SheetRow rule;
@@ -388,6 +440,7 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
       row.number = line.number;
       row.line_index = i;
       row.cell_index = at;
+      row.line = &line;
       sheets.back().push_back(row);
     });
   }

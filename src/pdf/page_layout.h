@@ -19,17 +19,32 @@ namespace vellix {
 
 /// One cell of the grid: the character drawn there, and whether it is a
 /// marker (the visible form of a control character or a byte that is not
-/// UTF-8), drawn in the marker colour.
+/// UTF-8), drawn in the marker colour. A wide character takes two cells,
+/// the second marked as its tail; a cell that combining marks or invisible
+/// characters follow is marked as having extras.
 struct Cell {
   // Four bytes a cell: a page of long lines holds many.
   uint32_t code : 21 = ' ';
   uint32_t marker : 1 = 0;
+  uint32_t wide_tail : 1 = 0;
+  uint32_t extras : 1 = 0;
+};
+
+/// A character that takes no cell of its own, attached to the cell before
+/// it: a combining mark, drawn on that cell, or an invisible character
+/// (a joiner, a variation selector), kept for the text only.
+struct CellExtra {
+  uint32_t cell = 0;  ///< the index of the cell in its line
+  char32_t code = 0;
+  bool drawn = false;
 };
 
 /// One line of text as it is set: a physical line of the file, or the part
 /// of one that falls on a listing page.
 struct PageLine {
   std::vector<Cell> cells;
+  /// What follows cells without a cell of its own, in order.
+  std::vector<CellExtra> extras;
   /// The line goes on from the previous listing page.
   bool continued = false;
   /// Its number in the file, from 1.
@@ -88,6 +103,7 @@ class LineBuilder {
 
  private:
   void put(Decoded d, PageLines* lines);
+  void put_character(char32_t c, PageLine* line);
   PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
@@ -104,15 +120,17 @@ class LineBuilder {
 PageLine line_of_text(std::string_view text);
 
 /// Columns that `cells` take on the grid. Every count of columns (tabs
-/// aside) goes through this and cells_within(), so that they are the one
-/// place to change when a character takes more than one column, or none.
+/// aside) goes through this and cells_within(). A wide character is two
+/// cells and a combining mark none, so the cells are the columns.
 inline size_t columns_of(std::span<const Cell> cells) { return cells.size(); }
 
-/// How many of `cells`, from the first, fit in `columns` columns; at least
-/// one when there are any, so that cutting rows always moves on.
+/// How many of `cells`, from the first, fit in `columns` columns, one less
+/// where a wide character would be cut in two; at least one when there are
+/// any, so that cutting rows always moves on.
 inline size_t cells_within(std::span<const Cell> cells, size_t columns) {
-  return std::max<size_t>(std::min(cells.size(), columns),
-                          cells.empty() ? 0 : 1);
+  size_t n = std::min(cells.size(), columns);
+  if (n > 1 && n < cells.size() && cells[n].wide_tail) --n;
+  return std::max<size_t>(n, cells.empty() ? 0 : 1);
 }
 
 /// Type sizes in tenths of a point.
@@ -148,6 +166,8 @@ int64_t rows_for(std::span<const Cell> cells, size_t columns);
 /// and stands on the last row.
 struct SplitLine {
   std::vector<Cell> left;
+  /// The extras of `left`'s cells, which its rows keep.
+  std::vector<CellExtra> left_extras;
   std::vector<Cell> right;
   bool dot_leaders = false;
   /// The rows at `columns` across, each one PageLine (those after the
@@ -224,6 +244,8 @@ struct SheetRow {
   /// first cell in that line.
   size_t line_index = 0;
   size_t cell_index = 0;
+  /// The line the cells belong to, for their extras (null for none).
+  const PageLine* line = nullptr;
 };
 
 /// The rows of one sheet.

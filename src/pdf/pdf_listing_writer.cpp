@@ -44,18 +44,18 @@ std::string code_point_text(char32_t code) {
 
 }  // namespace
 
-PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
+PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
                                    const PdfSettings& settings,
                                    Diagnostics& diag)
     : output_(out),
       doc_(output_, kFixedObjects, settings.compression_level,
            settings.workers),
-      font_(std::move(font)),
+      fonts_(std::move(fonts)),
       settings_(settings),
       diag_(diag),
       geometry_{settings.paper.width, settings.paper.height,
-                font_.cell_width() / 1000.0},
-      painter_(font_, geometry_) {
+                fonts_.main().cell_width() / 1000.0},
+      painter_(fonts_, geometry_) {
   const auto rows = static_cast<uint64_t>(geometry_.rows_at(kSmallestSize));
   const auto columns =
       static_cast<uint64_t>(geometry_.columns_at(kSmallestSize));
@@ -65,8 +65,33 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, TrueTypeFont font,
 
 void PdfListingWriter::contents(const ContentsFacts& contents) {
   title_ = contents.title;
-  for (const ContentsRow& row : contents.rows)
+  for (const ContentsRow& row : contents.rows) {
     rows_.push_back(TableRow{std::string(row.name), row.first_page, 0});
+    report_missing_in_name(rows_.back().name);
+  }
+}
+
+void PdfListingWriter::report_missing_in_name(const std::string& name) {
+  // A name is drawn in every header of its file and in the contents; what
+  // no font has in it is told once, before the files.
+  MissingChars missing;
+  const PageLine line = line_of_text(name);
+  auto check = [&](char32_t code) {
+    if (code < 0x80 || fonts_.has(code)) return;
+    if (missing.count++ == 0) missing.first = code;
+  };
+  for (const Cell& c : line.cells) {
+    if (!c.wide_tail) check(c.code);
+  }
+  for (const CellExtra& extra : line.extras) {
+    if (extra.drawn) check(extra.code);
+  }
+  if (missing.count == 0) return;
+  std::string reason = "the name's " + code_point_text(missing.first) +
+                       " is not in any font (drawn as a box";
+  if (missing.count > 1)
+    reason += "; " + std::to_string(missing.count) + " such characters in all";
+  diag_.file_error(name, reason + ")");
 }
 
 void PdfListingWriter::begin_file(size_t index) {
@@ -143,7 +168,7 @@ void PdfListingWriter::end_file() {
   if (missing_.count == 0 || current_ >= rows_.size()) return;
   std::string reason = "line " + std::to_string(missing_.line) + ": " +
                        code_point_text(missing_.first) +
-                       " is not in the font (drawn as a box";
+                       " is not in any font (drawn as a box";
   if (missing_.count > 1)
     reason += "; " + std::to_string(missing_.count) + " such characters in all";
   reason += ")";
@@ -252,7 +277,9 @@ void PdfListingWriter::write_contents() {
   SplitLine entry;
   entry.dot_leaders = true;
   for (size_t r = 0; r < rows_.size(); ++r) {
-    entry.left = line_of_text(rows_[r].name).cells;
+    PageLine name = line_of_text(rows_[r].name);
+    entry.left = std::move(name.cells);
+    entry.left_extras = std::move(name.extras);
     entry.right.clear();
     append_cells(&entry.right, std::to_string(rows_[r].first_page));
     std::vector<PageLine> lines = entry.rows(columns);
@@ -349,8 +376,10 @@ void PdfListingWriter::write_page_tree() {
   append_int(&text, contents_sheets_ + listing_sheets_);
   text.append("/MediaBox[0 0 ");
   append_reals(&text, {geometry_.width, geometry_.height});
-  text.append("]/Resources<</Font<</F1 ");
-  append_ref(&text, kFont.type0);
+  text.append("]/Resources<</Font<<");
+  // The fallback fonts are written after the page tree, each at the next
+  // numbers in order.
+  fonts_.append_resources(&text, kFont, doc_.next_number());
   text.append(">>/ProcSet[/PDF/Text]>>/Kids[");
   doc_.begin_object(kPages);
   // The list can be long: it goes out piece by piece.
@@ -405,7 +434,7 @@ bool PdfListingWriter::finish(std::string* err) {
 
     write_page_tree();
     write_info();
-    font_.write(doc_, kFont);
+    fonts_.write(doc_, kFont);
   }
   return doc_.finish(kCatalog, kInfo, err);
 }

@@ -16,7 +16,7 @@
 
 #include "listing/diagnostics.h"
 #include "listing/listing_writer.h"
-#include "pdf/embedded_font.h"
+#include "pdf/font_set.h"
 #include "pdf/page_layout.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_document.h"
@@ -44,9 +44,9 @@ struct PdfSettings {
 /// Writes the listing pass's contents, headers and units as a PDF.
 class PdfListingWriter final : public ListingWriter {
  public:
-  /// Writes to `out`; names the characters the font lacks on `diag`.
-  PdfListingWriter(OutputSink& out, TrueTypeFont font,
-                   const PdfSettings& settings, Diagnostics& diag);
+  /// Writes to `out`; names the characters that no font has on `diag`.
+  PdfListingWriter(OutputSink& out, PdfFonts fonts, const PdfSettings& settings,
+                   Diagnostics& diag);
 
   void contents(const ContentsFacts& contents) override;
   void begin_file(size_t index) override;
@@ -79,6 +79,7 @@ class PdfListingWriter final : public ListingWriter {
   };
   enum class SheetKind { kContents, kListing };
 
+  void report_missing_in_name(const std::string& name);
   void finish_page();
   void write_full_sheets();
   std::vector<Sheet> lay_out_page(int tenths, int gutter);
@@ -94,7 +95,7 @@ class PdfListingWriter final : public ListingWriter {
 
   PdfOutput output_;
   PdfDocument doc_;
-  EmbeddedFont font_;
+  FontSet fonts_;
   PdfSettings settings_;
   Diagnostics& diag_;
   SheetGeometry geometry_;

@@ -1,5 +1,6 @@
 #include "pdf/sheet_painter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pdf/pdf_syntax.h"
@@ -16,13 +17,17 @@ constexpr const char* kMarkerStroke = "0 0.35 0.75 RG\n";
 constexpr const char* kPlainFill = "0 g\n";
 constexpr const char* kGreyFill = "0.45 g\n";
 constexpr const char* kGreyStroke = "0.45 G\n";
+// How far a glyph narrower than its cells moves in from their left edge
+// at most, in thousandths of the type size.
+constexpr int kMostLead = 50;
 // The rule under a header, in points: as thin as prints reliably.
 constexpr double kRuleWidth = 0.25;
 
 }  // namespace
 
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
-  if (code >= ascii_.size()) return;
+  // The tail of a wide character has code 0 and is never a plain cell.
+  if (code == 0 || code >= ascii_.size()) return;
   AsciiGlyph& known = ascii_[code];
   known.use = bytes.empty() ? AsciiUse::kWithText : AsciiUse::kPlain;
   known.size = static_cast<uint8_t>(bytes.size());
@@ -30,8 +35,9 @@ void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
 }
 
 void SheetPainter::append_text(std::string* content, const SheetRow& row,
-                               MissingChars* missing, bool* marker_colour) {
+                               MissingChars* missing, TextState* state) {
   std::string& out = *content;
+  const int cell_width = fonts_.main().cell_width();
   // The string being shown, "(" and glyph ids, open until ")Tj".
   bool in_run = false;
   auto open_run = [&]() {
@@ -46,17 +52,72 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     append_glyph_byte(&out, static_cast<unsigned char>(glyph >> 8));
     append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
   };
+  auto use_font = [&](uint16_t font) {
+    if (font == state->font) return;
+    close_run();
+    out.append("/F");
+    append_int(&out, font + 1);
+    out.push_back(' ');
+    append_real(&out, state->size);
+    out.append(" Tf\n");
+    state->font = font;
+  };
+  auto note_missing = [&](char32_t code) {
+    if (row.number <= 0 || missing == nullptr) return;
+    if (missing->count == 0) {
+      missing->first = code;
+      missing->line = row.number;
+    }
+    ++missing->count;
+  };
+  // Shows `glyph` moved by `before` and followed by `after`, in thousandths
+  // of the type size (TJ's numbers move the other way).
+  auto show = [&](uint16_t glyph, int before, int after) {
+    close_run();
+    out.push_back('[');
+    if (before != 0) append_int(&out, -before);
+    out.push_back('(');
+    append_id(glyph);
+    out.push_back(')');
+    if (after != 0) append_int(&out, -after);
+    out.append("]TJ\n");
+  };
+  // Draws a glyph whose cells are `span` thousandths wide: centred when it
+  // is narrower, squeezed to them when wider. The PDF gives the glyph the
+  // width of its cells, so that a text extractor sees no gap around it.
+  auto fit = [&](const GlyphChoice& g, int span) {
+    use_font(g.font);
+    EmbeddedFont& font = fonts_.font(g.font);
+    const int advance = font.advance(g.glyph);
+    const int width = font.set_width(g.glyph, span);
+    if (advance <= span || advance <= 0) {
+      // Centred, but never moved on by more than a text extractor takes
+      // for the gap between two letters of a word (poppler sees a blank
+      // from a tenth of the type size on).
+      const int before = std::min((span - advance) / 2, kMostLead);
+      show(g.glyph, before, span - before - width);
+      return;
+    }
+    // Squeezed, numbers in the string shrink alike: what brings the glyph
+    // to its cells is its own advance less its width.
+    close_run();
+    append_real(&out, 100.0 * span / advance);
+    out.append(" Tz\n");
+    show(g.glyph, 0, advance - width);
+    out.append("100 Tz\n");
+  };
+
   size_t i = 0;
   while (i < row.count) {
     const Cell& c = row.cells[i];
-    if (c.marker != *marker_colour) {
+    if (c.marker != state->marker_colour) {
       close_run();
       out.append(c.marker ? kMarkerFill : kPlainFill);
-      *marker_colour = c.marker;
+      state->marker_colour = c.marker;
     }
     // A stretch of ASCII characters whose glyphs are known is copied
     // straight in: most of the text goes this way.
-    if (plain_ascii(c.code)) {
+    if (plain_ascii(c.code) && !c.extras && state->font == 0) {
       open_run();
       const size_t at = out.size();
       out.resize(at + 4 * (row.count - i));
@@ -65,12 +126,12 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       char* p = out.data() + at;
       const Cell* const cells = row.cells;
       const size_t count = row.count;
-      const bool colour = *marker_colour;
+      const bool colour = state->marker_colour;
       const AsciiGlyph* const known = ascii_.data();
       for (; i < count; ++i) {
         const Cell d = cells[i];
         if (d.marker != colour || d.code >= kAsciiGlyphs ||
-            known[d.code].use != AsciiUse::kPlain)
+            known[d.code].use != AsciiUse::kPlain || d.extras)
           break;
         std::memcpy(p, known[d.code].bytes, 4);
         p += known[d.code].size;
@@ -79,34 +140,74 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       continue;
     }
     ++i;
-    bool mapped = true;
-    const uint16_t glyph = font_.glyph(c.code, &mapped);
-    if (mapped) {
+    if (c.wide_tail) {
+      // Only a row too narrow for a wide character starts with its tail.
+      close_run();
+      out.push_back('[');
+      append_int(&out, -cell_width);
+      out.append("]TJ\n");
+      continue;
+    }
+    const bool wide = i < row.count && row.cells[i].wide_tail;
+    if (wide) ++i;  // the tail is drawn with its head
+    const int span = wide ? 2 * cell_width : cell_width;
+    const GlyphChoice g = fonts_.glyph(c.code);
+    if (!g.found) note_missing(c.code);
+    if (g.mapped && g.font == 0 && !wide && !c.extras) {
+      use_font(0);
       open_run();
       const size_t at = out.size();
-      append_id(glyph);
+      append_id(g.glyph);
       remember_ascii(c.code, std::string_view(out).substr(at));
       continue;
     }
-    // A glyph that the ToUnicode map cannot turn back into this
-    // character (a missing one's box, or a glyph shared with another
-    // character) carries its text with it.
-    close_run();
-    out.append("/Span<</ActualText<FEFF");
-    append_utf16_hex(&out, c.code);
-    out.append(">>>BDC\n");
-    open_run();
-    append_id(glyph);
-    close_run();
-    out.append("EMC\n");
     remember_ascii(c.code, {});
-    if (glyph == 0 && row.number > 0 && missing != nullptr) {
-      if (missing->count == 0) {
-        missing->first = c.code;
-        missing->line = row.number;
-      }
-      ++missing->count;
+    // A glyph that the ToUnicode map cannot turn back into this character
+    // (a missing one's box, or a glyph shared with another character), and
+    // a character with marks or invisible characters after it, carries its
+    // text with it.
+    const bool actual = !g.mapped || c.extras;
+    const CellExtra* first_extra = nullptr;
+    const CellExtra* end_extra = nullptr;
+    if (c.extras && row.line != nullptr) {
+      const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
+      const std::vector<CellExtra>& extras = row.line->extras;
+      first_extra = std::lower_bound(
+          extras.data(), extras.data() + extras.size(), index,
+          [](const CellExtra& e, uint32_t v) { return e.cell < v; });
+      end_extra = first_extra;
+      while (end_extra != extras.data() + extras.size() &&
+             end_extra->cell == index)
+        ++end_extra;
     }
+    if (actual) {
+      close_run();
+      out.append("/Span<</ActualText<FEFF");
+      append_utf16_hex(&out, c.code);
+      for (const CellExtra* e = first_extra; e != end_extra; ++e)
+        append_utf16_hex(&out, e->code);
+      out.append(">>>BDC\n");
+    }
+    if (g.font == 0 && !wide) {
+      use_font(0);
+      open_run();
+      append_id(g.glyph);
+      close_run();
+    } else {
+      fit(g, span);
+    }
+    for (const CellExtra* e = first_extra; e != end_extra; ++e) {
+      if (!e->drawn) continue;
+      const GlyphChoice m = fonts_.glyph(e->code);
+      if (!m.found) note_missing(e->code);
+      use_font(m.font);
+      // From the end of the cells back to where the mark's middle lies
+      // over their middle, and on to their end again.
+      const EmbeddedFont& font = fonts_.font(m.font);
+      const int back = span / 2 + font.middle(m.glyph);
+      show(m.glyph, -back, back - font.pdf_width(m.glyph));
+    }
+    if (actual) out.append("EMC\n");
   }
   close_run();
 }
@@ -138,7 +239,8 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   append_reals(&out, {kMargin, top + 0.2 * leading});
   out.append(" Td\n");
 
-  bool marker_colour = false;
+  TextState state;
+  state.size = size;
   bool indented = false;
   for (const SheetRow& row : rows) {
     out.append("T*\n");
@@ -149,10 +251,10 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
       out.append(" Td\n");
       indented = true;
     }
-    append_text(&out, row, missing, &marker_colour);
+    append_text(&out, row, missing, &state);
   }
   out.append("ET\n");
-  if (marker_colour) out.append(kPlainFill);
+  if (state.marker_colour) out.append(kPlainFill);
 
   // The numbers are not part of the text: a reader copying the text or a
   // tool taking it out passes them over.
@@ -181,8 +283,9 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
     append_cells(&cells, digits);
     text.cells = cells.data();
     text.count = cells.size();
-    bool colour = false;
-    append_text(&out, text, nullptr, &colour);
+    TextState digits_state;
+    digits_state.size = size;
+    append_text(&out, text, nullptr, &digits_state);
   }
   if (numbers) out.append("ET\nEMC\nEMC\n0 g\n");
 

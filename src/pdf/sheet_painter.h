@@ -1,7 +1,10 @@
 // The content stream of one sheet: its rows of cells drawn as text in the
-// embedded font, markers in their colour, a hook before every row that goes
-// on from the row above, a hairline under the header, line numbers in a
-// gutter when asked for, and where each link's rows lie.
+// embedded fonts (a glyph of a fallback font, or a wide character, fitted
+// to its cells: centred when narrower, squeezed when wider; a combining
+// mark centred over the cell it follows), markers in their colour, a hook
+// before every row that goes on from the row above, a hairline under the
+// header, line numbers in a gutter when asked for, and where each link's
+// rows lie.
 #pragma once
 
 #include <array>
@@ -10,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/embedded_font.h"
+#include "pdf/font_set.h"
 #include "pdf/page_layout.h"
 
 namespace vellix {
@@ -21,7 +24,7 @@ struct LinkArea {
   int64_t row = -1;  ///< the table row it leads to
 };
 
-/// The characters of a file that the font lacks: how many, and the first.
+/// The characters of a file that no font has: how many, and the first.
 struct MissingChars {
   int64_t count = 0;
   char32_t first = 0;
@@ -31,13 +34,14 @@ struct MissingChars {
 /// Draws sheets for one document.
 class SheetPainter {
  public:
-  SheetPainter(EmbeddedFont& font, const SheetGeometry& geometry)
-      : font_(font), geometry_(geometry) {}
+  SheetPainter(FontSet& fonts, const SheetGeometry& geometry)
+      : fonts_(fonts), geometry_(geometry) {}
 
   /// Sets `*content` to the drawing of `rows` at type size `tenths`, the
   /// text `gutter` columns in from the margin with each line's number in
   /// that gutter (none for 0); adds the areas of rows that link to
-  /// `*links` and notes in `*missing` each character the font lacks.
+  /// `*links` and notes in `*missing` each character of the file's lines
+  /// that no font has.
   void paint(const Sheet& rows, int tenths, int gutter, std::string* content,
              std::vector<LinkArea>* links, MissingChars* missing);
 
@@ -57,10 +61,17 @@ class SheetPainter {
     return code < kAsciiGlyphs && ascii_[code].use == AsciiUse::kPlain;
   }
   void remember_ascii(char32_t code, std::string_view bytes);
+  // The text state that runs from row to row: the type size, the font
+  // set last and the colour.
+  struct TextState {
+    double size = 0;
+    uint16_t font = 0;
+    bool marker_colour = false;
+  };
   void append_text(std::string* out, const SheetRow& row, MissingChars* missing,
-                   bool* marker_colour);
+                   TextState* state);
 
-  EmbeddedFont& font_;
+  FontSet& fonts_;
   SheetGeometry geometry_;
   std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
 };

@@ -90,6 +90,30 @@ std::vector<std::string> extracted_sheets(const std::string& pdf) {
   return sheets;
 }
 
+// `text` without the blanks right after each wide character: where a text
+// extractor reading in fixed pitch puts the column after a character two
+// cells wide is its own guess (the bounding boxes test where they land).
+std::string without_blanks_after_wide(const std::string& text) {
+  std::string out;
+  const std::vector<std::string> lines = split(text, '\n');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (i > 0) out += '\n';
+    long long column = 0;
+    bool after_wide = false;
+    for (const std::string& cell : testing::reference_cells(line, &column)) {
+      if (cell == testing::kReferenceTail) {
+        after_wide = true;
+        continue;
+      }
+      if (cell == " " && after_wide) continue;
+      after_wide = false;
+      out += cell;
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> expected_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
     long long lines_per_page, size_t columns) {
@@ -235,11 +259,8 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     options.set_env["PRT"] = "~E&l1O";
     RunResult r = run_pdf(dir, args, options);
     EXPECT_EQ(r.status, 0) << c.paper;
-    EXPECT_EQ(r.err,
-              "utf8.c: line 2: U+1F600 is not in the font (drawn as a box)\r\n"
-              "cjk.c: line 2: U+4E30 is not in the font (drawn as a box; 2 "
-              "such characters in all)\r\n")
-        << c.paper;
+    // The emoji and the ideograph come from the system's fallback fonts.
+    EXPECT_EQ(r.err, "") << c.paper;
     const std::string pdf = dir.path() + "/out.pdf";
 
     RunResult check = tool("qpdf", {"--check", pdf});
@@ -258,22 +279,26 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     const auto sheets = extracted_sheets(pdf);
     ASSERT_EQ(sheets.size(), expected.size()) << c.paper;
     for (size_t i = 0; i < sheets.size(); ++i)
-      EXPECT_EQ(sheets[i], expected[i]) << c.paper << ", sheet " << i + 1;
+      EXPECT_EQ(without_blanks_after_wide(sheets[i]),
+                without_blanks_after_wide(expected[i]))
+          << c.paper << ", sheet " << i + 1;
 
-    // The one font, embedded as a subset, drawn by glyph ids, with a
-    // ToUnicode map.
+    // The main font first, then the fallbacks, each embedded as a subset,
+    // drawn by glyph ids, with a ToUnicode map.
     RunResult fonts = tool("pdffonts", {pdf});
     std::vector<std::string> lines = split(fonts.out, '\n');
-    ASSERT_GE(lines.size(), 3u) << fonts.out;
-    const std::vector<std::string> font = words(lines[2]);
-    ASSERT_EQ(font.size(), 9u) << lines[2];
-    EXPECT_EQ(font[0].size(), 7 + std::string("DejaVuSansMono").size());
-    EXPECT_EQ(font[0].substr(6), "+DejaVuSansMono");
-    EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
-    EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
-              (std::vector<std::string>{"CID", "TrueType", "Identity-H", "yes",
-                                        "yes", "yes"}));
-    EXPECT_EQ(lines[3], "");
+    ASSERT_GE(lines.size(), 5u) << fonts.out;
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+      const std::vector<std::string> font = words(lines[i]);
+      ASSERT_EQ(font.size(), 9u) << lines[i];
+      EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
+      EXPECT_EQ(font[0][6], '+');
+      EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
+                (std::vector<std::string>{"CID", "TrueType", "Identity-H",
+                                          "yes", "yes", "yes"}));
+    }
+    EXPECT_EQ(words(lines[2])[0].substr(6), "+DejaVuSansMono");
+    EXPECT_EQ(lines.back(), "");
 
     // Its ToUnicode map is a whole CMap: every section it begins, it ends.
     const std::string plain = uncompressed(dir, pdf);
@@ -292,6 +317,213 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
     }
     EXPECT_EQ(words(cmap).back(), "end") << cmap;
   }
+}
+
+// Each word of sheet `page` as pdftotext -bbox reads it: its text and the
+// middle of its box across.
+std::vector<std::pair<std::string, double>> word_middles(const std::string& pdf,
+                                                         int page) {
+  RunResult boxes =
+      tool("pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page),
+                         "-bbox", pdf, "-"});
+  EXPECT_EQ(boxes.status, 0) << boxes.err;
+  std::vector<std::pair<std::string, double>> words;
+  for (const std::string& line : split(boxes.out, '\n')) {
+    const size_t at = line.find("<word xMin=\"");
+    if (at == std::string::npos) continue;
+    const double x_min = std::stod(line.substr(at + 12));
+    const size_t max_at = line.find("xMax=\"");
+    const double x_max = std::stod(line.substr(max_at + 6));
+    const size_t text_at = line.find('>') + 1;
+    words.emplace_back(line.substr(text_at, line.find("</word>") - text_at),
+                       (x_min + x_max) / 2);
+  }
+  return words;
+}
+
+// The fonts pdffonts lists, each as its words.
+std::vector<std::vector<std::string>> listed_fonts(const std::string& pdf) {
+  RunResult fonts = tool("pdffonts", {pdf});
+  EXPECT_EQ(fonts.status, 0) << fonts.err;
+  std::vector<std::vector<std::string>> out;
+  const auto lines = split(fonts.out, '\n');
+  for (size_t i = 2; i < lines.size(); ++i) {
+    if (!lines[i].empty()) out.push_back(words(lines[i]));
+  }
+  return out;
+}
+
+// mutool and Ghostscript draw every sheet without a complaint (Ghostscript
+// says when it cannot use an embedded font and puts another in its place).
+void expect_other_renderers_draw(const std::string& pdf) {
+  RunResult mu =
+      tool("mutool", {"draw", "-q", "-F", "ppm", "-o", "/dev/null", pdf});
+  EXPECT_EQ(mu.status, 0) << mu.err;
+  EXPECT_EQ(mu.err.find("error"), std::string::npos) << mu.err;
+  RunResult gs = tool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                             "-sDEVICE=nullpage", pdf});
+  EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+  EXPECT_EQ(gs.out + gs.err, "");
+}
+
+TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
+  // Chinese, Korean and an emoji take two cells; the accent joins the e
+  // before it; the joiner takes none and is kept in the text. A word of
+  // each, a blank between.
+  TempDir dir;
+  dir.write("s.txt",
+            "\xe4\xb8\xad \xed\x95\x9c \xf0\x9f\x98\x80 e\xcc\x81 "
+            "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9 x\n");
+  struct Case {
+    std::vector<std::string> fonts;
+    std::string cjk_type;  // pdffonts's type of the font with the ideograph
+  };
+  const std::string mono = kFont;
+  const std::vector<Case> cases = {
+      // The system's fallbacks, as fontconfig orders them.
+      {{mono}, ""},
+      // Named fonts first: Noto Sans CJK, with PostScript outlines.
+      {{mono, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
+       "Type 0C"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--pdf", "--paper=letter"};
+    for (const std::string& font : c.fonts) args.push_back("--font=" + font);
+    args.push_back("s.txt");
+    RunResult r = run_pdf(dir, args);
+    const std::string what = ::testing::PrintToString(c.fonts);
+    ASSERT_EQ(r.status, 0) << what << r.err;
+    EXPECT_EQ(r.err, "") << what;
+    const std::string pdf = dir.path() + "/out.pdf";
+    RunResult check = tool("qpdf", {"--check", pdf});
+    EXPECT_EQ(check.status, 0) << what << check.out << check.err;
+
+    const auto fonts = listed_fonts(pdf);
+    ASSERT_GE(fonts.size(), 3u) << what;  // the main one, CJK, emoji
+    EXPECT_EQ(fonts[0][0].substr(6), "+DejaVuSansMono") << what;
+    for (const auto& font : fonts) {
+      ASSERT_GE(font.size(), 9u) << what;
+      EXPECT_EQ(std::vector<std::string>(font.end() - 5, font.end() - 2),
+                (std::vector<std::string>{"yes", "yes", "yes"}))
+          << what << " " << font[0];
+    }
+    if (!c.cjk_type.empty()) {
+      EXPECT_EQ(fonts[1][0].substr(6), "+NotoSansCJKjp-Regular") << what;
+      EXPECT_EQ(fonts[1][1] + " " + fonts[1][2] + " " + fonts[1][3],
+                "CID " + c.cjk_type)
+          << what;
+    }
+
+    // Where each word lands: its middle over its cells, less than half a
+    // cell from their middle (a glyph narrower than its cells is centred
+    // in them, and its box, as wide as the cells, moves with it).
+    struct Word {
+      std::string text;
+      int first_cell, cells;
+    };
+    const std::vector<Word> expected = {
+        {"\xe4\xb8\xad", 0, 2},
+        {"\xed\x95\x9c", 3, 2},
+        {"\xf0\x9f\x98\x80", 6, 2},
+        {"e\xcc\x81", 9, 1},
+        {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9", 11, 4},
+        {"x", 16, 1},
+    };
+    auto got = word_middles(pdf, 2);
+    // The header's words (name and page) lie above the text's.
+    got.erase(std::remove_if(got.begin(), got.end(),
+                             [](const auto& w) {
+                               return w.first == "s.txt" || w.first == "Page" ||
+                                      w.first == "-" || w.first == "1";
+                             }),
+              got.end());
+    // Glyphs narrower than their cells leave gaps at which pdftotext may
+    // break a word: such pieces are joined again.
+    for (size_t i = 0; i < expected.size() && i + 1 < got.size(); ++i) {
+      if (got[i].first != expected[i].text &&
+          got[i].first + got[i + 1].first == expected[i].text) {
+        got[i].first += got[i + 1].first;
+        got[i].second = (got[i].second + got[i + 1].second) / 2;
+        got.erase(got.begin() + static_cast<ptrdiff_t>(i) + 1);
+      }
+    }
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    const double cell = std::stod(kPitch);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Word& w = expected[i];
+      EXPECT_EQ(got[i].first, w.text) << what;
+      EXPECT_NEAR(got[i].second, 36 + cell * (w.first_cell + w.cells / 2.0),
+                  cell / 2)
+          << what << " " << w.text;
+    }
+    expect_other_renderers_draw(pdf);
+  }
+}
+
+TEST(PdfE2E, OnlyACharacterNoFontHasIsABoxAndReported) {
+  TempDir dir;
+  // U+E000, private use, is in no installed font; the zero-width space
+  // and the variation selector are drawn in no font and not reported.
+  dir.write("p\xee\x80\x80.c",
+            "a\xee\x80\x80 \xe2\x80\x8b\xe2\x9d\xa4\xef\xb8\x8f\n");
+  dir.write("\xe5\x90\x8d.c", "x\n");
+  RunResult r = run_pdf(dir, {"--pdf", std::string("--font=") + kFont,
+                              "p\xee\x80\x80.c", "\xe5\x90\x8d.c"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "p\xee\x80\x80.c: the name's U+E000 is not in any font (drawn as "
+            "a box)\r\n"
+            "p\xee\x80\x80.c: line 1: U+E000 is not in any font (drawn as a "
+            "box)\r\n");
+  EXPECT_EQ(tool("qpdf", {"--check", dir.path() + "/out.pdf"}).status, 0);
+}
+
+TEST(PdfE2E, BitmapOnlyFontsArePassedOver) {
+  // DejaVu Sans made into a colour-emoji-like font: the ideograph maps to
+  // an empty outline, and the font has a bitmap table.
+  TempDir dir;
+  const std::string bitmap = dir.path() + "/bitmap.ttf";
+  RunResult made = run_program(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys\n"
+       "from fontTools.ttLib import TTFont\n"
+       "from fontTools.ttLib.tables.DefaultTable import DefaultTable\n"
+       "f = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+       "for t in f['cmap'].tables:\n"
+       "    if t.isUnicode(): t.cmap[0x4E2D] = 'space'\n"
+       "b = DefaultTable('CBDT'); b.data = bytes([0, 3, 0, 0]); f['CBDT'] = b\n"
+       "f.save(sys.argv[1])\n",
+       bitmap});
+  ASSERT_EQ(made.status, 0) << made.err;
+  dir.write("c.txt", "\xe4\xb8\xad\n");
+  RunResult r = run_pdf(
+      dir, {"--pdf", std::string("--font=") + kFont, "--font=" + bitmap,
+            "--font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "c.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto fonts = listed_fonts(dir.path() + "/out.pdf");
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(fonts[1][0].substr(6), "+WenQuanYiMicroHei");
+}
+
+TEST(PdfE2E, TextInTheMainFontAloneOpensNoOtherFont) {
+  // With fontconfig pointed at a configuration that cannot be read, a
+  // run that needs no fallback font is not slowed or changed by it.
+  TempDir dir;
+  dir.write("a.c", "int main(void) { return 0; } /* caf\xc3\xa9 */\n");
+  RunResult plain =
+      run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "a.c"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string bytes = testing::read_whole_file(dir.path() + "/out.pdf");
+  RunOptions broken;
+  broken.set_env["FONTCONFIG_FILE"] = dir.path() + "/none.conf";
+  RunResult again =
+      run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "a.c"}, broken);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), bytes);
+  EXPECT_EQ(listed_fonts(dir.path() + "/out.pdf").size(), 1u);
 }
 
 TEST(PdfE2E, LongPagesAreSetSmallerAndContinueOnlyPastTheSmallestSize) {
@@ -407,9 +639,9 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
 TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
   TempDir dir;
   // A name beyond the Basic Multilingual Plane (U+1D670 is in the font,
-  // U+10000 is not) and one the font lacks (U+540D): drawn in the header
-  // as boxes without a complaint, and whole in the bookmark. The text's
-  // own U+10000 is reported.
+  // U+10000 in none) and one the main font lacks (U+540D, from a fallback
+  // font): whole in the bookmark. The U+10000 of the name and of the text
+  // are each reported.
   const std::string b = "\xf0\x9d\x99\xb0\xf0\x90\x80\x80\xe5\x90\x8d.c";
   dir.write("a.c", numbered_lines(60));
   dir.write("empty.c", "");
@@ -419,7 +651,9 @@ TEST(PdfE2E, BookmarksAndContentsLinksLeadToEachFilesFirstPage) {
                               "empty.c", b, "last-empty.c"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            b + ": line 1: U+10000 is not in the font (drawn as a box)\r\n");
+            b + ": the name's U+10000 is not in any font (drawn as a box)\r\n" +
+                b +
+                ": line 1: U+10000 is not in any font (drawn as a box)\r\n");
   const std::string pdf = dir.path() + "/out.pdf";
   RunResult text = tool("pdftotext", {"-raw", "-f", "4", pdf, "-"});
   EXPECT_NE(text.out.find("one \xf0\x90\x80\x80 \xf0\x9d\x99\xb0\n"),
@@ -616,6 +850,13 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {{"--pdf", "--font=missing.ttf", "a.c"}, "Vellix: missing.ttf", 1},
       {{"--pdf", "--font=font.ttf", "a.c"}, "Vellix: font.ttf", 1},
       {{"--pdf", "--font=", "a.c"}, "Vellix: --font= names no file\r\n", 1},
+      // A further font is read before anything is written, as the first.
+      {{"--pdf", std::string("--font=") + kFont, "--font=missing.ttf", "a.c"},
+       "Vellix: missing.ttf",
+       1},
+      {{"--pdf", std::string("--font=") + kFont, "--font=", "a.c"},
+       "Vellix: --font= names no file\r\n",
+       1},
       // 128 MiB is the largest font read; these are sparse files of zeros.
       {{"--pdf", "--font=128MiB.ttf", "a.c"},
        "Vellix: 128MiB.ttf: not a TrueType font file\r\n",

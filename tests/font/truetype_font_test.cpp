@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -468,11 +469,15 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
          rename_table(f, "name", "namf");
        },
        nullptr},
-      {"CFF outlines", [](std::string* f) { f->replace(0, 4, "OTTO"); },
-       "(CFF) outlines"},
-      {"CFF table, no glyf",
+      // The OpenType header with TrueType outlines reads as TrueType; a CFF
+      // table is read as one.
+      {"OpenType header", [](std::string* f) { f->replace(0, 4, "OTTO"); },
+       nullptr},
+      {"CFF table of other bytes",
        [](std::string* f) { rename_table(f, "glyf", "CFF "); },
-       "(CFF) outlines"},
+       "damaged font (CFF table"},
+      {"CFF2 table", [](std::string* f) { rename_table(f, "glyf", "CFF2"); },
+       "variable font with PostScript outlines (CFF2)"},
       {"not a font", [](std::string* f) { f->replace(0, 4, "wOFF"); },
        "not a TrueType font file"},
       {"a collection", [](std::string* f) { *f = as_collection(*f); }, nullptr},
@@ -816,6 +821,104 @@ TEST(TrueTypeFontTest, LoadFontFileNamesTheFileInEachError) {
   std::string err;
   EXPECT_FALSE(load_font_file(endless, "/dev/zero", &err));
   EXPECT_EQ(err, "/dev/zero: too large for a font file (over 128 MiB)");
+}
+
+}  // namespace
+}  // namespace vellix
+
+namespace vellix {
+namespace {
+
+std::string system_font_bytes(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
+TEST(TrueTypeFontTest, CollectionsAreReadByFace) {
+  const std::string bytes =
+      system_font_bytes("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  ASSERT_FALSE(bytes.empty());
+  struct Case {
+    int face;
+    const char* name;  // the PostScript name, or the message
+  };
+  const std::vector<Case> cases = {
+      {0, "WenQuanYiMicroHei"},
+      {1, "WenQuanYiMicroHeiMono"},
+      {2, "the font collection has no face 2"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    auto font = TrueTypeFont::parse(bytes, &err, c.face);
+    if (c.face < 2) {
+      ASSERT_TRUE(font) << err;
+      EXPECT_EQ(font->metrics().postscript_name, c.name);
+      EXPECT_NE(font->glyph_for(U'\u4e2d'), 0);
+    } else {
+      EXPECT_FALSE(font);
+      EXPECT_EQ(err, c.name);
+    }
+  }
+}
+
+TEST(TrueTypeFontTest, PostScriptOutlinesAreReadAndDamagedOnesRefused) {
+  // Nimbus Mono PS (fonts-urw-base35, with Ghostscript): name-keyed CFF.
+  const std::string whole = system_font_bytes(
+      "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf");
+  ASSERT_FALSE(whole.empty());
+  const auto cff = find_table(whole, "CFF ");
+  ASSERT_TRUE(cff);
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> edit;
+    const char* message;  // nullptr: parses
+  };
+  const std::vector<Case> cases = {
+      {"as it is", [](std::string*) {}, nullptr},
+      {"a CFF2 header", [&](std::string* f) { (*f)[cff->offset] = 2; },
+       "variable font (CFF2 outlines)"},
+      {"cut short", [&](std::string* f) { set32(f, cff->record + 12, 40); },
+       "damaged font (CFF table"},
+      {"no fonts in its name INDEX",
+       [&](std::string* f) {
+         // The header is four bytes; the name INDEX count follows.
+         set16(f, cff->offset + 4, 0);
+       },
+       "damaged font (CFF table: names)"},
+      {"a variable font's table",
+       [](std::string* f) { rename_table(f, "CFF ", "CFF2"); },
+       "variable font with PostScript outlines (CFF2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = whole;
+    c.edit(&bytes);
+    std::string err;
+    std::optional<TrueTypeFont> font = TrueTypeFont::parse(bytes, &err);
+    if (c.message != nullptr) {
+      EXPECT_FALSE(font);
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      continue;
+    }
+    ASSERT_TRUE(font) << err;
+    EXPECT_TRUE(font->has_cff_outlines());
+    const uint16_t a = font->glyph_for('A');
+    EXPECT_NE(a, 0);
+    EXPECT_TRUE(font->has_outline(a));
+    std::vector<bool> used(font->glyph_count());
+    used[a] = true;
+    // A CFF font, CID-keyed: its header, then one name.
+    const std::string sub = font->subset(used);
+    ASSERT_GE(sub.size(), 4u);
+    EXPECT_EQ(sub[0], 1);
+    EXPECT_LT(sub.size(), whole.size() / 4);
+  }
 }
 
 }  // namespace

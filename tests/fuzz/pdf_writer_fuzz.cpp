@@ -97,7 +97,8 @@ void fuzz_one(const uint8_t* data, size_t size) {
   settings.paper = *paper_named(letter ? "letter" : "a4");
   settings.date = "D:20000101000000Z";
   settings.line_numbers = (data[1] & 0x40) != 0;
-  PdfListingWriter writer(run.out, *loaded, settings, diag);
+  PdfListingWriter writer(run.out, PdfFonts{*loaded, FontFallback()}, settings,
+                          diag);
   print_listing(writer, listing, run.fs, diag);
   std::string err;
   check(writer.finish(&err), "the PDF was not written");
@@ -120,7 +121,7 @@ void fuzz_one(const uint8_t* data, size_t size) {
     end = err_text.find(")\r\n", at + named);
     check(end != std::string::npos &&
               err_text.substr(at, end - at)
-                      .find(" is not in the font (drawn as a box") !=
+                      .find(" is not in any font (drawn as a box") !=
                   std::string::npos,
           "an unexpected diagnostic");
   }

@@ -1,7 +1,9 @@
 // The font reader on any bytes: parsing, character look-up, advances and
 // subsets never read past the input, and a font that parses gives glyphs
 // it has and sound subsets. The seeds are small fonts that fontTools'
-// subsetter cut from DejaVu Sans Mono (one a collection of one of them).
+// subsetter cut from DejaVu Sans Mono (one a collection of one of them),
+// and two with PostScript outlines cut from Nimbus Mono PS (name-keyed)
+// and Noto Sans CJK (CID-keyed).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,6 +64,17 @@ void fuzz_one(const uint8_t* data, size_t size) {
     used[g] = (data[(g / 8) % size] >> (g % 8) & 1) != 0;
   }
   const std::string sub = font->subset(used);
+  if (font->has_cff_outlines()) {
+    // A CFF subset holds glyph 0 and the glyphs used, and reads back.
+    size_t kept = 1;
+    for (size_t g = 1; g < count; ++g) kept += used[g] || !font->may_subset();
+    CffOutlines back;
+    std::string why;
+    check(back.read(ByteSpan(sub.data(), sub.size()),
+                    static_cast<uint16_t>(kept), &why),
+          "a CFF subset that does not read back");
+    return;
+  }
   check(sound_file(sub), "a subset whose checksums are wrong");
   // The subset is a font of its own that maps the characters of the glyphs
   // used as the whole font does, and none that it does not.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,24 @@
 namespace vellix {
 namespace {
 
-// A line's cells as text, each run of markers in brackets.
+// A line's cells as text, each run of markers in brackets; a wide
+// character's tail shows as nothing, a combining mark after its cell, an
+// invisible character after its cell as its number in braces.
 std::string shown(const PageLine& line) {
   std::string text;
   bool marker = false;
-  for (const Cell& cell : line.cells) {
+  for (size_t i = 0; i < line.cells.size(); ++i) {
+    const Cell& cell = line.cells[i];
     if (cell.marker != marker) text += cell.marker ? "[" : "]";
     marker = cell.marker;
-    text += testing::reference_utf8(cell.code);
+    if (!cell.wide_tail) text += testing::reference_utf8(cell.code);
+    for (const CellExtra& extra : line.extras) {
+      if (extra.cell != i) continue;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "{%04X}",
+                    static_cast<unsigned>(extra.code));
+      text += extra.drawn ? testing::reference_utf8(extra.code) : hex;
+    }
   }
   if (marker) text += "]";
   return text;
@@ -73,6 +84,61 @@ TEST(LineBuilderTest, ShowsEveryByteOnTheGrid) {
     for (const PageLine& line : build(c.units)) got.push_back(shown(line));
     EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.units);
   }
+}
+
+TEST(LineBuilderTest, CountsCellsAsATerminalDoes) {
+  struct Case {
+    std::string text;
+    std::string shown;
+    size_t cells;
+  };
+  const std::vector<Case> cases = {
+      // Chinese, Korean, fullwidth forms and emoji take two cells each.
+      {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87", 4},
+      {"\xed\x95\x9c!", "\xed\x95\x9c!", 3},
+      {"\xef\xbc\xa1", "\xef\xbc\xa1", 2},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", 2},
+      // Combining accents join the cell before; one that starts a line
+      // stands alone.
+      {"cafe\xcc\x81", "cafe\xcc\x81", 4},
+      {"a\xcc\x88\xcc\xb2"
+       "b",
+       "a\xcc\x88\xcc\xb2"
+       "b",
+       2},
+      {"\xe4\xb8\xad\xcc\x81", "\xe4\xb8\xad\xcc\x81", 2},
+      {"\xcc\x81x", "\xcc\x81x", 2},
+      // Joiners, spaces of no width and variation selectors take no cell;
+      // a byte order mark at the start of a line is dropped.
+      {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9",
+       "\xf0\x9f\x91\xa8{200D}\xf0\x9f\x91\xa9", 4},
+      {"a\xe2\x80\x8b"
+       "b",
+       "a{200B}b", 2},
+      {"\xe2\x9d\xa4\xef\xb8\x8f", "\xe2\x9d\xa4{FE0F}", 1},
+      {"\xef\xbb\xbfint", "int", 3},
+      // Tabs stop at every eighth cell, counting wide characters as two.
+      {"\xe4\xb8\xad\tx", "\xe4\xb8\xad      x", 9},
+      {"e\xcc\x81\tx", "e\xcc\x81       x", 9},
+  };
+  for (const Case& c : cases) {
+    const PageLine line = line_of_text(c.text);
+    EXPECT_EQ(shown(line), c.shown) << c.text;
+    EXPECT_EQ(line.cells.size(), c.cells) << c.text;
+  }
+}
+
+TEST(LayOutSheetsTest, WideCharactersAreNeverCutBetweenRows) {
+  // Five columns: "ab中" then "文" at the fourth and fifth, "字" moves on.
+  const PageLine line = line_of_text("ab\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97");
+  ASSERT_EQ(line.cells.size(), 8u);
+  EXPECT_EQ(rows_for(line.cells, 5), 2);
+  EXPECT_EQ(rows_for(line.cells, 3), 4);  // "ab", then each wide one alone
+  const auto sheets = lay_out_sheets({&line, 1}, 3, 10);
+  ASSERT_EQ(sheets.size(), 1u);
+  std::vector<size_t> counts;
+  for (const SheetRow& row : sheets[0]) counts.push_back(row.count);
+  EXPECT_EQ(counts, (std::vector<size_t>{2, 2, 2, 2}));
 }
 
 TEST(LineBuilderTest, NumbersLinesAndMarksThoseThatGoOnFromTheLastPage) {
@@ -291,6 +357,29 @@ TEST(PageLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
             (std::vector<std::string>{"f.c                   Page - 7"}));
   EXPECT_EQ(shown_rows(heading.on_sheet(true), 30),
             (std::vector<std::string>{"f.c       Page - 7 (continued)"}));
+}
+
+}  // namespace
+}  // namespace vellix
+
+namespace vellix {
+namespace {
+
+TEST(PageLinesTest, ALineCutAtASheetKeepsTheMarksOfItsRest) {
+  // "ae\u0301i\u0308" then the first two cells go to an earlier sheet:
+  // the accent on e goes with them, the diaeresis stays on i.
+  PageLines lines;
+  PageLine& line = lines.add();
+  line = line_of_text("ae\xcc\x81i\xcc\x88o");
+  ASSERT_EQ(line.extras.size(), 2u);
+  lines.drop_front(0, 2);
+  const PageLine& rest = lines.view().front();
+  EXPECT_TRUE(rest.continued);
+  ASSERT_EQ(rest.cells.size(), 2u);
+  ASSERT_EQ(rest.extras.size(), 1u);
+  EXPECT_EQ(rest.extras[0].cell, 0u);
+  EXPECT_EQ(rest.extras[0].code, 0x308u);
+  EXPECT_TRUE(rest.extras[0].drawn);
 }
 
 }  // namespace

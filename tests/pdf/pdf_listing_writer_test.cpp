@@ -29,7 +29,8 @@ std::string pdf_of_one_page(const std::string& name,
   PdfSettings settings;
   settings.paper = *paper_named("letter");
   settings.date = "D:20000101000000Z";
-  PdfListingWriter writer(out, std::move(*font), settings, diag);
+  PdfListingWriter writer(out, PdfFonts{std::move(*font), FontFallback()},
+                          settings, diag);
   const ContentsRow rows[] = {{name, 1}};
   writer.contents(ContentsFacts{"Table of Contents", rows});
   writer.begin_file(0);

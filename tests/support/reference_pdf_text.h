@@ -3,9 +3,12 @@
 // sheet, with tabs expanded, what cannot be printed in its visible form and
 // lines wrapped at a given width, names at the left and page numbers at the
 // right. It models listings whose pages each fit on one sheet and whose
-// contents fit on one.
+// contents fit on one. A wide character takes two cells (the second given
+// as a blank, as a terminal shows it), a combining mark or an invisible
+// character none.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +37,28 @@ inline std::string reference_utf8(uint32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
   return out;
+}
+
+/// The second cell of a wide character.
+inline const std::string kReferenceTail("\0", 1);
+
+/// How many cells `c` takes, for the characters the tests use: the wide
+/// blocks (Hangul, CJK, fullwidth forms, emoji) two, combining marks and
+/// the invisible joiners, spaces and selectors none.
+inline int reference_cell_width(uint32_t c) {
+  const uint32_t none[][2] = {{0x0300, 0x036F}, {0x20D0, 0x20FF},
+                              {0x200B, 0x200F}, {0x2060, 0x2064},
+                              {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}};
+  const uint32_t two[][2] = {{0x1100, 0x115F},   {0x2E80, 0x303E},
+                             {0x3041, 0x4DBF},   {0x4E00, 0xA4CF},
+                             {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+                             {0xFF01, 0xFF60},   {0x1F300, 0x1F64F},
+                             {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD}};
+  for (const auto& r : none)
+    if (c >= r[0] && c <= r[1]) return 0;
+  for (const auto& r : two)
+    if (c >= r[0] && c <= r[1]) return 2;
+  return 1;
 }
 
 /// The cells of `bytes` (a stretch of one physical line, without its LF)
@@ -86,24 +111,40 @@ inline std::vector<std::string> reference_cells(std::string_view bytes,
       add_all(std::string("^") + static_cast<char>(c ^ 0x40));
     } else if (c >= 0x80 && c <= 0x9F) {
       add_all(std::string("<U+00") + hex[c >> 4] + hex[c & 15] + ">");
+    } else if (reference_cell_width(c) == 0) {
+      // On the cell before; a line's first combining mark stands alone, a
+      // line's first invisible character is dropped.
+      const bool mark = c < 0x2000 || (c >= 0x20D0 && c <= 0x20FF);
+      if (!cells.empty() && cells.back() == kReferenceTail) {
+        cells[cells.size() - 2] += reference_utf8(c);
+      } else if (!cells.empty()) {
+        cells.back() += reference_utf8(c);
+      } else if (mark) {
+        add(reference_utf8(c));
+      }
     } else {
       add(reference_utf8(c));
+      if (reference_cell_width(c) == 2) add(kReferenceTail);
     }
   }
   return cells;
 }
 
 /// `cells` cut into rows of at most `columns` cells (one empty row for
-/// none).
+/// none), a wide character never cut in two.
 inline std::vector<std::string> reference_rows(
     const std::vector<std::string>& cells, size_t columns) {
   std::vector<std::string> rows;
-  for (size_t at = 0; at < cells.size() || at == 0; at += columns) {
+  for (size_t at = 0; at < cells.size() || at == 0;) {
+    size_t end = std::min(cells.size(), at + columns);
+    if (end < cells.size() && end - at > 1 && cells[end] == kReferenceTail)
+      --end;
     std::string row;
-    for (size_t k = at; k < cells.size() && k < at + columns; ++k)
-      row += cells[k];
+    for (size_t k = at; k < end; ++k)
+      row += cells[k] == kReferenceTail ? " " : cells[k];
     rows.push_back(row);
     if (cells.empty()) break;
+    at = end;
   }
   return rows;
 }
@@ -137,13 +178,18 @@ inline std::vector<std::string> reference_split_rows(
   const size_t width = columns - reserved;
   size_t at = 0;
   while (left.size() - at > width) {
+    // A wide character that would be cut goes on to the next row.
+    size_t end = at + width;
+    if (end - at > 1 && left[end] == kReferenceTail) --end;
     std::string row;
-    for (size_t k = at; k < at + width; ++k) row += left[k];
+    for (size_t k = at; k < end; ++k)
+      row += left[k] == kReferenceTail ? " " : left[k];
     rows.push_back(row);
-    at += width;
+    at = end;
   }
   std::string last;
-  for (size_t k = at; k < left.size(); ++k) last += left[k];
+  for (size_t k = at; k < left.size(); ++k)
+    last += left[k] == kReferenceTail ? " " : left[k];
   const size_t gap = columns - (left.size() - at) - right.size();
   if (dots) {
     last += " " + std::string(gap - 2, '.') + " ";

@@ -52,7 +52,7 @@ inline const std::string kHelpText =
     "  -n               n lines per page, from 1 to 32767 (default is 55)\r\n"
     "  --pdf            write the listing as a PDF, to a file or a pipe\r\n"
     "  --paper=NAME     lay the PDF out for letter or a4 paper\r\n"
-    "  --font=FILE      draw the PDF in the TrueType font FILE\r\n"
+    "  --font=FILE      draw the PDF in the font FILE (again: fallbacks)\r\n"
     "  --line-numbers   print each line's number beside it in the PDF\r\n"
     "  --verbose        with --pdf, say which font the PDF is drawn in\r\n"
     "  --help           write this help and exit\r\n"

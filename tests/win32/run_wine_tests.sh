@@ -25,6 +25,7 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
 bash "$root/tools/install_missing.sh" --no-install-recommends \
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-dejavu-core \
+  fonts-wqy-microhei fonts-symbola \
   poppler-utils locales
 
 work=$(mktemp -d)
@@ -76,6 +77,12 @@ wine wineboot --init >/dev/null 2>&1
 # finds one: DejaVu Sans Mono under that name.
 cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf \
   "$WINEPREFIX/drive_c/windows/Fonts/cour.ttf"
+# Fallback fonts under the names of two of the Windows fonts it tries for
+# what the main font lacks: a CJK font and a symbol font.
+cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc \
+  "$WINEPREFIX/drive_c/windows/Fonts/msgothic.ttc"
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf \
+  "$WINEPREFIX/drive_c/windows/Fonts/seguisym.ttf"
 echo "windows: wine prefix made in $(since "$t")"
 
 export LOCPATH=$work/locales
@@ -125,16 +132,21 @@ else
 fi
 
 # The PDF of one listing on both builds, on each paper: a long file, UTF-8,
-# a tab, a form feed, a byte that is not UTF-8 and a character the font
-# lacks (reported on standard error), with the font copied beside them so
-# that both name it alike.
+# a tab, a form feed, a byte that is not UTF-8, Chinese and an emoji that
+# the main font lacks and a character no font has (reported on standard
+# error), with the font copied beside them so that both name it alike.
+# Windows finds the fallback fonts in its fonts folder; Linux is given the
+# same ones, in the same order, as further fonts.
 pdf_dir=$work/pdf
 mkdir -p "$pdf_dir"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$pdf_dir/mono.ttf"
 for i in $(seq 1 130); do echo "long.c line $i"; done >"$pdf_dir/long.c"
 printf 'caf\303\251 \342\202\254 \316\273\n\tafter a tab\n\fafter a form feed\n' \
   >"$pdf_dir/mixed.c"
-printf 'bad \377 byte\nsmile \360\237\230\200 here\n' >"$pdf_dir/odd.c"
+printf 'bad \377 byte\nsmile \360\237\230\200 here\n\344\270\255\346\226\207 \356\200\200\n' \
+  >"$pdf_dir/odd.c"
+linux_fallbacks=(--font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+  --font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf)
 export SOURCE_DATE_EPOCH=1700000000
 unset PAPERSIZE
 pdf_size() { pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p'; }
@@ -142,7 +154,8 @@ for paper in letter a4; do
   cd "$pdf_dir"
   # Both expand the pattern themselves, in byte order.
   linux_status=0
-  "$linux_vellix" --pdf --font=mono.ttf "--paper=$paper" '*.c' \
+  "$linux_vellix" --pdf --font=mono.ttf "${linux_fallbacks[@]}" \
+    "--paper=$paper" '*.c' \
     >"$work/linux.pdf" 2>"$work/linux.err" || linux_status=$?
   windows_status=0
   wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
@@ -171,20 +184,24 @@ for paper in letter a4; do
 done
 
 # Files named in every script, listed as a PDF by a pattern in both code
-# pages with a font whose name is Cyrillic too: the same bytes as the Linux
-# build's, every name whole in the text.
+# pages with a font whose name is Cyrillic too, and the same fallback fonts
+# for the ideographs and the emoji: the same bytes as the Linux build's,
+# every name whole in the text.
 names_dir=$work/names
 mkdir -p "$names_dir"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$names_dir/шрифт.ttf"
+cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$names_dir/cjk.ttc"
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$names_dir/emoji.ttf"
 names=(abc.c café.c жук.c 日本.c 表.c 😀.c)
 for name in "${names[@]}"; do printf 'in %s\n' "$name" >"$names_dir/$name"; done
 cd "$names_dir"
-"$linux_vellix" --pdf --font=шрифт.ttf --paper=letter '*.c' \
+"$linux_vellix" --pdf --font=шрифт.ttf --font=cjk.ttc --font=emoji.ttf \
+  --paper=letter '*.c' \
   >"$work/linux.pdf" 2>"$work/linux.err"
 for locale in en_US.UTF-8 ja_JP.UTF-8; do
   windows_status=0
   LC_ALL=$locale wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
-    "$(hex 'vellix --pdf --font=шрифт.ttf --paper=letter *.c')" \
+    "$(hex 'vellix --pdf --font=шрифт.ttf --font=cjk.ttc --font=emoji.ttf --paper=letter *.c')" \
     >"$work/windows.pdf" 2>"$work/windows.err" || windows_status=$?
   want_text=$(pdftotext "$work/linux.pdf" - 2>/dev/null)
   got_text=$(pdftotext "$work/windows.pdf" - 2>/dev/null || true)

@@ -1,0 +1,37 @@
+#include "font/cell_width.h"
+
+#include <algorithm>
+
+#include "font/cell_width_table.h"
+#include "font/utf8_decoder.h"
+
+namespace vellix {
+
+namespace {
+// Below the combining diacritical marks every character takes one cell.
+constexpr char32_t kFirstOther = 0x300;
+}  // namespace
+
+CellKind cell_kind(char32_t c) {
+  if (c < kFirstOther) return CellKind::kOne;
+  const auto* end = std::end(kCellRuns);
+  const auto* it = std::upper_bound(
+      std::begin(kCellRuns), end, c,
+      [](char32_t v, const CellRun& run) { return v < run.first; });
+  if (it == std::begin(kCellRuns)) return CellKind::kOne;
+  --it;
+  return c <= it->last ? it->kind : CellKind::kOne;
+}
+
+size_t text_cells(std::string_view text) {
+  size_t cells = 0;
+  Utf8Decoder decoder;
+  auto count = [&cells](Decoded d) {
+    cells += d.bad ? 1 : static_cast<size_t>(cell_count(cell_kind(d.value)));
+  };
+  for (char c : text) decoder.feed(static_cast<unsigned char>(c), count);
+  decoder.flush(count);
+  return cells;
+}
+
+}  // namespace vellix

@@ -1,0 +1,50 @@
+// The fonts tried in turn for a character the main font lacks: the ones
+// the user named after the main font, then the system's fallback fonts in
+// the system's order. The system is asked for its list only when the
+// first such character comes, and each of its fonts is read only when a
+// character needs it, so that a listing in the main font's characters
+// alone never opens another font.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "font/truetype_font.h"
+#include "host/host.h"
+
+namespace vellix {
+
+/// The fallback fonts of one document.
+class FontFallback {
+ public:
+  /// No fallback fonts at all.
+  FontFallback() = default;
+  /// `named` first; then, unless `system` is null, the system's fallbacks
+  /// for `main_font`, read through `fs`. Both must outlive this.
+  FontFallback(std::vector<TrueTypeFont> named, FileSystem* fs,
+               const SystemDefaults* system, std::string main_font);
+
+  /// The number of the first font that draws `c` with an outline, or -1
+  /// when none does. A number stands for the same font all run long.
+  int find(char32_t c);
+  /// Font number `n`, as find() gave it.
+  const TrueTypeFont& font(int n) const;
+
+ private:
+  const TrueTypeFont* system_font(size_t i);
+
+  std::vector<TrueTypeFont> named_;
+  FileSystem* fs_ = nullptr;
+  const SystemDefaults* system_ = nullptr;
+  std::string main_font_;
+  bool asked_ = false;
+  std::unique_ptr<FallbackFonts> system_fonts_;
+  // The system's faces as they are read; a face that cannot be read or
+  // used is tried once.
+  std::vector<std::optional<TrueTypeFont>> loaded_;
+  std::vector<bool> tried_;
+};
+
+}  // namespace vellix

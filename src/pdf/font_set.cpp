@@ -1,0 +1,62 @@
+#include "pdf/font_set.h"
+
+#include <utility>
+
+#include "pdf/pdf_syntax.h"
+
+namespace vellix {
+
+FontSet::FontSet(PdfFonts fonts) : fallback_(std::move(fonts.fallback)) {
+  fonts_.emplace_back(std::move(fonts.main), true);
+}
+
+int FontSet::fallback_slot(char32_t c) {
+  auto [it, added] = chosen_.try_emplace(c, -1);
+  if (!added) return it->second;
+  const int n = fallback_.find(c);
+  if (n < 0) return -1;
+  auto [slot, fresh] =
+      slots_.try_emplace(n, static_cast<uint16_t>(fonts_.size()));
+  if (fresh) fonts_.emplace_back(fallback_.font(n), false);
+  it->second = slot->second;
+  return slot->second;
+}
+
+bool FontSet::has(char32_t c) {
+  return main().font().glyph_for(c) != 0 || fallback_slot(c) >= 0;
+}
+
+GlyphChoice FontSet::glyph(char32_t c) {
+  GlyphChoice choice;
+  if (main().font().glyph_for(c) == 0) {
+    const int slot = fallback_slot(c);
+    if (slot >= 0) choice.font = static_cast<uint16_t>(slot);
+  }
+  choice.glyph = fonts_[choice.font].glyph(c, &choice.mapped);
+  choice.found = choice.glyph != 0;
+  return choice;
+}
+
+void FontSet::append_resources(std::string* out,
+                               const FontObjects& main_objects,
+                               uint32_t first_fallback_object) const {
+  out->append("/F1 ");
+  append_ref(out, main_objects.type0);
+  for (size_t i = 1; i < fonts_.size(); ++i) {
+    out->append("/F");
+    append_int(out, static_cast<int64_t>(i + 1));
+    out->push_back(' ');
+    append_ref(out, first_fallback_object +
+                        static_cast<uint32_t>(i - 1) * kObjectsPerFont);
+  }
+}
+
+void FontSet::write(PdfDocument& doc, const FontObjects& main_objects) {
+  for (size_t i = 1; i < fonts_.size(); ++i) {
+    const uint32_t n = doc.next_number();
+    fonts_[i].write(doc, FontObjects{n, n + 1, n + 2, n + 3, n + 4});
+  }
+  fonts_.front().write(doc, main_objects);
+}
+
+}  // namespace vellix

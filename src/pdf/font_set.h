@@ -1,0 +1,74 @@
+// The fonts of one PDF: the main font, whose cell sets the grid, and the
+// fallback fonts that draw what it lacks, each embedded as a subset of its
+// own in the order the pages first use them (F1 the main font, then F2,
+// F3 ...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "font/font_fallback.h"
+#include "pdf/embedded_font.h"
+#include "pdf/pdf_document.h"
+
+namespace vellix {
+
+/// The main font and where to look for what it lacks.
+struct PdfFonts {
+  TrueTypeFont main;
+  FontFallback fallback;
+};
+
+/// A glyph chosen for a character.
+struct GlyphChoice {
+  uint16_t font = 0;  ///< 0 for the main font, k for the k-th fallback used
+  uint16_t glyph = 0;
+  /// The ToUnicode map gives the character back for the glyph.
+  bool mapped = false;
+  /// Some font has the character; else the glyph is the main font's box.
+  bool found = false;
+};
+
+/// Every font a document draws with.
+class FontSet {
+ public:
+  explicit FontSet(PdfFonts fonts);
+
+  /// The main font.
+  EmbeddedFont& main() { return fonts_.front(); }
+  /// Font `n` of a GlyphChoice.
+  EmbeddedFont& font(uint16_t n) { return fonts_[n]; }
+  /// Number of fonts used so far, the main font included.
+  size_t size() const { return fonts_.size(); }
+  /// The glyph that draws `c`, from the main font when it has it, else
+  /// from the first fallback that does, else the main font's box; marks it
+  /// used.
+  GlyphChoice glyph(char32_t c);
+  /// True when some font draws `c` (without marking anything used).
+  bool has(char32_t c);
+  /// Appends the font resources, "/F1 4 0 R/F2 ..." for the objects that
+  /// write() gives them.
+  void append_resources(std::string* out, const FontObjects& main_objects,
+                        uint32_t first_fallback_object) const;
+  /// Writes the main font at `main_objects` and the fallback fonts at the
+  /// next objects in order from `doc`'s next number, which the caller
+  /// passes to append_resources first.
+  void write(PdfDocument& doc, const FontObjects& main_objects);
+
+ private:
+  int fallback_slot(char32_t c);
+
+  FontFallback fallback_;
+  std::vector<EmbeddedFont> fonts_;
+  // Fallback font number to its place in fonts_.
+  std::unordered_map<int, uint16_t> slots_;
+  // Character to its place in fonts_, or -1 for none.
+  std::unordered_map<char32_t, int> chosen_;
+};
+
+/// Objects each embedded font takes.
+constexpr uint32_t kObjectsPerFont = 5;
+
+}  // namespace vellix

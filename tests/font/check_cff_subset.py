@@ -1,0 +1,137 @@
+"""Checks subsets of fonts with PostScript (CFF) outlines with other
+programs' readers: for fontTools the subset is a CID-keyed CFF font whose
+every glyph, at a CID equal to its glyph id in the whole font, draws the
+same outline as the whole font's, with only the subroutines it needs; and
+poppler's pdftoppm draws a page set in the subset exactly as the same page
+set in the whole font.
+
+Usage: check_cff_subset.py SUBSET_FONT_PROGRAM FONT TEXT [FONT TEXT ...]
+"""
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+from fontTools.cffLib import CFFFontSet
+from fontTools.pens.recordingPen import RecordingPen
+from fontTools.ttLib import TTFont
+
+
+def pdf_with_cff(cff_bytes, glyphs):
+    """A one-page PDF that sets `glyphs` in `cff_bytes` as a CIDFontType0
+    (FontFile3, CIDFontType0C) addressed by CIDs, as the PDF output embeds
+    a font with PostScript outlines."""
+    text = b"".join(b"%04X" % g for g in glyphs)
+    content = b"BT /F1 20 Tf 10 40 Td <" + text + b"> Tj ET"
+    packed = zlib.compress(cff_bytes)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 80] "
+        b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Test "
+        b"/Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /AAAAAA+Test "
+        b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+        b"/Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 >>",
+        b"<< /Type /FontDescriptor /FontName /AAAAAA+Test /Flags 4 "
+        b"/FontBBox [-1000 -300 2000 1100] /ItalicAngle 0 /Ascent 880 "
+        b"/Descent -120 /CapHeight 730 /StemV 80 /FontFile3 8 0 R >>",
+        b"<< /Length %d /Filter /FlateDecode /Subtype /CIDFontType0C >>\n"
+        b"stream\n" % len(packed) + packed + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    return bytes(out)
+
+
+def render(pdf, work, name):
+    """The page drawn by pdftoppm as a grey PGM; fails on any complaint."""
+    path = os.path.join(work, name + ".pdf")
+    with open(path, "wb") as f:
+        f.write(pdf)
+    run = subprocess.run(["pdftoppm", "-r", "100", "-gray", path],
+                         capture_output=True, check=True)
+    if run.stderr:
+        sys.exit("pdftoppm complained about %s: %s" % (name, run.stderr))
+    return run.stdout
+
+
+def check(program, font_path, text, work):
+    failures = []
+    out = os.path.join(work, "subset.cff")
+    run = subprocess.run([program, font_path, text, out],
+                         capture_output=True, text=True, check=True)
+    glyphs = [int(g) for g in run.stdout.strip().split(",")]
+    if 0 in glyphs:
+        failures.append("a character of the text has no glyph")
+    whole = TTFont(font_path, fontNumber=0)
+    with open(out, "rb") as f:
+        data = f.read()
+    cff = CFFFontSet()
+    cff.decompile(io.BytesIO(data), None)
+    top = cff[cff.fontNames[0]]
+    if top.ROS[:2] != ("Adobe", "Identity"):
+        failures.append("not CID-keyed Adobe-Identity: %r" % (top.ROS,))
+    order = whole.getGlyphOrder()
+    whole_set = whole.getGlyphSet()
+    cids = sorted(int(name[3:]) for name in top.charset[1:])
+    if cids != sorted(set(glyphs) - {0}):
+        failures.append("CIDs %s, not the glyphs %s" % (cids, glyphs))
+    for name in top.charset[1:]:
+        gid = int(name[3:])
+        a, b = RecordingPen(), RecordingPen()
+        whole_set[order[gid]].draw(a)
+        top.CharStrings[name].draw(b)
+        if a.value != b.value:
+            failures.append("glyph %d draws otherwise" % gid)
+    # The whole font's own CFF table, whose CIDs are its glyph ids too
+    # (Noto Sans CJK's charset is the identity; a name-keyed font's glyphs
+    # are taken by number), draws the page as the subset does.
+    record = whole.reader.tables["CFF "]
+    with open(font_path, "rb") as f:
+        f.seek(record.offset)
+        whole_cff = f.read(record.length)
+    drawn_whole = render(pdf_with_cff(whole_cff, glyphs), work, "whole")
+    drawn_subset = render(pdf_with_cff(data, glyphs), work, "subset")
+    if drawn_whole != drawn_subset:
+        failures.append("the subset draws otherwise than the whole font")
+    pixels = drawn_subset.split(b"\n", 3)[3]
+    if sum(1 for p in pixels if p < 128) < 200:
+        failures.append("nothing drawn")
+    # A subset of a few glyphs is a small part of a large font.
+    if len(data) > max(record.length // 100, 16384):
+        failures.append("%d bytes of %d" % (len(data), record.length))
+    for f in failures:
+        print("CFF subset of %s: %s" % (font_path, f))
+    if not failures:
+        print("CFF subset of %s: %d glyphs in %d bytes of %d; fontTools and "
+              "pdftoppm agree" % (os.path.basename(font_path), len(cids),
+                                  len(data), record.length))
+    return not failures
+
+
+def main():
+    program = sys.argv[1]
+    pairs = list(zip(sys.argv[2::2], sys.argv[3::2]))
+    ok = True
+    with tempfile.TemporaryDirectory() as work:
+        for font_path, text in pairs:
+            ok = check(program, font_path, text, work) and ok
+    if not ok:
+        sys.exit(1)
+
+
+main()

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Writes src/font/cell_width_table.h, the cells each character takes on a
+sheet, from Unicode's own data (Debian's unicode-data package):
+
+  zero       Default_Ignorable_Code_Point (DerivedCoreProperties.txt) but the
+             soft hyphen, which terminals show: not drawn, no cell
+  combining  General_Category Mn or Me (UnicodeData.txt), and the Hangul
+             vowel and final jamo: drawn on the cell before, no cell
+  wide       East_Asian_Width W or F (EastAsianWidth.txt, with the defaults
+             its header gives for unlisted code points), or
+             Emoji_Presentation (emoji-data.txt): two cells
+
+Every other character takes one cell. The first kind that applies wins.
+
+Usage: make_cell_widths.py [--check] [UNICODE_DIR [OUT]]
+With --check, fails when OUT differs from what the data gives.
+"""
+import os
+import sys
+
+SOFT_HYPHEN = 0xAD
+# Conjoining jamo that join the syllable before them.
+HANGUL_JOINING = [(0x1160, 0x11FF), (0xD7B0, 0xD7FF)]
+# EastAsianWidth.txt: "The unassigned code points in the following blocks
+# default to W", and all of planes 2 and 3.
+WIDE_DEFAULTS = [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF),
+                 (0x20000, 0x2FFFD), (0x30000, 0x3FFFD)]
+LAST = 0x10FFFF
+
+
+def ranges_with(path, accept):
+    """(first, last) of every line of a property file whose value `accept`s."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = [x.strip() for x in line.split(";")]
+            if not accept(fields[1]):
+                continue
+            span = fields[0].split("..")
+            out.append((int(span[0], 16), int(span[-1], 16)))
+    return out
+
+
+def general_category_ranges(path, categories):
+    out = []
+    first = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split(";")
+            code, name, category = int(fields[0], 16), fields[1], fields[2]
+            if name.endswith(", First>"):
+                first = code
+                continue
+            start = first if name.endswith(", Last>") else code
+            first = None
+            if category in categories:
+                out.append((start, code))
+    return out
+
+
+def table(unicode_dir):
+    kind = {}
+    version = "?"
+    with open(os.path.join(unicode_dir, "EastAsianWidth.txt"),
+              encoding="utf-8") as f:
+        version = f.readline().strip("# \n").replace("EastAsianWidth-", "")
+        version = version.replace(".txt", "")
+
+    def mark(ranges, name):
+        for first, last in ranges:
+            for c in range(first, last + 1):
+                kind.setdefault(c, name)
+
+    zero = ranges_with(
+        os.path.join(unicode_dir, "DerivedCoreProperties.txt"),
+        lambda v: v == "Default_Ignorable_Code_Point")
+    mark([(a, b) for a, b in zero if not a <= SOFT_HYPHEN <= b] +
+         [(a, SOFT_HYPHEN - 1) for a, b in zero if a < SOFT_HYPHEN <= b] +
+         [(SOFT_HYPHEN + 1, b) for a, b in zero if a <= SOFT_HYPHEN < b],
+         "kZero")
+    mark(general_category_ranges(os.path.join(unicode_dir, "UnicodeData.txt"),
+                                 {"Mn", "Me"}) + HANGUL_JOINING, "kCombining")
+    east_asian = os.path.join(unicode_dir, "EastAsianWidth.txt")
+    listed = ranges_with(east_asian, lambda v: True)
+    listed_set = set()
+    for a, b in listed:
+        listed_set.update(range(a, b + 1))
+    mark(ranges_with(east_asian, lambda v: v in ("W", "F")), "kWide")
+    mark([(c, c) for a, b in WIDE_DEFAULTS for c in range(a, b + 1)
+          if c not in listed_set], "kWide")
+    mark(ranges_with(os.path.join(unicode_dir, "emoji", "emoji-data.txt"),
+                     lambda v: v == "Emoji_Presentation"), "kWide")
+
+    runs = []
+    for c in sorted(kind):
+        if runs and runs[-1][1] == c - 1 and runs[-1][2] == kind[c]:
+            runs[-1][1] = c
+        else:
+            runs.append([c, c, kind[c]])
+    lines = [
+        "// Made by tools/make_cell_widths.py from the Unicode " + version,
+        "// data; not to be edited. The characters that take other than one",
+        "// cell, in ascending runs.",
+        "#pragma once",
+        "",
+        '#include "font/cell_width.h"',
+        "",
+        "namespace vellix {",
+        "",
+        "// clang-format off",
+        "inline constexpr CellRun kCellRuns[] = {",
+    ]
+    for first, last, name in runs:
+        lines.append("    {0x%04X, 0x%04X, CellKind::%s}," % (first, last, name))
+    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
+    return "\n".join(lines)
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    here = os.path.dirname(os.path.abspath(__file__))
+    unicode_dir = args[0] if args else "/usr/share/unicode"
+    out = args[1] if len(args) > 1 else os.path.join(
+        here, "..", "src", "font", "cell_width_table.h")
+    text = table(unicode_dir)
+    if check:
+        with open(out, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("%s is not what %s gives; run %s" %
+                         (out, unicode_dir, os.path.basename(__file__)))
+        return
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+main()
