@@ -5,6 +5,9 @@
 // that a PDF addresses its glyphs exactly as in a TrueType subset).
 // Subroutines no kept glyph calls are emptied, which is what makes a
 // subset of a large CJK font small: its outlines live mostly in them.
+// Written here, beside the TrueType subsetter, because no CFF subsetting
+// library is packaged for both builds: Debian has HarfBuzz's subsetter for
+// Linux only, and nothing of the kind for MinGW-w64.
 #pragma once
 
 #include <cstdint>
