@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +37,27 @@ size_t printable_ascii_run(const char* p, size_t n) {
 #endif
   while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
   return i;
+}
+
+// Sets out[0..n) to plain cells of the bytes p[0..n), printable ASCII:
+// a plain cell's bits are its code (see cell_bits), so sixteen bytes
+// widen to sixteen cells at a time.
+void widen_to_cells(const char* p, size_t n, Cell* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i words[4] = {
+        _mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+        _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    std::memcpy(out + i, words, sizeof words);
+  }
+#endif
+  for (; i < n; ++i) out[i] = Cell{static_cast<unsigned char>(p[i]), false};
 }
 
 constexpr int kContentsRows = 57;
@@ -180,9 +202,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
         if (cells == nullptr) cells = &open_line(lines).cells;
         const size_t at = cells->size();
         cells->resize(at + run);
-        Cell* out = cells->data() + at;
-        for (size_t i = 0; i < run; ++i)
-          out[i] = Cell{static_cast<unsigned char>(p[i]), false};
+        widen_to_cells(p, run, cells->data() + at);
         column_ += static_cast<int64_t>(run);
         cells_ += run;
         p += run;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +29,20 @@ struct Cell {
   uint32_t marker : 1 = 0;
   uint32_t wide_tail : 1 = 0;
   uint32_t extras : 1 = 0;
+  // Every bit a member, so that cell_bits() reads no padding.
+  uint32_t spare : 8 = 0;
 };
+
+/// A cell's four bytes as one number: the code in the low 21 bits, then
+/// the marker (kMarkerBit), the wide tail and the extras, as the tests
+/// check, so that a run of plain ASCII in one colour is told from the rest
+/// with one comparison a cell.
+inline uint32_t cell_bits(const Cell& cell) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &cell, sizeof bits);
+  return bits;
+}
+constexpr uint32_t kMarkerBit = 1u << 21;
 
 /// A character that takes no cell of its own, attached to the cell before
 /// it: a combining mark, drawn on that cell, or an invisible character

@@ -29,7 +29,6 @@ void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   // The tail of a wide character has code 0 and is never a plain cell.
   if (code == 0 || code >= ascii_.size()) return;
   AsciiGlyph& known = ascii_[code];
-  known.use = bytes.empty() ? AsciiUse::kWithText : AsciiUse::kPlain;
   known.size = static_cast<uint8_t>(bytes.size());
   bytes.copy(known.bytes, bytes.size());
 }
@@ -126,15 +125,16 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       char* p = out.data() + at;
       const Cell* const cells = row.cells;
       const size_t count = row.count;
-      const bool colour = state->marker_colour;
+      const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
       const AsciiGlyph* const known = ascii_.data();
       for (; i < count; ++i) {
-        const Cell d = cells[i];
-        if (d.marker != colour || d.code >= kAsciiGlyphs ||
-            known[d.code].use != AsciiUse::kPlain || d.extras)
-          break;
-        std::memcpy(p, known[d.code].bytes, 4);
-        p += known[d.code].size;
+        // Below kAsciiGlyphs only for ASCII in the colour set, with no
+        // extras and not a wide tail; the tail, code 0, has size 0 as has
+        // any glyph not copied as bytes.
+        const uint32_t key = cell_bits(cells[i]) ^ colour;
+        if (key >= kAsciiGlyphs || known[key].size == 0) break;
+        std::memcpy(p, known[key].bytes, 4);
+        p += known[key].size;
       }
       out.resize(static_cast<size_t>(p - out.data()));
       continue;

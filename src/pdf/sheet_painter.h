@@ -47,18 +47,16 @@ class SheetPainter {
 
  private:
   // How an ASCII character's glyph goes into a string, learnt when it is
-  // first drawn: not yet known, copied as its bytes, or drawn with its
-  // text beside it as any other character that the ToUnicode map cannot
-  // give back.
-  enum class AsciiUse : uint8_t { kUnknown, kPlain, kWithText };
+  // first drawn: copied as its `size` bytes, or, while `size` is 0, not
+  // yet known or drawn with its text beside it as any other character
+  // that the ToUnicode map cannot give back.
   struct AsciiGlyph {
-    AsciiUse use = AsciiUse::kUnknown;
     uint8_t size = 0;
     char bytes[4] = {};
   };
   static constexpr size_t kAsciiGlyphs = 128;
   bool plain_ascii(char32_t code) const {
-    return code < kAsciiGlyphs && ascii_[code].use == AsciiUse::kPlain;
+    return code < kAsciiGlyphs && ascii_[code].size != 0;
   }
   void remember_ascii(char32_t code, std::string_view bytes);
   // The text state that runs from row to row: the type size, the font

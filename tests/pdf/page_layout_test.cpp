@@ -128,6 +128,27 @@ TEST(LineBuilderTest, CountsCellsAsATerminalDoes) {
   }
 }
 
+TEST(CellTest, BitsHoldTheCodeWithTheFlagsAboveIt) {
+  // The painter tells plain ASCII in one colour from everything else by
+  // comparing these numbers: the build's layout of Cell must give them.
+  Cell tail{0, false};
+  tail.wide_tail = 1;
+  Cell joined{'e', true};
+  joined.extras = 1;
+  const struct {
+    Cell cell;
+    uint32_t bits;
+  } cases[] = {
+      {Cell{}, ' '},
+      {Cell{'~', false}, '~'},
+      {Cell{'^', true}, '^' | kMarkerBit},
+      {Cell{0x10FFFF, false}, 0x10FFFF},
+      {tail, 1u << 22},
+      {joined, 'e' | kMarkerBit | 1u << 23},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cell_bits(c.cell), c.bits) << c.bits;
+}
+
 TEST(LayOutSheetsTest, WideCharactersAreNeverCutBetweenRows) {
   // Five columns: "ab中" then "文" at the fourth and fifth, "字" moves on.
   const PageLine line = line_of_text("ab\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97");
