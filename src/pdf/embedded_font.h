@@ -49,7 +49,10 @@ class EmbeddedFont {
   /// `code_point` for that glyph (it holds one character per glyph: the
   /// printable ASCII one if any, else the first drawn with it).
   uint16_t glyph(char32_t code_point, bool* mapped) {
-    const uint16_t g = font_.glyph_for(code_point);
+    return use(font_.glyph_for(code_point), code_point, mapped);
+  }
+  /// As glyph(), for a glyph `g` that the caller has already looked up.
+  uint16_t use(uint16_t g, char32_t code_point, bool* mapped) {
     if (!used_[g]) {
       used_[g] = true;
       if (unicode_[g] == 0) unicode_[g] = code_point;

@@ -28,11 +28,16 @@ bool FontSet::has(char32_t c) {
 
 GlyphChoice FontSet::glyph(char32_t c) {
   GlyphChoice choice;
-  if (main().font().glyph_for(c) == 0) {
-    const int slot = fallback_slot(c);
-    if (slot >= 0) choice.font = static_cast<uint16_t>(slot);
+  // The main font's look-up serves as its glyph too: it is the one made
+  // for nearly every character.
+  const uint16_t main_glyph = main().font().glyph_for(c);
+  const int slot = main_glyph == 0 ? fallback_slot(c) : -1;
+  if (slot >= 0) {
+    choice.font = static_cast<uint16_t>(slot);
+    choice.glyph = fonts_[choice.font].glyph(c, &choice.mapped);
+  } else {
+    choice.glyph = main().use(main_glyph, c, &choice.mapped);
   }
-  choice.glyph = fonts_[choice.font].glyph(c, &choice.mapped);
   choice.found = choice.glyph != 0;
   return choice;
 }

@@ -259,6 +259,7 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   // The numbers are not part of the text: a reader copying the text or a
   // tool taking it out passes them over.
   bool numbers = false;
+  std::vector<Cell> digit_cells;  // one number's, kept for its capacity
   for (size_t r = 0; r < rows.size() && gutter > 0; ++r) {
     const SheetRow& row = rows[r];
     if (row.kind != RowKind::kText || row.continued || row.number <= 0)
@@ -278,11 +279,11 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
                              cell,
                baseline(r)});
     out.append(" Tm\n");
+    digit_cells.clear();
+    append_cells(&digit_cells, digits);
     SheetRow text;
-    std::vector<Cell> cells;
-    append_cells(&cells, digits);
-    text.cells = cells.data();
-    text.count = cells.size();
+    text.cells = digit_cells.data();
+    text.count = digit_cells.size();
     TextState digits_state;
     digits_state.size = size;
     append_text(&out, text, nullptr, &digits_state);
