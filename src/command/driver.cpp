@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "command/pdf_setup.h"
 #include "command/run_options.h"
@@ -43,15 +44,16 @@ int answer(LongOption option, TextStream& out, Diagnostics& diag) {
 
 // The counting walk: every name counted at the page length in force where
 // it stood.
-void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
+void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
                   Diagnostics& diag) {
   // A row for every name at most: made once, the table is never moved as it
   // grows over thousands of files.
   listing.file_table.reserve(options.inputs.size());
-  for (const InputStep& step : options.inputs) {
+  for (InputStep& step : options.inputs) {
     switch (step.kind) {
       case InputStep::Kind::kName:
-        count_file_pages(listing, step.text, fs, diag);
+        // The step's copy of the name is not needed again: the row takes it.
+        count_file_pages(listing, std::move(step.text), fs, diag);
         break;
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;
@@ -81,7 +83,7 @@ int print_with(Writer& writer, Listing& listing, FileSystem& fs,
 int vellix_main(const ArgumentList& args, Host& host) {
   Diagnostics diag(host.err);
   TextStream out(host.out, TextStream::mode_for(host.out));
-  const RunOptions options = read_run_options(args);
+  RunOptions options = read_run_options(args);
   if (options.answer) return answer(*options.answer, out, diag);
   if (args.size() <= 1) {
     write_usage([&diag](std::string_view text) { diag.write(text); });

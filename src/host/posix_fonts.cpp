@@ -174,6 +174,11 @@ class FontconfigFallbacks final : public FallbackFonts {
 
 std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
     const std::string& main_font) const {
+  // The main font may have come from --font=, with fontconfig not asked yet:
+  // a configuration file that would make it wait or grow without end
+  // leaves the run without fallback fonts, not hung.
+  std::string unfit;
+  if (!config_file_fit(&unfit)) return nullptr;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return nullptr;
   FcPattern* pattern = FcPatternCreate();

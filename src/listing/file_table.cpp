@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "listing/input_policy.h"
 #include "listing/paging.h"
@@ -9,7 +10,7 @@
 
 namespace vellix {
 
-void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
                       Diagnostics& diag) {
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, OpenMode::kMayWait, &err);
@@ -35,7 +36,7 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   }
 
   FileEntry entry;
-  entry.name = name;
+  entry.name = std::move(name);
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.kind = kind;
   entry.copy = std::move(copy);

@@ -46,8 +46,9 @@ struct Listing {
 /// Reads the file `name` once, counts its units and appends its row, using
 /// the page length now in force. A file that cannot be opened gets the open
 /// diagnostic and no row; a name that names nothing is skipped silently.
-/// A once-only input is copied as it is read (see Spool).
-void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
+/// A once-only input is copied as it is read (see Spool). The row keeps
+/// `name` itself: a caller done with it moves it in.
+void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
                       Diagnostics& diag);
 
 }  // namespace vellix

@@ -1,6 +1,7 @@
 // The system's monospaced font as fontconfig finds it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -110,6 +111,23 @@ TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
     } else {
       EXPECT_FALSE(file) << c.what << ": " << file.value_or("");
     }
+  }
+  fs::remove_all(dir);
+}
+
+// Asked for fallbacks after --font= named the main font, fontconfig has
+// not been asked before: a FIFO as its configuration file must not make it
+// wait for a writer.
+TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
+  std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string fifo = dir + "/fonts.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    ScopedConfigFile config(fifo);
+    EXPECT_EQ(ProcessDefaults().fallback_fonts(
+                  "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"),
+              nullptr);
   }
   fs::remove_all(dir);
 }
