@@ -18,22 +18,15 @@ from fontTools.cffLib import CFFFontSet
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
+from one_page_pdf import one_page_pdf, render
+
 
 def pdf_with_cff(cff_bytes, glyphs):
     """A one-page PDF that sets `glyphs` in `cff_bytes` as a CIDFontType0
     (FontFile3, CIDFontType0C) addressed by CIDs, as the PDF output embeds
     a font with PostScript outlines."""
-    text = b"".join(b"%04X" % g for g in glyphs)
-    content = b"BT /F1 20 Tf 10 40 Td <" + text + b"> Tj ET"
     packed = zlib.compress(cff_bytes)
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 80] "
-        b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
-        b"<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Test "
-        b"/Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+    return one_page_pdf(glyphs, 400, [
         b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /AAAAAA+Test "
         b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
         b"/Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 >>",
@@ -42,31 +35,7 @@ def pdf_with_cff(cff_bytes, glyphs):
         b"/Descent -120 /CapHeight 730 /StemV 80 /FontFile3 8 0 R >>",
         b"<< /Length %d /Filter /FlateDecode /Subtype /CIDFontType0C >>\n"
         b"stream\n" % len(packed) + packed + b"\nendstream",
-    ]
-    out = bytearray(b"%PDF-1.7\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return bytes(out)
-
-
-def render(pdf, work, name):
-    """The page drawn by pdftoppm as a grey PGM; fails on any complaint."""
-    path = os.path.join(work, name + ".pdf")
-    with open(path, "wb") as f:
-        f.write(pdf)
-    run = subprocess.run(["pdftoppm", "-r", "100", "-gray", path],
-                         capture_output=True, check=True)
-    if run.stderr:
-        sys.exit("pdftoppm complained about %s: %s" % (name, run.stderr))
-    return run.stdout
+    ])
 
 
 def check(program, font_path, text, work):
@@ -104,8 +73,8 @@ def check(program, font_path, text, work):
     with open(font_path, "rb") as f:
         f.seek(record.offset)
         whole_cff = f.read(record.length)
-    drawn_whole = render(pdf_with_cff(whole_cff, glyphs), work, "whole")
-    drawn_subset = render(pdf_with_cff(data, glyphs), work, "subset")
+    drawn_whole = render(pdf_with_cff(whole_cff, glyphs), work, "whole", 100)
+    drawn_subset = render(pdf_with_cff(data, glyphs), work, "subset", 100)
     if drawn_whole != drawn_subset:
         failures.append("the subset draws otherwise than the whole font")
     pixels = drawn_subset.split(b"\n", 3)[3]

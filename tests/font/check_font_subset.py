@@ -15,23 +15,16 @@ import zlib
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 
+from one_page_pdf import one_page_pdf, render
+
 TEXT = "Hello, {World}! \u00e9\u20ac\u2500 \U0001d670"
 
 
 def pdf_with_font(font_bytes, glyphs, advance):
     """A one-page PDF that sets `glyphs` in `font_bytes` as a CIDFontType2
     with the identity glyph map, as the PDF output embeds its font."""
-    text = b"".join(b"%04X" % g for g in glyphs)
-    content = b"BT /F1 20 Tf 10 40 Td <" + text + b"> Tj ET"
     packed = zlib.compress(font_bytes)
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 80] "
-        b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
-        b"<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Test "
-        b"/Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+    return one_page_pdf(glyphs, 300, [
         b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+Test "
         b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
         b"/Supplement 0 >> /FontDescriptor 7 0 R /DW %d "
@@ -41,31 +34,7 @@ def pdf_with_font(font_bytes, glyphs, advance):
         b"/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 8 0 R >>",
         b"<< /Length %d /Filter /FlateDecode /Length1 %d >>\nstream\n"
         % (len(packed), len(font_bytes)) + packed + b"\nendstream",
-    ]
-    out = bytearray(b"%PDF-1.7\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return bytes(out)
-
-
-def render(pdf, work, name):
-    """The page drawn by pdftoppm as a grey PGM; fails on any complaint."""
-    path = os.path.join(work, name + ".pdf")
-    with open(path, "wb") as f:
-        f.write(pdf)
-    run = subprocess.run(["pdftoppm", "-r", "150", "-gray", path],
-                         capture_output=True, check=True)
-    if run.stderr:
-        sys.exit("pdftoppm complained about %s: %s" % (name, run.stderr))
-    return run.stdout
+    ])
 
 
 def check_many_names(program, font_path, work, check):
@@ -189,9 +158,9 @@ def main():
             whole["head"].unitsPerEm
         with open(font_path, "rb") as f:
             drawn_whole = render(pdf_with_font(f.read(), glyphs, advance),
-                                 work, "whole")
+                                 work, "whole", 150)
         drawn_subset = render(pdf_with_font(data, glyphs, advance), work,
-                              "subset")
+                              "subset", 150)
         check(drawn_subset == drawn_whole,
               "the subset draws otherwise than the whole font")
         # Past the PGM header, some pixels are dark: text was drawn.

@@ -5,21 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "win32/wide_files.h"
+
 namespace vellix::win32_testing {
 
 namespace {
 
 std::string last_error_text() {
   return "Windows error " + std::to_string(GetLastError());
-}
-
-std::wstring wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                    static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                      text.data(), n);
-  return text;
 }
 
 // An environment block: this process's variables with `extra` set on top.

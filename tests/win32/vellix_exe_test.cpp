@@ -10,16 +10,20 @@
 #include "support/temp_dir.h"
 #include "support/usage_text.h"
 #include "win32/launch.h"
+#include "win32/script_names.h"
 #include "win32/wide_files.h"
 
 namespace vellix {
 namespace {
 
 using testing::TempDir;
+using win32_testing::code_page_name;
+using win32_testing::kScriptNames;
 using win32_testing::launch;
 using win32_testing::LaunchOptions;
 using win32_testing::LaunchResult;
 using win32_testing::program_folder;
+using win32_testing::ScriptName;
 
 LaunchResult run_vellix(const std::string& arguments, const std::string& folder,
                         std::map<std::string, std::string> set_env = {}) {
@@ -125,46 +129,16 @@ TEST(VellixExe, MissingStandardOutputIsReported) {
   EXPECT_EQ(r.status, 1u);
 }
 
-// A name as the file system holds it and as the byte listing spells it in
-// the ANSI code pages the tests run in (1252, Western; 932, Japanese).
-struct ScriptName {
-  std::string utf8;
-  std::string cp1252;
-  std::string cp932;
-};
-
-// The spelling for this process's code page, which vellix.exe shares; or
-// nothing where the tests know none.
-std::optional<std::string> spelled(const ScriptName& name) {
-  switch (GetACP()) {
-    case 1252:
-      return name.cp1252;
-    case 932:
-      return name.cp932;
-    default:
-      return std::nullopt;
-  }
-}
-
-// In the order of their UTF-8 bytes, which is code-point order.
-const ScriptName kScriptNames[] = {
-    {"abc.c", "abc.c", "abc.c"},
-    {"caf\xc3\xa9.c", "caf\xe9.c", "caf?.c"},
-    {"\xd0\xb6\xd1\x83\xd0\xba.c", "???.c", "\x84\x77\x84\x85\x84\x7b.c"},
-    {"\xe6\x97\xa5\xe6\x9c\xac.c", "??.c", "\x93\xfa\x96\x7b.c"},
-    {"\xe8\xa1\xa8.c", "?.c", "\x95\x5c.c"},
-    {"\xf0\x9f\x98\x80.c", "?.c", "?.c"},
-};
-
 TEST(VellixExe, FilesNamedInEveryScriptAreFoundAndListed) {
-  if (!spelled(kScriptNames[0])) GTEST_SKIP() << "code page " << GetACP();
+  if (!code_page_name(kScriptNames[0]))
+    GTEST_SKIP() << "code page " << GetACP();
   TempDir dir;
   std::vector<testing::ReferenceFile> all;
   for (const ScriptName& name : kScriptNames) {
     // The text names the file in UTF-8: the listing copies it unchanged.
     const std::string text = "in " + name.utf8 + "\n";
     win32_testing::write_file(dir.at(name.utf8), text);
-    all.push_back({*spelled(name), text});
+    all.push_back({*code_page_name(name), text});
   }
   LaunchResult pattern = run_vellix("*.c", dir.path());
   EXPECT_EQ(pattern.out, testing::reference_listing(all, 55));
@@ -172,8 +146,9 @@ TEST(VellixExe, FilesNamedInEveryScriptAreFoundAndListed) {
   EXPECT_EQ(pattern.status, 0u);
   for (const ScriptName& name : kScriptNames) {
     LaunchResult typed = run_vellix(name.utf8, dir.path());
-    EXPECT_EQ(typed.out, reference_listing_at(
-                             {{*spelled(name), "in " + name.utf8 + "\n"}}, 55))
+    EXPECT_EQ(typed.out,
+              reference_listing_at(
+                  {{*code_page_name(name), "in " + name.utf8 + "\n"}}, 55))
         << name.utf8;
     EXPECT_EQ(typed.err, "") << name.utf8;
   }
@@ -183,7 +158,7 @@ TEST(VellixExe, ABackslashByteInsideACharacterIsNoBackslash) {
   // In code page 932 the second byte of both is 0x5C, the backslash.
   const ScriptName so{"\xe3\x82\xbd", "?", "\x83\x5c"};
   const ScriptName hyo{"\xe8\xa1\xa8", "?", "\x95\x5c"};
-  if (!spelled(so)) GTEST_SKIP() << "code page " << GetACP();
+  if (!code_page_name(so)) GTEST_SKIP() << "code page " << GetACP();
   TempDir dir;
   win32_testing::make_folder(dir.at(so.utf8));
   win32_testing::write_file(dir.at(so.utf8 + "\\a.c"), "a\n");
@@ -191,9 +166,9 @@ TEST(VellixExe, ABackslashByteInsideACharacterIsNoBackslash) {
   // The folder prefix of a pattern; a double quote after a name.
   LaunchResult r =
       run_vellix(so.utf8 + "\\*.c \"" + hyo.utf8 + "\"", dir.path());
-  EXPECT_EQ(r.out,
-            reference_listing_at(
-                {{*spelled(so) + "\\a.c", "a\n"}, {*spelled(hyo), "h\n"}}, 55));
+  EXPECT_EQ(r.out, reference_listing_at({{*code_page_name(so) + "\\a.c", "a\n"},
+                                         {*code_page_name(hyo), "h\n"}},
+                                        55));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0u);
 }
@@ -201,15 +176,15 @@ TEST(VellixExe, ABackslashByteInsideACharacterIsNoBackslash) {
 TEST(VellixExe, PrtKeepsTheBytesOfTheCodePage) {
   // "café" in code page 1252, "表" in 932, whose second byte is 0x5C.
   const ScriptName setup{"", "caf\xe9", "\x95\x5c"};
-  if (!spelled(setup)) GTEST_SKIP() << "code page " << GetACP();
+  if (!code_page_name(setup)) GTEST_SKIP() << "code page " << GetACP();
   TempDir dir;
   dir.write("a.c", "x\n");
   LaunchResult r =
-      run_vellix("a.c", dir.path(), {{"PRT", "~" + *spelled(setup)}});
-  EXPECT_EQ(r.out,
-            reference_listing_at({{"a.c", "x\n"}}, 55, "~" + *spelled(setup)));
-  EXPECT_EQ(r.out.substr(0, 1 + spelled(setup)->size()),
-            "\x1b" + *spelled(setup));
+      run_vellix("a.c", dir.path(), {{"PRT", "~" + *code_page_name(setup)}});
+  EXPECT_EQ(r.out, reference_listing_at({{"a.c", "x\n"}}, 55,
+                                        "~" + *code_page_name(setup)));
+  EXPECT_EQ(r.out.substr(0, 1 + code_page_name(setup)->size()),
+            "\x1b" + *code_page_name(setup));
 }
 
 TEST(VellixExe, PathsLongerThanMaxPathByNameAndByPattern) {

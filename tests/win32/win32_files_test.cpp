@@ -11,14 +11,18 @@
 #include "listing/input_policy.h"
 #include "support/read_input.h"
 #include "support/temp_dir.h"
+#include "win32/script_names.h"
 #include "win32/wide_files.h"
 
 namespace vellix {
 namespace {
 
 using testing::TempDir;
+using win32_testing::code_page_name;
+using win32_testing::kScriptNames;
 using win32_testing::long_folder;
 using win32_testing::remove_tree;
+using win32_testing::ScriptName;
 using win32_testing::wide;
 using win32_testing::write_file;
 
@@ -282,35 +286,6 @@ TEST(Win32Text, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wide_from_utf8(c.bytes), c.wide) << c.bytes;
-  }
-}
-
-// The files of every script that the tests below use, with the bytes the
-// byte listing spells each name with in the ANSI code pages they run in.
-struct ScriptName {
-  std::string utf8;
-  std::string cp1252;
-  std::string cp932;
-};
-const ScriptName kScriptNames[] = {
-    {"abc.c", "abc.c", "abc.c"},
-    {"caf\xc3\xa9.c", "caf\xe9.c", "caf?.c"},
-    {"\xd0\xb6\xd1\x83\xd0\xba.c", "???.c", "\x84\x77\x84\x85\x84\x7b.c"},
-    {"\xe6\x97\xa5\xe6\x9c\xac.c", "??.c", "\x93\xfa\x96\x7b.c"},
-    {"\xe8\xa1\xa8.c", "?.c", "\x95\x5c.c"},  // 0x5C, a backslash, trails
-    {"\xf0\x9f\x98\x80.c", "?.c", "?.c"},     // a surrogate pair
-};
-
-// The byte listing's spelling of `name` in this process's code page, or
-// nothing when the tests know no spelling for it.
-std::optional<std::string> code_page_name(const ScriptName& name) {
-  switch (GetACP()) {
-    case 1252:
-      return name.cp1252;
-    case 932:
-      return name.cp932;
-    default:
-      return std::nullopt;
   }
 }
 
