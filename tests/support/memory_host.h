@@ -44,6 +44,10 @@ class MemoryInput : public InputFile {
     *got = n;
     return true;
   }
+  /// As a regular file on disk says once its last byte is read.
+  bool at_end() const override {
+    return file_.kind == FileKind::kRegular && pos_ == file_.bytes.size();
+  }
   FileFacts facts() const override { return {file_.kind, file_.identity}; }
 
  private:
