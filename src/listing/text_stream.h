@@ -30,7 +30,7 @@ class TextStream {
   /// each, one after another: a write's trip into the system leaves the
   /// processor's caches and branch history cold for the listing's own
   /// loop. Made between writes of every 512 bytes, that loop took 60 MB
-  /// of C 12 ms longer (47 ms against 36 ms of processor time, medians of
+  /// of C 12 ms longer (47 ms against 36 ms of user time, medians of
   /// 21 runs) than between runs of them.
   static constexpr size_t kBatch = 64 * 1024;
   static_assert(kBatch % kBufferSize == 0);
