@@ -33,7 +33,7 @@ pin_to_cores() {
   if taskset -c -p "$1" $$ > /dev/null 2>&1; then
     pinned="cores $1"
   else
-    pinned="no cores (taskset cannot pin here)"
+    pinned="any core (taskset cannot pin this shell)"
   fi
 }
 
