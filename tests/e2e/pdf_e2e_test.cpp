@@ -284,7 +284,7 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
           << c.paper << ", sheet " << i + 1;
 
     // The main font first, then the fallbacks, each embedded as a subset,
-    // drawn by glyph ids, with a ToUnicode map.
+    // drawn by codes of its own encoding, with a ToUnicode map.
     RunResult fonts = tool("pdffonts", {pdf});
     std::vector<std::string> lines = split(fonts.out, '\n');
     ASSERT_GE(lines.size(), 5u) << fonts.out;
@@ -294,28 +294,39 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
       EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
       EXPECT_EQ(font[0][6], '+');
       EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
-                (std::vector<std::string>{"CID", "TrueType", "Identity-H",
-                                          "yes", "yes", "yes"}));
+                (std::vector<std::string>{"CID", "TrueType", "Custom", "yes",
+                                          "yes", "yes"}));
     }
     EXPECT_EQ(words(lines[2])[0].substr(6), "+DejaVuSansMono");
     EXPECT_EQ(lines.back(), "");
 
-    // Its ToUnicode map is a whole CMap: every section it begins, it ends.
+    // Each font's encoding and ToUnicode map is a whole CMap: every
+    // section it begins, it ends, and none holds more than 100 entries.
     const std::string plain = uncompressed(dir, pdf);
-    const size_t begin = plain.find("begincmap");
-    ASSERT_NE(begin, std::string::npos);
-    const std::string cmap =
-        plain.substr(begin, plain.find("endstream", begin) - begin);
-    for (const std::string section :
-         {"cmap", "codespacerange", "bfchar", "bfrange"}) {
-      size_t begins = 0, ends = 0;
-      for (const std::string& word : words(cmap)) {
-        begins += word == "begin" + section;
-        ends += word == "end" + section;
+    size_t cmaps = 0;
+    for (size_t begin = plain.find("begincmap"); begin != std::string::npos;
+         begin = plain.find("begincmap", begin + 1)) {
+      ++cmaps;
+      const std::string cmap =
+          plain.substr(begin, plain.find("endstream", begin) - begin);
+      const std::vector<std::string> tokens = words(cmap);
+      for (const std::string section : {"cmap", "codespacerange", "bfchar",
+                                        "bfrange", "cidchar", "cidrange"}) {
+        size_t begins = 0, ends = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+          if (tokens[i] == "begin" + section) {
+            ++begins;
+            if (section != "cmap") {
+              EXPECT_LE(std::stoi(tokens[i - 1]), 100);
+            }
+          }
+          ends += tokens[i] == "end" + section;
+        }
+        EXPECT_EQ(begins, ends) << section;
       }
-      EXPECT_EQ(begins, ends) << section;
+      EXPECT_EQ(tokens.back(), "end") << cmap;
     }
-    EXPECT_EQ(words(cmap).back(), "end") << cmap;
+    EXPECT_EQ(cmaps, 2 * (lines.size() - 3)) << c.paper;
   }
 }
 
@@ -776,14 +787,12 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     std::string text;
     size_t hooks;
   };
-  // Glyph numbers go into the content as two bytes each; in DejaVu Sans
-  // Mono these characters' numbers hold every byte that a PDF string must
-  // escape: the apostrophe is glyph 10 (LF), "*" 13 (CR), "E" and "F" 40
-  // and 41 (the parentheses), "y" 92 (the backslash), U+25A9 0x0A00,
-  // U+25B6 0x0A0D, U+2605 0x0A5C, U+0148 0x010A.
-  const std::string escaped =
-      "it's *EFy (a\\b) \u25a9\u25b3\u25b6\u25d1\u25d2\u2605 "
-      "\u0148\u014b\u0166\u0167\u019a end\n";
+  // Glyph codes that hold a byte a PDF string must escape: past 218
+  // glyphs, the one-byte codes 0A, 0D, 28, 29 and 5C are given, and a
+  // two-byte code may end in any of them.
+  const std::string escaped = "it's (a\\b) end\n" +
+                              code_point_lines(0x0100, 128, 64) +
+                              code_point_lines(0x2500, 128, 64);
   // A row that goes on with its line is marked by a hook (a path of
   // two strokes); only the wide lines' rows are.
   const std::vector<Case> cases = {
