@@ -46,22 +46,11 @@ constexpr bool glyph_byte_escaped(unsigned char byte) {
 /// Appends one byte of a literal string, escaped where a literal string
 /// may not hold it as it is.
 inline void append_glyph_byte(std::string* out, unsigned char byte) {
-  switch (byte) {
-    case '(':
-    case ')':
-    case '\\':
-      out->push_back('\\');
-      out->push_back(static_cast<char>(byte));
-      break;
-    case '\r':
-      out->append("\\r");
-      break;
-    case '\n':
-      out->append("\\n");
-      break;
-    default:
-      out->push_back(static_cast<char>(byte));
+  if (glyph_byte_escaped(byte)) {
+    out->push_back('\\');
+    byte = byte == '\r' ? 'r' : byte == '\n' ? 'n' : byte;
   }
+  out->push_back(static_cast<char>(byte));
 }
 
 }  // namespace vellix

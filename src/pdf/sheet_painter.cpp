@@ -28,8 +28,9 @@ constexpr double kRuleWidth = 0.25;
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   // The tail of a wide character has code 0 and is never a plain cell.
   if (code == 0 || code >= ascii_.size()) return;
-  // A three-byte code with escaped bytes does not fit; its character, drawn
-  // only after thousands of others in the main font, goes the longer way.
+  // A three-byte code with two escaped bytes, five in the string, does not
+  // fit; its character, first drawn after thousands of others in the main
+  // font, goes the longer way.
   if (bytes.size() > sizeof(AsciiGlyph::bytes)) bytes = {};
   AsciiGlyph& known = ascii_[code];
   known.size = static_cast<uint8_t>(bytes.size());
