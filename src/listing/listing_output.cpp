@@ -61,12 +61,31 @@ class Row {
   std::string_view view_;
 };
 
-Row contents_row(std::string_view name, int64_t first_page) {
-  return Row("", name, 40, " ..... ", first_page, "\n");
+// A row ends in `newline` ("\n", or "\r\n" for a row in the stream's form).
+Row contents_row(std::string_view name, int64_t first_page,
+                 std::string_view newline = "\n") {
+  return Row("", name, 40, " ..... ", first_page, newline);
 }
 
-Row header_row(std::string_view name, int64_t page) {
-  return Row("\f", name, 50, "  Page - ", page, "\n\n");
+Row header_row(std::string_view name, int64_t page,
+               std::string_view newline = "\n") {
+  constexpr std::string_view kHeaderTail[] = {"\n\n", "\r\n\r\n"};
+  return Row("\f", name, 50, "  Page - ", page,
+             kHeaderTail[newline.size() - 1]);
+}
+
+// A row is made in the stream's form, CR LF, when its name holds no LF, so
+// that the stream copies it without searching it: of the 2,800 instructions
+// a tiny file cost more than its floor, searching its contents row and its
+// header row took 250 (10,000 files of three lines).
+template <class MakeRow>
+void print_row(TextStream& out, std::string_view name, int64_t number,
+               MakeRow make_row) {
+  if (name.find('\n') == std::string_view::npos) {
+    out.print_as_is(make_row(name, number, "\r\n").view());
+  } else {
+    out.print(make_row(name, number, "\n").view());
+  }
 }
 
 }  // namespace
@@ -106,18 +125,16 @@ void ByteListingWriter::contents(const ContentsFacts& contents) {
   title.append(contents.title).append("\n\n");
   out_.print(title);
   for (const ContentsRow& row : contents.rows) {
-    out_.print(contents_row(names_.listing_name(row.name, &name_scratch_),
-                            row.first_page)
-                   .view());
+    print_row(out_, names_.listing_name(row.name, &name_scratch_),
+              row.first_page, contents_row);
   }
   // The first file's open may fail and be reported.
   out_.write_blocks();
 }
 
 void ByteListingWriter::page_header(const PageFacts& page) {
-  out_.print(
-      header_row(names_.listing_name(page.name, &name_scratch_), page.number)
-          .view());
+  print_row(out_, names_.listing_name(page.name, &name_scratch_), page.number,
+            header_row);
 }
 
 bool ByteListingWriter::finish(std::string* err) {

@@ -89,6 +89,16 @@ void TextStream::print(std::string_view text) {
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 
+void TextStream::print_as_is(std::string_view text) {
+  if (failed_) return;
+  if (mode_ == StreamMode::kImmediate) {
+    write_out(text.data(), text.size());
+    return;
+  }
+  append(text.data(), text.size());
+  if (mode_ == StreamMode::kEachPrint) flush();
+}
+
 // Copies bytes that hold no LF into the buffer, writing out each full batch.
 void TextStream::append(const char* data, size_t n) {
   while (n > 0) {

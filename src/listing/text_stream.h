@@ -44,6 +44,10 @@ class TextStream {
 
   /// Writes one print's text, turning each LF into CR LF.
   void print(std::string_view text);
+  /// Writes one print's text that is in the stream's form already, each LF
+  /// behind its CR: the bytes and writes of print() of the text without
+  /// those CRs, with no search for LFs.
+  void print_as_is(std::string_view text);
   /// Writes a unit of text (at most TextReader::kMaxUnit bytes, no LF but
   /// as its last byte) as one print: the same bytes as print(unit), without
   /// searching it for LFs.

@@ -91,6 +91,7 @@ TEST(ListingOutputTest, ContentsOpenWithTheSetupStringAndTitle) {
   };
   const std::string title =
       "\r\n\r\n" + blanks(23) + "Table of Contents\r\n\r\n";
+  const std::string long_name(100, 'l');
   const std::vector<Case> cases = {
       {"~E",
        {{"a.c", 1}, {"b.c", 4}},
@@ -99,6 +100,12 @@ TEST(ListingOutputTest, ContentsOpenWithTheSetupStringAndTitle) {
            title + blanks(37) + "a.c .....   1\r\n" + blanks(37) +
            "b.c .....   4\r\n"},
       {std::nullopt, {}, title},
+      // A name's own LF goes out as CR LF too; a long name's row is made
+      // off the stack.
+      {std::nullopt,
+       {{"new\nline.c", 2}, {long_name, 3}},
+       title + blanks(30) + "new\r\nline.c .....   2\r\n" +
+           std::string(100, 'l') + " .....   3\r\n"},
   };
   for (const Case& c : cases) {
     MemoryHost h;
@@ -108,6 +115,31 @@ TEST(ListingOutputTest, ContentsOpenWithTheSetupStringAndTitle) {
     writer.contents({kContentsTitle, c.rows});
     ASSERT_TRUE(out.flush());
     EXPECT_EQ(h.out.bytes, c.out) << c.prt.value_or("(unset)");
+  }
+}
+
+// A page header as the writer prints it, in CR LF form, whatever its name
+// holds.
+TEST(ListingOutputTest, PageHeadersInTextForm) {
+  struct Case {
+    std::string name;
+    int64_t page;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"a.c", 2, "\f" + blanks(47) + "a.c  Page -   2\r\n\r\n"},
+      {"new\nline.c", 30,
+       "\f" + blanks(40) + "new\r\nline.c  Page -  30\r\n\r\n"},
+      {std::string(100, 'l'), 4000,
+       "\f" + std::string(100, 'l') + "  Page - 4000\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost h;
+    TextStream out(h.out, StreamMode::kBlocks);
+    ByteListingWriter writer(out, "");
+    writer.page_header({c.name, c.page});
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(h.out.bytes, c.out) << c.name;
   }
 }
 
