@@ -88,6 +88,10 @@ class FileSystem {
   /// to the reason.
   virtual std::unique_ptr<InputFile> open(const std::string& name,
                                           OpenMode mode, std::string* err) = 0;
+  /// Closes `file`, which this file system opened; it may keep the object
+  /// for its next open, so that a run over many files takes one from the
+  /// heap once rather than once a file.
+  virtual void close(std::unique_ptr<InputFile> file) { file.reset(); }
   /// Makes an empty temporary file in the system's folder for them and sets
   /// `*folder` to that folder; null with `*folder` and `*err` set to the
   /// folder and the reason when none can be made.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
+#include <utility>
 
 #include "host/posix_host.h"
 
@@ -86,40 +88,6 @@ bool write_fd(int fd, const char* data, size_t n, std::string* err) {
   return true;
 }
 
-class PosixInputFile : public InputFile {
- public:
-  PosixInputFile(int fd, const struct stat& st)
-      : fd_(fd),
-        facts_(facts_of(st, fd)),
-        size_(facts_.kind == FileKind::kRegular ? st.st_size : -1) {}
-  ~PosixInputFile() override { ::close(fd_); }
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
-
-  bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
-    if (at_size_) {
-      *got = 0;
-      return true;
-    }
-    if (!read_fd(fd_, buf, cap, got, err)) return false;
-    offset_ += static_cast<off_t>(*got);
-    // A short read that reaches the size the file had when it was opened
-    // has read it all: asking again would only confirm the end. Files
-    // whose size says nothing (those under /proc say 0) never stop here.
-    if (*got > 0 && *got < cap && offset_ == size_) at_size_ = true;
-    return true;
-  }
-  bool at_end() const override { return at_size_; }
-  FileFacts facts() const override { return facts_; }
-
- private:
-  int fd_;
-  FileFacts facts_;
-  off_t size_;
-  off_t offset_ = 0;
-  bool at_size_ = false;
-};
-
 class PosixTempFile : public TempFile {
  public:
   explicit PosixTempFile(int fd) : fd_(fd) {}
@@ -191,6 +159,50 @@ const char* kind_name(FileKind kind) {
 
 }  // namespace
 
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, const struct stat& st) { take(fd, st); }
+  ~PosixInputFile() override { close(); }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  // Makes this the file open as `fd`, of which `st` tells.
+  void take(int fd, const struct stat& st) {
+    fd_ = fd;
+    facts_ = facts_of(st, fd);
+    size_ = facts_.kind == FileKind::kRegular ? st.st_size : -1;
+    offset_ = 0;
+    at_size_ = false;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  bool read(char* buf, size_t cap, size_t* got, std::string* err) override {
+    if (at_size_) {
+      *got = 0;
+      return true;
+    }
+    if (!read_fd(fd_, buf, cap, got, err)) return false;
+    offset_ += static_cast<off_t>(*got);
+    // A short read that reaches the size the file had when it was opened
+    // has read it all: asking again would only confirm the end. Files
+    // whose size says nothing (those under /proc say 0) never stop here.
+    if (*got > 0 && *got < cap && offset_ == size_) at_size_ = true;
+    return true;
+  }
+  bool at_end() const override { return at_size_; }
+  FileFacts facts() const override { return facts_; }
+
+ private:
+  int fd_ = -1;
+  FileFacts facts_;
+  off_t size_ = -1;
+  off_t offset_ = 0;
+  bool at_size_ = false;
+};
+
 std::optional<std::string> unfit_setting_file(const std::string& path,
                                               uint64_t most_bytes) {
   const int fd =
@@ -209,6 +221,9 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
   }
   return std::nullopt;
 }
+
+PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() = default;
 
 bool PosixFileSystem::exists(const std::string& name) {
   struct stat st;
@@ -243,7 +258,19 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixInputFile>(fd, st);
+  if (!spare_) return std::make_unique<PosixInputFile>(fd, st);
+  spare_->take(fd, st);
+  return std::move(spare_);
+}
+
+void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
+  // Taking a file from the heap and giving it back cost 200 instructions
+  // for each open, a tenth of what a tiny file cost more than its floor
+  // (10,000 files of three lines, two opens each).
+  // Asked of the type itself: a dynamic_cast cost half of what is saved.
+  if (spare_ || !file || typeid(*file) != typeid(PosixInputFile)) return;
+  spare_.reset(static_cast<PosixInputFile*>(file.release()));
+  spare_->close();
 }
 
 std::unique_ptr<TempFile> PosixFileSystem::make_temp_file(std::string* folder,

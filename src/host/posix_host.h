@@ -15,17 +15,29 @@
 
 namespace vellix {
 
+class PosixInputFile;
+
 /// Files through open/read/close; existence through stat.
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
   bool exists(const std::string& name) override;
   /// Without waiting: opened with O_NONBLOCK, which is then cleared on
   /// anything but a regular file.
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
+  void close(std::unique_ptr<InputFile> file) override;
   /// An unlinked file in $TMPDIR, else in /tmp.
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                            std::string* err) override;
+
+ private:
+  // A closed file's object, for the next open.
+  std::unique_ptr<PosixInputFile> spare_;
 };
 
 /// Writes to a file descriptor; waits (poll) when a non-blocking one is

@@ -42,6 +42,7 @@ void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();
   listing.file_table.push_back(std::move(entry));
+  fs.close(std::move(in));
 }
 
 }  // namespace vellix

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/host.h"
 
@@ -39,6 +40,9 @@ class ListingInputs : public FileSystem {
   bool exists(const std::string& name) override { return fs_.exists(name); }
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
                                   std::string* err) override;
+  void close(std::unique_ptr<InputFile> file) override {
+    fs_.close(std::move(file));
+  }
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                            std::string* err) override {
     return fs_.make_temp_file(folder, err);

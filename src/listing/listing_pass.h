@@ -69,6 +69,7 @@ void print_file_pages(Writer& out, Listing& listing, size_t index,
   if (reader.failed()) {
     report_listing_read_error(listing, index, *input, reader.error(), diag);
   }
+  if (input->file) fs.close(std::move(input->file));
 }
 
 /// The whole pass: the contents, then every row's pages, in table order.

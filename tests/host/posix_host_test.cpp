@@ -214,6 +214,35 @@ TEST_F(PosixHostTest, FileSaysWhenItsReadsReachedItsEnd) {
   EXPECT_FALSE(pipe->at_end());
 }
 
+// Closing through the file system closes the file at once, and what it
+// keeps of it for the next open carries nothing over: each file opened
+// after it reads from its own start, of its own kind, to its own end.
+TEST_F(PosixHostTest, FilesOpenedAfterOneIsClosedStartAfresh) {
+  std::string err;
+  const std::string first = write("first.c", "0123456789");
+  auto in = fs_.open(first, OpenMode::kMayWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  EXPECT_EQ(read_all(*in, 64), "0123456789");
+  EXPECT_TRUE(in->at_end());
+  fs_.close(std::move(in));
+  for (const std::string& target : testing::open_file_targets())
+    EXPECT_NE(target, first);
+
+  in = fs_.open(write("second.c", "abc"), OpenMode::kMayWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  EXPECT_EQ(in->facts().kind, FileKind::kRegular);
+  EXPECT_FALSE(in->at_end());
+  EXPECT_EQ(read_all(*in, 2), "abc");
+  fs_.close(std::move(in));
+
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  in = fs_.open(fifo, OpenMode::kNoWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  EXPECT_EQ(in->facts().kind, FileKind::kPipe);
+  EXPECT_FALSE(in->at_end());
+}
+
 TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
