@@ -2,8 +2,11 @@
 # Times the PDF listing against the byte listing and fails when it misses a
 # goal:
 #   - every file under a folder (default /usr/include), named on the command
-#     line: `vellix --pdf` at most 2 times `vellix` on the same names, the two
-#     timed in turn in the same rounds;
+#     line, both commands held to three cores (`taskset -c 0-2`, where it
+#     can), so that the figure does not depend on how many cores the machine
+#     has spare for the PDF's compressing workers: `vellix --pdf` at most 2
+#     times `vellix` on the same names, the two timed in turn in the same
+#     rounds;
 #   - a 60 MB C-like file (MEGABYTES, if fewer) on one core (`taskset -c 0`, where the PDF starts
 #     no workers and the main thread makes and compresses every page): `vellix
 #     --pdf` at most 4 times `vellix`;
@@ -79,18 +82,21 @@ timed() {
 }
 . "$here/measure.sh"
 
-# The one-core case runs where taskset can hold a command to one core.
+# The one-core case runs where taskset can hold a command to one core, and
+# the folder's on three cores where it can hold one to three.
 core_mb=$((mb < 60 ? mb : 60))
 awk -v want=$((core_mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big60.c"
 one_core=()
 if taskset -c 0 true 2>/dev/null; then one_core=(taskset -c 0); fi
+three_cores=()
+if taskset -c 0-2 true 2>/dev/null; then three_cores=(taskset -c 0-2); fi
 
 commands=(listing pdf)
 if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf); fi
 run() {
   case $1 in
-    listing) timed "$1" "$vellix" "${names[@]}" ;;
-    pdf) timed "$1" "$vellix" --pdf "${names[@]}" ;;
+    listing) timed "$1" "${three_cores[@]}" "$vellix" "${names[@]}" ;;
+    pdf) timed "$1" "${three_cores[@]}" "$vellix" --pdf "${names[@]}" ;;
     core_listing) timed "$1" "${one_core[@]}" "$vellix" "$work/big60.c" ;;
     core_pdf) timed "$1" "${one_core[@]}" "$vellix" --pdf "$work/big60.c" ;;
   esac
@@ -111,14 +117,20 @@ awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
 awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
-folder_listing_kib=$(cd "$folder" && quietly_peak listing "$vellix" "${names[@]}")
-folder_pdf_kib=$(cd "$folder" && quietly_peak pdf "$vellix" --pdf "${names[@]}")
+folder_listing_kib=$(cd "$folder" &&
+  quietly_peak listing "${three_cores[@]}" "$vellix" "${names[@]}")
+folder_pdf_kib=$(cd "$folder" &&
+  quietly_peak pdf "${three_cores[@]}" "$vellix" --pdf "${names[@]}")
 
 tl=$(median listing); tp=$(median pdf)
 printf 'bench: medians of %d rounds, seconds\n' "$rounds"
 printf '  %d files under %s, %d bytes' "${#names[@]}" "$folder" "$input_bytes"
 if ((left_out > 0)); then printf ' (%d more left out: ARG_MAX)' "$left_out"; fi
-printf '\n'
+if ((${#three_cores[@]} > 0)); then
+  printf ', on three cores\n'
+else
+  printf ', on every core (no taskset for three)\n'
+fi
 printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes, %d messages)\n' \
   "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")" \
   "$(wc -l < "$work/err_pdf")"
