@@ -24,15 +24,27 @@ size_t printable_ascii_run(const char* p, size_t n) {
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi8(0x1F);
   const __m128i above = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= n; i += 16) {
+  // A bit for each of the sixteen bytes from `at` that is printable.
+  auto printable_at = [&](size_t at) {
     // Bytes from 0x80 up are negative, so below the 0x1F they must pass.
     const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto printable =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const uint32_t printable = printable_at(i);
     if (printable != 0xFFFF)
       return i + static_cast<size_t>(__builtin_ctz(~printable));
+  }
+  if (i < n && n >= 16) {
+    // The rest as the last sixteen bytes, those before it known printable:
+    // a unit is a line, which seldom fills the blocks, and a byte at a
+    // time over the rest took a tenth of the layout's instructions.
+    const uint32_t known = (1u << (16 - (n - i))) - 1;
+    const uint32_t printable = printable_at(n - 16) | known;
+    if (printable == 0xFFFF) return n;
+    return n - 16 + static_cast<size_t>(__builtin_ctz(~printable));
   }
 #endif
   while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
@@ -55,6 +67,11 @@ void widen_to_cells(const char* p, size_t n, Cell* out) {
         _mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
         _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
     std::memcpy(out + i, words, sizeof words);
+  }
+  if (i < n && n >= 16) {
+    // The rest as the last sixteen, again where they overlap.
+    widen_to_cells(p + n - 16, 16, out + n - 16);
+    return;
   }
 #endif
   for (; i < n; ++i) out[i] = Cell{static_cast<unsigned char>(p[i]), false};
