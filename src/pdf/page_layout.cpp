@@ -16,6 +16,8 @@ namespace vellix {
 namespace {
 
 constexpr int kTabStop = 8;
+// Cells widened at a time: a unit of a file, at most 255 bytes, in one.
+constexpr size_t kWidenedCells = 256;
 
 // How many of the first bytes of p[0..n) are printable ASCII (0x20 to
 // 0x7E), sixteen at a time.
@@ -87,8 +89,10 @@ void put_marker(std::vector<Cell>* cells, std::string_view text) {
 }  // namespace
 
 void append_cells(std::vector<Cell>* cells, std::string_view text) {
-  for (char c : text)
-    cells->push_back(Cell{static_cast<unsigned char>(c), false});
+  const size_t at = cells->size();
+  cells->resize(at + text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    (*cells)[at + i] = Cell{static_cast<unsigned char>(text[i]), false};
 }
 
 void LineBuilder::start_file() {
@@ -217,9 +221,17 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
         if (cells == nullptr) cells = &open_line(lines).cells;
-        const size_t at = cells->size();
-        cells->resize(at + run);
-        widen_to_cells(p, run, cells->data() + at);
+        // Widened aside and then copied in: growing the line first would
+        // make every new cell a blank only to overwrite it, which took a
+        // fifth of the time of building lines.
+        if (widened_.empty()) widened_.resize(kWidenedCells);
+        for (size_t done = 0; done < run;) {
+          const size_t n = std::min(run - done, widened_.size());
+          widen_to_cells(p + done, n, widened_.data());
+          cells->insert(cells->end(), widened_.begin(),
+                        widened_.begin() + static_cast<ptrdiff_t>(n));
+          done += n;
+        }
         column_ += static_cast<int64_t>(run);
         cells_ += run;
         p += run;
@@ -286,6 +298,9 @@ void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
 }  // namespace
 
 int64_t rows_for(std::span<const Cell> cells, size_t columns) {
+  // Most lines take one row: fitting a page counts every line's rows at
+  // each size it tries.
+  if (cells.size() <= columns) return 1;
   int64_t rows = 0;
   cut_rows(cells, columns, [&rows](size_t, size_t) { ++rows; });
   return rows;
@@ -357,7 +372,13 @@ PageHeading::PageHeading(std::string_view name, int64_t page) {
   first_.left_extras = std::move(line.extras);
   later_.left = first_.left;
   later_.left_extras = first_.left_extras;
+  renumber(page);
+}
+
+void PageHeading::renumber(int64_t page) {
   const std::string number = "Page - " + std::to_string(page);
+  first_.right.clear();
+  later_.right.clear();
   append_cells(&first_.right, number);
   append_cells(&later_.right, number + " (continued)");
 }
@@ -447,6 +468,7 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
   std::vector<Sheet> sheets;
   auto new_sheet = [&]() {
     Sheet& sheet = sheets.emplace_back();
+    sheet.reserve(static_cast<size_t>(rows));
     const std::span<const PageLine> header = sheets.size() == 1 ? first : later;
     if (header.empty()) return;
     // A header never takes the whole sheet: one row stays for the text.

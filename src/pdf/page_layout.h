@@ -121,6 +121,7 @@ class LineBuilder {
   PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
+  std::vector<Cell> widened_;    // a run's cells on their way into a line
   bool line_open_ = false;       // a physical line has begun and not ended
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;
@@ -202,6 +203,8 @@ class PageHeading {
   /// The heading of page `page` of the file `name` (decoded as a line is,
   /// its line feeds shown).
   PageHeading(std::string_view name, int64_t page);
+  /// The same name's heading on page `page`, the name not decoded again.
+  void renumber(int64_t page);
   /// The heading of the page's first sheet, or of its later ones.
   const SplitLine& on_sheet(bool later) const {
     return later ? later_ : first_;

@@ -22,6 +22,10 @@ constexpr const char* kGreyStroke = "0.45 G\n";
 constexpr int kMostLead = 50;
 // The rule under a header, in points: as thin as prints reliably.
 constexpr double kRuleWidth = 0.25;
+// What ends a string of glyphs and shows it, and what moves to the next
+// row: once or more a row, so written with their lengths known.
+constexpr std::string_view kShowRun = ")Tj\n";
+constexpr std::string_view kNextRow = "T*\n";
 
 }  // namespace
 
@@ -44,7 +48,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     in_run = true;
   };
   auto close_run = [&]() {
-    if (in_run) out.append(")Tj\n");
+    if (in_run) out.append(kShowRun);
     in_run = false;
   };
   auto append_id = [&](uint16_t glyph) {
@@ -117,12 +121,16 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     // A stretch of ASCII characters whose glyphs are known is copied
     // straight in: most of the text goes this way.
     if (plain_ascii(c.code) && !c.extras && state->font == 0) {
-      open_run();
+      // Room for the stretch, with the "(" that opens a string and the
+      // ")Tj" that closes it where the stretch ends the row, as it mostly
+      // does: a row's appends one by one took a fifth of the painting.
       const size_t at = out.size();
-      out.resize(at + 4 * (row.count - i));
+      out.resize(at + 1 + 4 * (row.count - i) + kShowRun.size());
       // Locals, so that the stores into the content, which may alias
       // anything, do not make each step load them again.
       char* p = out.data() + at;
+      if (!in_run) *p++ = '(';
+      in_run = true;
       const Cell* const cells = row.cells;
       const size_t count = row.count;
       const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
@@ -135,6 +143,11 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
         if (key >= kAsciiGlyphs || known[key].size == 0) break;
         std::memcpy(p, known[key].bytes, 4);
         p += known[key].size;
+      }
+      if (i == count) {
+        kShowRun.copy(p, kShowRun.size());
+        p += kShowRun.size();
+        in_run = false;
       }
       out.resize(static_cast<size_t>(p - out.data()));
       continue;
@@ -243,7 +256,7 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   state.size = size;
   bool indented = false;
   for (const SheetRow& row : rows) {
-    out.append("T*\n");
+    out.append(kNextRow);
     // Text rows follow the header: the line start moves once, on the row
     // before the first of them.
     if (row.kind == RowKind::kText && !indented && indent > 0) {
