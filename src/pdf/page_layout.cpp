@@ -16,8 +16,6 @@ namespace vellix {
 namespace {
 
 constexpr int kTabStop = 8;
-// Cells widened at a time: a unit of a file, at most 255 bytes, in one.
-constexpr size_t kWidenedCells = 256;
 
 // How many of the first bytes of p[0..n) are printable ASCII (0x20 to
 // 0x7E), sixteen at a time.
@@ -221,17 +219,9 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
         if (cells == nullptr) cells = &open_line(lines).cells;
-        // Widened aside and then copied in: growing the line first would
-        // make every new cell a blank only to overwrite it, which took a
-        // fifth of the time of building lines.
-        if (widened_.empty()) widened_.resize(kWidenedCells);
-        for (size_t done = 0; done < run;) {
-          const size_t n = std::min(run - done, widened_.size());
-          widen_to_cells(p + done, n, widened_.data());
-          cells->insert(cells->end(), widened_.begin(),
-                        widened_.begin() + static_cast<ptrdiff_t>(n));
-          done += n;
-        }
+        const size_t at = cells->size();
+        cells->resize(at + run);
+        widen_to_cells(p, run, cells->data() + at);
         column_ += static_cast<int64_t>(run);
         cells_ += run;
         p += run;

@@ -121,7 +121,6 @@ class LineBuilder {
   PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
-  std::vector<Cell> widened_;    // a run's cells on their way into a line
   bool line_open_ = false;       // a physical line has begun and not ended
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;
