@@ -219,12 +219,13 @@ void PdfDocument::stream_object(uint32_t number, std::string dict,
 
 namespace {
 
+// An entry of the table, its offset in ten digits. One entry for every
+// object: digit by digit into place rather than through a string each.
 void append_xref_entry(std::string* out, uint64_t offset) {
-  std::string digits;
-  append_int(&digits, static_cast<int64_t>(offset));
-  out->append(10 - digits.size(), '0');
-  out->append(digits);
-  out->append(" 00000 n \n");
+  char entry[] = "0000000000 00000 n \n";
+  for (int i = 9; i >= 0; --i, offset /= 10)
+    entry[i] = static_cast<char>('0' + offset % 10);
+  out->append(entry, sizeof entry - 1);
 }
 
 }  // namespace
@@ -232,6 +233,9 @@ void append_xref_entry(std::string* out, uint64_t offset) {
 bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {
   write_ready(true);
   const uint64_t xref_at = out_.offset();
+  // The table gives every offset in ten digits.
+  if (xref_at > 9'999'999'999 && error_.empty())
+    error_ = "the PDF is larger than its cross-reference table can address";
   std::string text = "xref\n0 ";
   append_int(&text, next_written_);
   text.append("\n0000000000 65535 f \n");

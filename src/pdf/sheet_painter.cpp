@@ -244,6 +244,10 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   };
 
   std::string& out = *content;
+  // Room for about as much as the last sheet took, so that the content
+  // does not grow by doubling, copied at each step.
+  out.clear();
+  out.reserve(last_size_ + last_size_ / 8);
   out.assign("BT\n/F1 ");
   append_real(&out, size);
   out.append(" Tf\n");
@@ -342,6 +346,7 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   }
   if (strokes) out.append("Q\n");
 
+  last_size_ = out.size();
   if (links == nullptr) return;
   for (size_t r = 0; r < rows.size(); ++r) {
     const SheetRow& row = rows[r];
