@@ -1,5 +1,7 @@
 #include "pdf/pdf_document.h"
 
+#include <zlib.h>
+
 #include <new>
 #include <optional>
 
@@ -13,6 +15,12 @@ constexpr unsigned kMostWorkers = 3;
 // Objects held back at most for each worker, which bounds the memory.
 constexpr size_t kPendingPerWorker = 16;
 constexpr size_t kJobsPerWake = 4;
+
+uint32_t stream_crc(std::string_view data) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uInt>(data.size())));
+}
 
 }  // namespace
 
@@ -76,9 +84,16 @@ void PdfDocument::work() {
       packed.clear();
       packed.shrink_to_fit();
     }
+    // The document's identifier is the CRC-32 of all its bytes: the
+    // stream's share is worked out here rather than on the writer's
+    // thread, where it took a twentieth of the time.
+    uint32_t crc = 0;
+    if (compressed) crc = stream_crc(packed);
     lock.lock();
     if (compressed) item->data.swap(packed);
     item->compressed = compressed;
+    item->crc_known = compressed;
+    item->crc = crc;
     item->done = true;
     // Waking the writer costs a system call: only when it waits.
     if (writer_waiting_) work_done_.notify_one();
@@ -142,7 +157,11 @@ void PdfDocument::write_pending(Pending& item) {
   append_int(&dict, static_cast<int64_t>(item.data.size()));
   dict.append(">>\nstream\n");
   out_.write(dict);
-  out_.write(item.data);
+  if (item.crc_known) {
+    out_.write(item.data, item.crc);
+  } else {
+    out_.write(item.data);
+  }
   out_.write("\nendstream\nendobj\n");
 }
 

@@ -77,7 +77,9 @@ class PdfDocument {
     std::string data;  // the stream
     bool stream = false;
     bool compressed = false;  // `data` is: a worker could
-    bool done = false;        // no worker has it, or one is done with it
+    bool crc_known = false;   // `crc` is that of `data`, as a worker found
+    uint32_t crc = 0;
+    bool done = false;  // no worker has it, or one is done with it
   };
   void enqueue(Pending item);
   void write_head(uint32_t number);
