@@ -86,6 +86,14 @@ void put_marker(std::vector<Cell>* cells, std::string_view text) {
 
 }  // namespace
 
+void to_cells(PageLine* line) {
+  if (!line->as_text) return;
+  line->cells.resize(line->text.size());
+  widen_to_cells(line->text.data(), line->text.size(), line->cells.data());
+  line->text.clear();
+  line->as_text = false;
+}
+
 void append_cells(std::vector<Cell>* cells, std::string_view text) {
   const size_t at = cells->size();
   cells->resize(at + text.size());
@@ -104,11 +112,13 @@ void LineBuilder::start_file() {
 PageLine& PageLines::add() {
   if (size_ == lines_.size()) {
     lines_.emplace_back();
-    lines_.back().cells.reserve(128);
+    lines_.back().text.reserve(128);
   } else {
     PageLine& line = lines_[size_];
     line.cells.clear();
     line.extras.clear();
+    line.text.clear();
+    line.as_text = false;
     line.continued = false;
     line.number = 0;
     line.link = -1;
@@ -122,8 +132,10 @@ void PageLines::drop_front(size_t lines, size_t cells) {
   size_ -= lines;
   if (cells > 0 && size_ > 0) {
     PageLine& line = lines_.front();
-    line.cells.erase(line.cells.begin(),
-                     line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    line.text.erase(0, line.as_text ? cells : 0);
+    line.cells.erase(
+        line.cells.begin(),
+        line.cells.begin() + static_cast<ptrdiff_t>(line.as_text ? 0 : cells));
     size_t kept = 0;
     for (const CellExtra& extra : line.extras) {
       if (extra.cell < cells) continue;
@@ -139,6 +151,7 @@ void PageLines::drop_front(size_t lines, size_t cells) {
 PageLine& LineBuilder::open_line(PageLines* lines) {
   if (!page_open_line_) {
     PageLine& line = lines->add();
+    line.as_text = true;
     line.continued = line_open_;
     line.number = number_;
     line_open_ = true;
@@ -147,16 +160,30 @@ PageLine& LineBuilder::open_line(PageLines* lines) {
   return lines->back();
 }
 
+void LineBuilder::put_tab(PageLine* line) {
+  const int64_t spaces = kTabStop - column_ % kTabStop;
+  if (line->as_text) {
+    line->text.append(static_cast<size_t>(spaces), ' ');
+  } else {
+    line->cells.insert(line->cells.end(), static_cast<size_t>(spaces), Cell{});
+  }
+  column_ += spaces;
+  cells_ += static_cast<uint64_t>(spaces);
+}
+
 void LineBuilder::put(Decoded d, PageLines* lines) {
-  std::vector<Cell>& cells = open_line(lines).cells;
+  PageLine& line = open_line(lines);
+  if (!d.bad && d.value == '\t') {
+    put_tab(&line);
+    return;
+  }
+  to_cells(&line);
+  std::vector<Cell>& cells = line.cells;
   const size_t before = cells.size();
   if (d.bad) {
     const char text[] = {'<', kHexDigits[d.value >> 4],
                          kHexDigits[d.value & 0xF], '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
-  } else if (d.value == '\t') {
-    const int64_t spaces = kTabStop - column_ % kTabStop;
-    cells.insert(cells.end(), static_cast<size_t>(spaces), Cell{});
   } else if (d.value < 0x20 || d.value == 0x7F) {
     const char text[] = {'^', static_cast<char>(d.value ^ 0x40)};
     put_marker(&cells, std::string_view(text, sizeof text));
@@ -171,7 +198,7 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
                          '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else {
-    put_character(d.value, &open_line(lines));
+    put_character(d.value, &line);
   }
   column_ += static_cast<int64_t>(cells.size() - before);
   cells_ += cells.size() - before;
@@ -205,10 +232,10 @@ void LineBuilder::put_character(char32_t c, PageLine* line) {
 }
 
 void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
-  std::vector<Cell>* cells = nullptr;  // the open line's, until it changes
-  auto emit = [this, lines, &cells](Decoded d) {
+  PageLine* open = nullptr;  // the open line, until the lines change
+  auto emit = [this, lines, &open](Decoded d) {
     put(d, lines);
-    cells = nullptr;
+    open = nullptr;
   };
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -218,10 +245,15 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
     if (!decoder_.pending()) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
-        if (cells == nullptr) cells = &open_line(lines).cells;
-        const size_t at = cells->size();
-        cells->resize(at + run);
-        widen_to_cells(p, run, cells->data() + at);
+        if (open == nullptr) open = &open_line(lines);
+        if (open->as_text) {
+          open->text.append(p, run);
+        } else {
+          std::vector<Cell>& cells = open->cells;
+          const size_t at = cells.size();
+          cells.resize(at + run);
+          widen_to_cells(p, run, cells.data() + at);
+        }
         column_ += static_cast<int64_t>(run);
         cells_ += run;
         p += run;
@@ -234,7 +266,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       decoder_.flush(emit);
       line_open_ = false;
       page_open_line_ = false;
-      cells = nullptr;
+      open = nullptr;
       column_ = 0;
       ++number_;
       continue;
@@ -257,6 +289,7 @@ PageLine line_of_text(std::string_view text) {
   builder.end_file(&lines);
   if (lines.empty()) lines.add();
   PageLine line = lines.view().front();
+  to_cells(&line);
   line.number = 0;
   return line;
 }
@@ -286,6 +319,14 @@ void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
 }
 
 }  // namespace
+
+int64_t rows_for(const PageLine& line, size_t columns) {
+  if (!line.as_text) return rows_for(line.cells, columns);
+  // Plain cells fill every row; a row has at least one.
+  const size_t row = std::max<size_t>(columns, 1);
+  return std::max<int64_t>(
+      1, static_cast<int64_t>((line.text.size() + row - 1) / row));
+}
 
 int64_t rows_for(std::span<const Cell> cells, size_t columns) {
   // Most lines take one row: fitting a page counts every line's rows at
@@ -399,8 +440,7 @@ int64_t sheets_at(const SheetGeometry& geometry, const PageHeading& heading,
     return rows - std::min<int64_t>(header, rows - 2) - 1;
   };
   int64_t text_rows = 0;
-  for (const PageLine& line : lines)
-    text_rows += rows_for(line.cells, text_columns);
+  for (const PageLine& line : lines) text_rows += rows_for(line, text_columns);
   const int64_t first = room(false);
   if (text_rows <= first) return 1;
   const int64_t later = room(true);
@@ -479,10 +519,14 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
   new_sheet();
   for (size_t i = 0; i < lines.size(); ++i) {
     const PageLine& line = lines[i];
-    cut_rows(line.cells, columns, [&](size_t at, size_t n) {
+    auto add_row = [&](size_t at, size_t n) {
       if (sheets.back().size() >= static_cast<size_t>(rows)) new_sheet();
       SheetRow row;
-      row.cells = line.cells.data() + at;
+      if (line.as_text) {
+        row.text = line.text.data() + at;
+      } else {
+        row.cells = line.cells.data() + at;
+      }
       row.count = n;
       row.continued = at > 0 || line.continued;
       row.link = line.link;
@@ -491,7 +535,18 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
       row.cell_index = at;
       row.line = &line;
       sheets.back().push_back(row);
-    });
+    };
+    if (!line.as_text) {
+      cut_rows(line.cells, columns, add_row);
+      continue;
+    }
+    // Plain cells are cut at every `columns`, as cut_rows would.
+    size_t at = 0;
+    do {
+      const size_t n = std::min(line.text.size() - at, columns);
+      add_row(at, n);
+      at += n;
+    } while (at < line.text.size());
   }
   return sheets;
 }

@@ -110,9 +110,16 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     out.append("100 Tz\n");
   };
 
+  // A cell of the row, whichever form its line is kept in.
+  auto cell_at = [&row](size_t k) {
+    return row.text != nullptr
+               ? Cell{static_cast<unsigned char>(row.text[k]), false}
+               : row.cells[k];
+  };
   size_t i = 0;
   while (i < row.count) {
-    const Cell& c = row.cells[i];
+    const Cell c = cell_at(i);
+    const size_t index = row.cell_index + i;  // in its line, for its extras
     if (c.marker != state->marker_colour) {
       close_run();
       out.append(c.marker ? kMarkerFill : kPlainFill);
@@ -131,18 +138,31 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       char* p = out.data() + at;
       if (!in_run) *p++ = '(';
       in_run = true;
-      const Cell* const cells = row.cells;
       const size_t count = row.count;
-      const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
       const AsciiGlyph* const known = ascii_.data();
-      for (; i < count; ++i) {
+      // Copies glyphs while `key_of` names one that is known.
+      auto copy_known = [&](auto key_of) {
+        for (; i < count; ++i) {
+          const uint32_t key = key_of(i);
+          if (key >= kAsciiGlyphs || known[key].size == 0) break;
+          std::memcpy(p, known[key].bytes, 4);
+          p += known[key].size;
+        }
+      };
+      if (row.text != nullptr) {
+        // Printable ASCII, which the mask keeps as it is while telling the
+        // compiler that the key is within the table.
+        copy_known([text = row.text](size_t k) {
+          return static_cast<uint32_t>(text[k] & 0x7F);
+        });
+      } else {
         // Below kAsciiGlyphs only for ASCII in the colour set, with no
         // extras and not a wide tail; the tail, code 0, has size 0 as has
         // any glyph not copied as bytes.
-        const uint32_t key = cell_bits(cells[i]) ^ colour;
-        if (key >= kAsciiGlyphs || known[key].size == 0) break;
-        std::memcpy(p, known[key].bytes, 4);
-        p += known[key].size;
+        const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
+        copy_known([cells = row.cells, colour](size_t k) {
+          return cell_bits(cells[k]) ^ colour;
+        });
       }
       if (i == count) {
         kShowRun.copy(p, kShowRun.size());
@@ -161,7 +181,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       out.append("]TJ\n");
       continue;
     }
-    const bool wide = i < row.count && row.cells[i].wide_tail;
+    const bool wide = i < row.count && cell_at(i).wide_tail;
     if (wide) ++i;  // the tail is drawn with its head
     const int span = wide ? 2 * cell_width : cell_width;
     const GlyphChoice g = fonts_.glyph(c.code);
@@ -183,10 +203,10 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const CellExtra* first_extra = nullptr;
     const CellExtra* end_extra = nullptr;
     if (c.extras && row.line != nullptr) {
-      const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
       const std::vector<CellExtra>& extras = row.line->extras;
       first_extra = std::lower_bound(
-          extras.data(), extras.data() + extras.size(), index,
+          extras.data(), extras.data() + extras.size(),
+          static_cast<uint32_t>(index),
           [](const CellExtra& e, uint32_t v) { return e.cell < v; });
       end_extra = first_extra;
       while (end_extra != extras.data() + extras.size() &&

@@ -15,6 +15,7 @@ namespace {
 // character's tail shows as nothing, a combining mark after its cell, an
 // invisible character after its cell as its number in braces.
 std::string shown(const PageLine& line) {
+  if (line.as_text) return line.text;  // plain cells, a byte each
   std::string text;
   bool marker = false;
   for (size_t i = 0; i < line.cells.size(); ++i) {
