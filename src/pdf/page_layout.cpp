@@ -342,6 +342,9 @@ std::vector<PageLine> SplitLine::rows(size_t columns) const {
   auto add = [&](std::span<const Cell> cells) -> PageLine& {
     PageLine& line = out.emplace_back();
     line.continued = out.size() > 1;
+    // Every row is at most `columns` cells: room for them at once, not
+    // growth as the filler and `right` are added.
+    line.cells.reserve(columns);
     line.cells.assign(cells.begin(), cells.end());
     // A stretch of `left` keeps the extras of its cells.
     if (!left.empty() && cells.data() >= left.data() &&
