@@ -21,14 +21,16 @@ int64_t scaled(int64_t units, uint16_t units_per_em) {
       std::llround(static_cast<double>(units) * 1000.0 / units_per_em));
 }
 
-// The six capital letters that name a subset, made from the glyphs it
-// holds, so that the same subset always has the same name.
-std::string subset_tag(const std::vector<bool>& used) {
+// Six capital letters made from a list of glyph ids, so that the same
+// list always has the same name: the glyphs of a subset, in order, or those
+// of an encoding, in the order of their codes.
+template <typename At>
+std::string glyphs_tag(size_t count, At at) {
   uLong crc = crc32(0, nullptr, 0);
-  for (size_t i = 0; i < used.size(); ++i) {
-    if (!used[i]) continue;
-    const unsigned char id[2] = {static_cast<unsigned char>(i >> 8),
-                                 static_cast<unsigned char>(i & 0xFF)};
+  for (size_t i = 0; i < count; ++i) {
+    const size_t g = at(i);
+    const unsigned char id[2] = {static_cast<unsigned char>(g >> 8),
+                                 static_cast<unsigned char>(g & 0xFF)};
     crc = crc32(crc, id, 2);
   }
   std::string tag;
@@ -39,36 +41,6 @@ std::string subset_tag(const std::vector<bool>& used) {
   return tag;
 }
 
-std::string to_unicode_cmap(const std::vector<bool>& used,
-                            const std::vector<char32_t>& unicode) {
-  std::string cmap =
-      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-      "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-      "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-      "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-  std::vector<uint16_t> glyphs;
-  for (size_t g = 1; g < used.size(); ++g) {
-    if (used[g]) glyphs.push_back(static_cast<uint16_t>(g));
-  }
-  // At most 100 entries to a block, as the CMap format asks.
-  for (size_t at = 0; at < glyphs.size(); at += 100) {
-    const size_t n = std::min<size_t>(100, glyphs.size() - at);
-    append_int(&cmap, static_cast<int64_t>(n));
-    cmap.append(" beginbfchar\n");
-    for (size_t i = at; i < at + n; ++i) {
-      cmap.push_back('<');
-      append_utf16_hex(&cmap, glyphs[i]);
-      cmap.append("><");
-      append_utf16_hex(&cmap, unicode[glyphs[i]]);
-      cmap.append(">\n");
-    }
-    cmap.append("endbfchar\n");
-  }
-  cmap.append(
-      "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n");
-  return cmap;
-}
-
 }  // namespace
 
 EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
@@ -76,7 +48,8 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
       grid_(grid),
       used_(font_.glyph_count(), false),
       widths_(font_.glyph_count(), 0),
-      unicode_(font_.glyph_count(), 0) {
+      unicode_(font_.glyph_count(), 0),
+      codes_(font_.glyph_count()) {
   // A glyph that also draws another character (a no-break space drawn as a
   // space) stands for the ASCII one, which is by far the more common.
   for (char32_t c = 0x20; c < 0x7F; ++c) {
@@ -142,11 +115,19 @@ void EmbeddedFont::append_widths(std::string* text) const {
 void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   const FontMetrics& m = font_.metrics();
   const uint16_t em = m.units_per_em;
+  std::vector<uint16_t> kept;
+  for (size_t g = 0; g < used_.size(); ++g) {
+    if (used_[g]) kept.push_back(static_cast<uint16_t>(g));
+  }
   std::string name;
-  append_name(&name, subset_tag(used_) + "+" + m.postscript_name);
+  append_name(&name,
+              glyphs_tag(kept.size(), [&](size_t i) { return kept[i]; }) + "+" +
+                  m.postscript_name);
 
   std::string text = "<</Type/Font/Subtype/Type0/BaseFont";
-  text.append(name).append("/Encoding/Identity-H/DescendantFonts[");
+  text.append(name).append("/Encoding ");
+  append_ref(&text, objects.encoding);
+  text.append("/DescendantFonts[");
   append_ref(&text, objects.cid_font);
   text.append("]/ToUnicode ");
   append_ref(&text, objects.to_unicode);
@@ -156,9 +137,8 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   const bool cff = font_.has_cff_outlines();
   text = cff ? "<</Type/Font/Subtype/CIDFontType0/BaseFont"
              : "<</Type/Font/Subtype/CIDFontType2/BaseFont";
-  text.append(name).append(
-      "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
-      "/FontDescriptor ");
+  text.append(name).append("/CIDSystemInfo").append(kIdentitySystemInfo);
+  text.append("/FontDescriptor ");
   append_ref(&text, objects.descriptor);
   if (grid_) {
     text.append("/DW ");
@@ -213,7 +193,16 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
     append_int(&text, static_cast<int64_t>(file.size()));
   }
   doc.stream_object(objects.file, text, file);
-  doc.stream_object(objects.to_unicode, "", to_unicode_cmap(used_, unicode_));
+  doc.stream_object(objects.to_unicode, "", codes_.to_unicode_cmap(unicode_));
+  // The map's name tells it from the maps of other fonts and of other
+  // documents, which a printer may keep as resources by their names.
+  const std::string cmap_name =
+      glyphs_tag(codes_.size(), [&](size_t i) { return codes_.glyph_at(i); }) +
+      "+" + m.postscript_name + "-Codes";
+  text = "/Type/CMap/CMapName";
+  append_name(&text, cmap_name);
+  text.append("/CIDSystemInfo").append(kIdentitySystemInfo);
+  doc.stream_object(objects.encoding, text, codes_.encoding_cmap(cmap_name));
 }
 
 }  // namespace vellix

@@ -1,7 +1,8 @@
 // A font of the listing as a PDF holds it: a Type 0 font over a
-// CIDFontType2 (TrueType outlines) or a CIDFontType0 (CFF outlines),
-// addressed by two-byte glyph ids (Identity-H, CIDs equal to glyph ids),
-// and a ToUnicode map so that the text can be copied and searched. In the
+// CIDFontType2 (TrueType outlines) or a CIDFontType0 (CFF outlines) whose
+// CIDs are its glyph ids, addressed by codes of one to three bytes that
+// its own encoding CMap maps to them (see glyph_codes.h), and a ToUnicode
+// map so that the text can be copied and searched. In the
 // main font every glyph is set in a cell of one width so the grid holds
 // with any font; a fallback font keeps its own widths, and the painter
 // fits its glyphs to their cells. Which glyphs the pages used is noted as they
@@ -13,13 +14,15 @@
 #include <vector>
 
 #include "font/truetype_font.h"
+#include "pdf/glyph_codes.h"
 #include "pdf/pdf_document.h"
 
 namespace vellix {
 
-/// Object numbers of the font's five objects.
+/// Object numbers of the font's six objects.
 struct FontObjects {
-  uint32_t type0 = 0, cid_font = 0, descriptor = 0, file = 0, to_unicode = 0;
+  uint32_t type0 = 0, cid_font = 0, descriptor = 0, file = 0, to_unicode = 0,
+           encoding = 0;
 };
 
 /// The font of one PDF and the use its pages made of it.
@@ -61,6 +64,9 @@ class EmbeddedFont {
     return g;
   }
 
+  /// The code that draws `glyph` in a string, given it when first drawn.
+  GlyphCode code(uint16_t glyph) { return codes_.code(glyph); }
+
   /// Writes the font's objects into `doc` at the numbers `objects`.
   void write(PdfDocument& doc, const FontObjects& objects);
 
@@ -73,6 +79,7 @@ class EmbeddedFont {
   std::vector<bool> used_;
   std::vector<int> widths_;  // set by set_width; 0 for none
   std::vector<char32_t> unicode_;
+  GlyphCodes codes_;
 };
 
 }  // namespace vellix

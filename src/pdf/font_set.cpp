@@ -59,7 +59,7 @@ void FontSet::append_resources(std::string* out,
 void FontSet::write(PdfDocument& doc, const FontObjects& main_objects) {
   for (size_t i = 1; i < fonts_.size(); ++i) {
     const uint32_t n = doc.next_number();
-    fonts_[i].write(doc, FontObjects{n, n + 1, n + 2, n + 3, n + 4});
+    fonts_[i].write(doc, FontObjects{n, n + 1, n + 2, n + 3, n + 4, n + 5});
   }
   fonts_.front().write(doc, main_objects);
 }

@@ -69,6 +69,6 @@ class FontSet {
 };
 
 /// Objects each embedded font takes.
-constexpr uint32_t kObjectsPerFont = 5;
+constexpr uint32_t kObjectsPerFont = 6;
 
 }  // namespace vellix

@@ -14,9 +14,9 @@ namespace {
 constexpr uint32_t kCatalog = 1;
 constexpr uint32_t kPages = 2;
 constexpr uint32_t kInfo = 3;
-constexpr FontObjects kFont{4, 5, 6, 7, 8};
-constexpr uint32_t kOutlines = 9;
-constexpr uint32_t kFixedObjects = 9;
+constexpr FontObjects kFont{4, 5, 6, 7, 8, 9};
+constexpr uint32_t kOutlines = 10;
+constexpr uint32_t kFixedObjects = 10;
 
 constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
 

@@ -35,25 +35,22 @@ void append_text_string(std::string* out, std::string_view utf8);
 /// Appends the UTF-16BE code units of `code_point`, in hex.
 void append_utf16_hex(std::string* out, char32_t code_point);
 
+/// True for the bytes that a literal string holds only escaped: the
+/// parentheses and the backslash, and CR and LF, which a reader may take
+/// for another line end.
+constexpr bool glyph_byte_escaped(unsigned char byte) {
+  return byte == '(' || byte == ')' || byte == '\\' || byte == '\r' ||
+         byte == '\n';
+}
+
 /// Appends one byte of a literal string, escaped where a literal string
 /// may not hold it as it is.
 inline void append_glyph_byte(std::string* out, unsigned char byte) {
-  switch (byte) {
-    case '(':
-    case ')':
-    case '\\':
-      out->push_back('\\');
-      out->push_back(static_cast<char>(byte));
-      break;
-    case '\r':
-      out->append("\\r");
-      break;
-    case '\n':
-      out->append("\\n");
-      break;
-    default:
-      out->push_back(static_cast<char>(byte));
+  if (glyph_byte_escaped(byte)) {
+    out->push_back('\\');
+    byte = byte == '\r' ? 'r' : byte == '\n' ? 'n' : byte;
   }
+  out->push_back(static_cast<char>(byte));
 }
 
 }  // namespace vellix

@@ -32,6 +32,10 @@ constexpr std::string_view kNextRow = "T*\n";
 void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   // The tail of a wide character has code 0 and is never a plain cell.
   if (code == 0 || code >= ascii_.size()) return;
+  // A three-byte code with two escaped bytes, five in the string, does not
+  // fit; its character, first drawn after thousands of others in the main
+  // font, goes the longer way.
+  if (bytes.size() > sizeof(AsciiGlyph::bytes)) bytes = {};
   AsciiGlyph& known = ascii_[code];
   known.size = static_cast<uint8_t>(bytes.size());
   bytes.copy(known.bytes, bytes.size());
@@ -41,7 +45,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
                                MissingChars* missing, TextState* state) {
   std::string& out = *content;
   const int cell_width = fonts_.main().cell_width();
-  // The string being shown, "(" and glyph ids, open until ")Tj".
+  // The string being shown, "(" and glyph codes, open until ")Tj".
   bool in_run = false;
   auto open_run = [&]() {
     if (!in_run) out.push_back('(');
@@ -51,9 +55,10 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     if (in_run) out.append(kShowRun);
     in_run = false;
   };
-  auto append_id = [&](uint16_t glyph) {
-    append_glyph_byte(&out, static_cast<unsigned char>(glyph >> 8));
-    append_glyph_byte(&out, static_cast<unsigned char>(glyph & 0xFF));
+  auto append_code = [&](uint16_t font, uint16_t glyph) {
+    const GlyphCode code = fonts_.font(font).code(glyph);
+    for (uint8_t k = 0; k < code.size; ++k)
+      append_glyph_byte(&out, code.bytes[k]);
   };
   auto use_font = [&](uint16_t font) {
     if (font == state->font) return;
@@ -75,12 +80,12 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
   };
   // Shows `glyph` moved by `before` and followed by `after`, in thousandths
   // of the type size (TJ's numbers move the other way).
-  auto show = [&](uint16_t glyph, int before, int after) {
+  auto show = [&](uint16_t font, uint16_t glyph, int before, int after) {
     close_run();
     out.push_back('[');
     if (before != 0) append_int(&out, -before);
     out.push_back('(');
-    append_id(glyph);
+    append_code(font, glyph);
     out.push_back(')');
     if (after != 0) append_int(&out, -after);
     out.append("]TJ\n");
@@ -98,7 +103,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       // for the gap between two letters of a word (poppler sees a blank
       // from a tenth of the type size on).
       const int before = std::min((span - advance) / 2, kMostLead);
-      show(g.glyph, before, span - before - width);
+      show(g.font, g.glyph, before, span - before - width);
       return;
     }
     // Squeezed, numbers in the string shrink alike: what brings the glyph
@@ -106,7 +111,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     close_run();
     append_real(&out, 100.0 * span / advance);
     out.append(" Tz\n");
-    show(g.glyph, 0, advance - width);
+    show(g.font, g.glyph, 0, advance - width);
     out.append("100 Tz\n");
   };
 
@@ -190,7 +195,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       use_font(0);
       open_run();
       const size_t at = out.size();
-      append_id(g.glyph);
+      append_code(0, g.glyph);
       remember_ascii(c.code, std::string_view(out).substr(at));
       continue;
     }
@@ -224,7 +229,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     if (g.font == 0 && !wide) {
       use_font(0);
       open_run();
-      append_id(g.glyph);
+      append_code(0, g.glyph);
       close_run();
     } else {
       fit(g, span);
@@ -238,7 +243,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       // over their middle, and on to their end again.
       const EmbeddedFont& font = fonts_.font(m.font);
       const int back = span / 2 + font.middle(m.glyph);
-      show(m.glyph, -back, back - font.pdf_width(m.glyph));
+      show(m.font, m.glyph, -back, back - font.pdf_width(m.glyph));
     }
     if (actual) out.append("EMC\n");
   }

@@ -284,7 +284,7 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
           << c.paper << ", sheet " << i + 1;
 
     // The main font first, then the fallbacks, each embedded as a subset,
-    // drawn by glyph ids, with a ToUnicode map.
+    // drawn by codes of its own encoding, with a ToUnicode map.
     RunResult fonts = tool("pdffonts", {pdf});
     std::vector<std::string> lines = split(fonts.out, '\n');
     ASSERT_GE(lines.size(), 5u) << fonts.out;
@@ -294,28 +294,39 @@ TEST(PdfE2E, ToolsReadBackTheListingOnLetterAndA4) {
       EXPECT_EQ(font[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 6u);
       EXPECT_EQ(font[0][6], '+');
       EXPECT_EQ(std::vector<std::string>(font.begin() + 1, font.begin() + 7),
-                (std::vector<std::string>{"CID", "TrueType", "Identity-H",
-                                          "yes", "yes", "yes"}));
+                (std::vector<std::string>{"CID", "TrueType", "Custom", "yes",
+                                          "yes", "yes"}));
     }
     EXPECT_EQ(words(lines[2])[0].substr(6), "+DejaVuSansMono");
     EXPECT_EQ(lines.back(), "");
 
-    // Its ToUnicode map is a whole CMap: every section it begins, it ends.
+    // Each font's encoding and ToUnicode map is a whole CMap: every
+    // section it begins, it ends, and none holds more than 100 entries.
     const std::string plain = uncompressed(dir, pdf);
-    const size_t begin = plain.find("begincmap");
-    ASSERT_NE(begin, std::string::npos);
-    const std::string cmap =
-        plain.substr(begin, plain.find("endstream", begin) - begin);
-    for (const std::string section :
-         {"cmap", "codespacerange", "bfchar", "bfrange"}) {
-      size_t begins = 0, ends = 0;
-      for (const std::string& word : words(cmap)) {
-        begins += word == "begin" + section;
-        ends += word == "end" + section;
+    size_t cmaps = 0;
+    for (size_t begin = plain.find("begincmap"); begin != std::string::npos;
+         begin = plain.find("begincmap", begin + 1)) {
+      ++cmaps;
+      const std::string cmap =
+          plain.substr(begin, plain.find("endstream", begin) - begin);
+      const std::vector<std::string> tokens = words(cmap);
+      for (const std::string section : {"cmap", "codespacerange", "bfchar",
+                                        "bfrange", "cidchar", "cidrange"}) {
+        size_t begins = 0, ends = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+          if (tokens[i] == "begin" + section) {
+            ++begins;
+            if (section != "cmap") {
+              EXPECT_LE(std::stoi(tokens[i - 1]), 100);
+            }
+          }
+          ends += tokens[i] == "end" + section;
+        }
+        EXPECT_EQ(begins, ends) << section;
       }
-      EXPECT_EQ(begins, ends) << section;
+      EXPECT_EQ(tokens.back(), "end") << cmap;
     }
-    EXPECT_EQ(words(cmap).back(), "end") << cmap;
+    EXPECT_EQ(cmaps, 2 * (lines.size() - 3)) << c.paper;
   }
 }
 
@@ -460,6 +471,189 @@ TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
   }
 }
 
+// The UTF-8 of the `count` code points from `first` on, `per_line` to a
+// line.
+std::string code_point_lines(char32_t first, int count, int per_line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += testing::reference_utf8(first + static_cast<char32_t>(i));
+    if (i % per_line == per_line - 1 || i == count - 1) text += '\n';
+  }
+  return text;
+}
+
+// The longest glyph code, in bytes, of any font's encoding CMap in `plain`
+// (a PDF with its streams uncompressed).
+size_t longest_code(const std::string& plain) {
+  size_t longest = 0;
+  for (const std::string op : {"cidchar", "cidrange"}) {
+    for (size_t at = plain.find("begin" + op); at != std::string::npos;
+         at = plain.find("begin" + op, at + 1)) {
+      const size_t end = plain.find("end" + op, at);
+      for (const std::string& line : split(plain.substr(at, end - at), '\n')) {
+        if (line.empty() || line[0] != '<') continue;
+        longest = std::max(longest, (line.find('>') - 1) / 2);
+      }
+    }
+  }
+  return longest;
+}
+
+// Sheet `page` of `pdf` as pdftoppm, mutool and Ghostscript draw it, one
+// after another.
+std::string drawn_sheet(const TempDir& dir, const std::string& pdf, int page) {
+  const std::string n = std::to_string(page);
+  const std::string image = dir.path() + "/sheet.pgm";
+  RunResult poppler =
+      tool("pdftoppm", {"-f", n, "-l", n, "-r", "60", "-gray", pdf});
+  EXPECT_EQ(poppler.status, 0);
+  EXPECT_EQ(poppler.err, "");
+  RunResult mu = tool(
+      "mutool", {"draw", "-q", "-r", "60", "-c", "gray", "-o", image, pdf, n});
+  EXPECT_EQ(mu.status, 0);
+  EXPECT_EQ(mu.err.find("error"), std::string::npos) << mu.err;
+  const std::string mu_image = testing::read_whole_file(image);
+  RunResult gs = tool(
+      "gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dFirstPage=" + n,
+             "-dLastPage=" + n, "-sDEVICE=pgmraw", "-r60", "-o", image, pdf});
+  EXPECT_EQ(gs.status, 0);
+  EXPECT_EQ(gs.out + gs.err, "");
+  return poppler.out + mu_image + testing::read_whole_file(image);
+}
+
+// How many glyphs mutool draws in `pdf` from the TrueType fonts `fonts`
+// ("path" or "path:face") that it reads back as a character, and of those
+// how many are not the glyph each font's own cmap gives that character,
+// as fontTools reads it: "checked wrong".
+std::string glyphs_against_cmaps(const std::string& pdf,
+                                 const std::vector<std::string>& fonts) {
+  RunResult trace = tool("mutool", {"trace", pdf});
+  EXPECT_EQ(trace.status, 0);
+  const char* script =
+      "import html, re, sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "fonts = {}\n"
+      "for spec in sys.argv[1:]:\n"
+      "    path, _, face = spec.partition(':')\n"
+      "    f = TTFont(path, fontNumber=int(face or 0))\n"
+      "    fonts[f['name'].getDebugName(6)] = f\n"
+      "checked = wrong = 0\n"
+      "font = None\n"
+      "for line in sys.stdin:\n"
+      "    m = re.search(r'<span font=\"[A-Z]{6}\\+([^\"]+)\"', line)\n"
+      "    if m:\n"
+      "        font = fonts.get(m.group(1))\n"
+      "        continue\n"
+      "    m = re.search(r'<g unicode=\"([^\"]*)\" glyph=\"(\\d+)\"', line)\n"
+      "    if not m or font is None:\n"
+      "        continue\n"
+      "    u = html.unescape(m.group(1))\n"
+      "    cmap = font.getBestCmap()\n"
+      "    if len(u) != 1 or ord(u) not in cmap:\n"
+      "        continue\n"
+      "    checked += 1\n"
+      "    wrong += font.getGlyphID(cmap[ord(u)]) != int(m.group(2))\n"
+      "print(checked, wrong)\n";
+  std::vector<std::string> args = {"-c", script};
+  args.insert(args.end(), fonts.begin(), fonts.end());
+  RunOptions options;
+  options.stdin_bytes = trace.out;
+  RunResult r = run_program("/usr/bin/python3", args, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(PdfE2E, GlyphCodesOfEveryLengthDrawAndReadBackAlike) {
+  // A font's glyphs get codes in the order they are first drawn: one byte
+  // for the first 223, two for the next 7,936, three for the rest. The
+  // same sheet drawn after a file of many other glyphs, so that its
+  // glyphs take the longer codes, looks the same and reads back the same.
+  const std::string mono = kFont;
+  const std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::string main_font_glyphs;  // 128 + 64 + 128 of DejaVu Sans Mono's
+  main_font_glyphs += code_point_lines(0x0100, 128, 64);
+  main_font_glyphs += code_point_lines(0x0410, 64, 64);
+  main_font_glyphs += code_point_lines(0x2500, 128, 64);
+  const std::string ideographs = code_point_lines(0x4E00, 8300, 40);
+  const std::string sample =
+      "it's *EFy (a\\b) {x} ~ caf\xc3\xa9 \xd0\xb6 "
+      "\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\n"
+      "\xe9\xbe\x98 \xe2\x95\xac qz\n";
+  struct Case {
+    std::vector<std::string> fonts;
+    std::string before;  // drawn ahead of the sample
+    size_t code_bytes;   // the longest code that takes
+  };
+  const std::vector<Case> cases = {
+      {{mono}, main_font_glyphs, 2},
+      // A fallback font's glyphs, and a main font's (its ASCII letters).
+      {{mono, cjk}, ideographs, 3},
+      {{cjk}, ideographs, 3},
+  };
+  for (const Case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.fonts);
+    std::vector<std::string> args = {"--pdf", "--paper=letter", "-5000"};
+    for (const std::string& font : c.fonts) args.push_back("--font=" + font);
+    args.insert(args.end(), {"a.txt", "s.txt"});
+    std::string drawn[2], text[2];
+    for (int run = 0; run < 2; ++run) {
+      TempDir dir;
+      dir.write("a.txt", run == 0 ? std::string("a\n") : c.before);
+      dir.write("s.txt", sample);
+      RunResult r = run_pdf(dir, args);
+      ASSERT_EQ(r.status, 0) << what << r.err;
+      EXPECT_EQ(r.err, "") << what;
+      const std::string pdf = dir.path() + "/out.pdf";
+      RunResult check = tool("qpdf", {"--check", pdf});
+      EXPECT_EQ(check.status, 0) << what << check.out << check.err;
+      const int last = std::stoi(info_field(pdf, "Pages"));
+      drawn[run] = drawn_sheet(dir, pdf, last);
+      text[run] = extracted_sheets(pdf).back();
+
+      const std::string plain = dir.path() + "/plain.pdf";
+      ASSERT_EQ(tool("qpdf", {"--stream-data=uncompress",
+                              "--object-streams=disable", pdf, plain})
+                    .status,
+                0);
+      const std::string bytes = testing::read_whole_file(plain);
+      EXPECT_EQ(longest_code(bytes), run == 0 ? 1 : c.code_bytes) << what;
+      // Each code draws the glyph that the font itself has for the
+      // character the code reads back as.
+      const std::vector<std::string> words =
+          split(glyphs_against_cmaps(pdf, c.fonts), ' ');
+      ASSERT_EQ(words.size(), 2u) << what;
+      EXPECT_GT(std::stoul(words[0]), run == 0 ? 30u : 300u) << what;
+      EXPECT_EQ(words[1], "0\n") << what;
+      if (run == 0 || c.code_bytes != 2) continue;
+      // Past 218 glyphs, the one-byte codes that a string must escape are
+      // given, and two-byte codes end in those bytes.
+      std::string shown;
+      for (const std::string& line : split(bytes, '\n')) {
+        if (line.size() > 2 && line.compare(line.size() - 2, 1, "T") == 0)
+          shown += line;
+      }
+      for (const std::string escape : {"\\n", "\\r", "\\(", "\\)", "\\\\"})
+        EXPECT_NE(shown.find(escape), std::string::npos) << escape;
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << what;
+    EXPECT_FALSE(drawn[0].empty()) << what;
+    EXPECT_EQ(text[1], text[0]) << what;
+  }
+  // What the sheet reads back is the sample, as the model lays it out.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.txt", "a\n"}, {"s.txt", sample}};
+  TempDir dir;
+  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+  ASSERT_EQ(run_pdf(dir, {"--pdf", "--paper=letter", "--font=" + mono, "a.txt",
+                          "s.txt"})
+                .status,
+            0);
+  EXPECT_EQ(without_blanks_after_wide(
+                extracted_sheets(dir.path() + "/out.pdf").back()),
+            without_blanks_after_wide(
+                expected_sheets(files, 55, kLetterColumns).back()));
+}
+
 TEST(PdfE2E, OnlyACharacterNoFontHasIsABoxAndReported) {
   TempDir dir;
   // U+E000, private use, is in no installed font; the zero-width space
@@ -593,14 +787,12 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     std::string text;
     size_t hooks;
   };
-  // Glyph numbers go into the content as two bytes each; in DejaVu Sans
-  // Mono these characters' numbers hold every byte that a PDF string must
-  // escape: the apostrophe is glyph 10 (LF), "*" 13 (CR), "E" and "F" 40
-  // and 41 (the parentheses), "y" 92 (the backslash), U+25A9 0x0A00,
-  // U+25B6 0x0A0D, U+2605 0x0A5C, U+0148 0x010A.
-  const std::string escaped =
-      "it's *EFy (a\\b) \u25a9\u25b3\u25b6\u25d1\u25d2\u2605 "
-      "\u0148\u014b\u0166\u0167\u019a end\n";
+  // Glyph codes that hold a byte a PDF string must escape: past 218
+  // glyphs, the one-byte codes 0A, 0D, 28, 29 and 5C are given, and a
+  // two-byte code may end in any of them.
+  const std::string escaped = "it's (a\\b) end\n" +
+                              code_point_lines(0x0100, 128, 64) +
+                              code_point_lines(0x2500, 128, 64);
   // A row that goes on with its line is marked by a hook (a path of
   // two strokes); only the wide lines' rows are.
   const std::vector<Case> cases = {

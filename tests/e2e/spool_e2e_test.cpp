@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,13 +27,18 @@ namespace {
 using testing::reference_listing_at;
 using testing::source_like_lines;
 
-// The targets of the run's open descriptors that name deleted files.
+// The targets of the run's open descriptors that name deleted files,
+// leaving out those this test process holds too: a run inherits whatever
+// its parent had open (some harnesses pass a deleted file on).
 std::vector<std::string> deleted_files_held(pid_t pid) {
+  const std::vector<std::string> inherited = testing::open_file_targets();
   std::vector<std::string> held;
   for (const std::string& target : testing::open_file_targets(pid)) {
     const std::string mark = " (deleted)";
     if (target.size() > mark.size() &&
-        target.compare(target.size() - mark.size(), mark.size(), mark) == 0) {
+        target.compare(target.size() - mark.size(), mark.size(), mark) == 0 &&
+        std::find(inherited.begin(), inherited.end(), target) ==
+            inherited.end()) {
       held.push_back(target.substr(0, target.size() - mark.size()));
     }
   }

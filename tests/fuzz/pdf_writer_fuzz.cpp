@@ -1,6 +1,7 @@
 // The PDF listing as a whole on in-memory files: whatever the bytes and
 // names, the PDF holds together (the table finds every object, every stream
-// has its length and inflates) and nothing but a missing character is
+// has its length and inflates, every string splits into glyph codes that
+// the font's encoding maps) and nothing but a missing character is
 // reported. The first input byte chooses the page length (1 to 128), the
 // second the paper, line numbers and the number of files; the next eight
 // name the second file; the rest is split among the files.
@@ -22,6 +23,7 @@
 #include "pdf/paper.h"
 #include "pdf/pdf_listing_writer.h"
 #include "support/memory_host.h"
+#include "support/pdf_sheet_text.h"
 #include "support/pdf_structure.h"
 
 namespace vellix::fuzz {
@@ -105,6 +107,8 @@ void fuzz_one(const uint8_t* data, size_t size) {
   std::string why;
   check(testing::check_pdf_structure(run.out.bytes, &why), why.c_str());
   check(streams_inflate(run.out.bytes), "a stream does not inflate");
+  check(testing::unmapped_codes(run.out.bytes).empty(),
+        "a string shows a code that the font's encoding does not map");
   // Each message is a file's name (its LFs written as CR LF), then what
   // it lacks, ending ")" and a line end; the name may hold those too.
   const std::string& err_text = run.err.bytes;

@@ -145,6 +145,15 @@ printf 'caf\303\251 \342\202\254 \316\273\n\tafter a tab\n\fafter a form feed\n'
   >"$pdf_dir/mixed.c"
 printf 'bad \377 byte\nsmile \360\237\230\200 here\n\344\270\255\346\226\207 \356\200\200\n' \
   >"$pdf_dir/odd.c"
+# Enough glyphs that codes of two bytes (past 223 glyphs of the main font)
+# and of three (past 8,159 of the ideographs' font) are given.
+/usr/bin/python3 -c '
+import sys
+for first, count in ((0x100, 128), (0x2500, 128), (0x4E00, 8300)):
+    for at in range(first, first + count, 40):
+        line = "".join(map(chr, range(at, min(at + 40, first + count)))) + "\n"
+        sys.stdout.buffer.write(line.encode())
+' >"$pdf_dir/glyphs.c"
 linux_fallbacks=(--font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
   --font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf)
 export SOURCE_DATE_EPOCH=1700000000

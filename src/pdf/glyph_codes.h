@@ -1,0 +1,62 @@
+// How the strings of a PDF's pages name one font's glyphs: by codes that
+// the glyphs get in the order the pages first draw them, one byte long for
+// the first 223, two for the next 7,936 and three for the rest, so that
+// most documents take a byte a character and every glyph of the largest
+// font still has a code. The font's encoding CMap maps the codes to CIDs
+// (equal to glyph ids) and its ToUnicode map reads the same codes. Since
+// the pages are drawn in order on one thread, the codes are the same
+// however many threads compress them, and on every system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellix {
+
+/// A glyph's code as a string holds it, before any escaping.
+struct GlyphCode {
+  uint8_t size = 0;  ///< 1 to 3 bytes
+  unsigned char bytes[3] = {};
+};
+
+/// The codes one font's glyphs have been given.
+class GlyphCodes {
+ public:
+  /// Codes for a font of `glyph_count` glyphs (at most 65,535).
+  explicit GlyphCodes(uint16_t glyph_count) : ordinal_(glyph_count, 0) {}
+
+  /// The code of `glyph`, given it now when it has none.
+  GlyphCode code(uint16_t glyph) {
+    uint16_t& n = ordinal_[glyph];
+    if (n == 0) {
+      glyphs_.push_back(glyph);
+      n = static_cast<uint16_t>(glyphs_.size());
+    }
+    return code_at(n - 1u);
+  }
+  /// How many codes have been given.
+  size_t size() const { return glyphs_.size(); }
+  /// The glyph that got the `n`-th code, from 0.
+  uint16_t glyph_at(size_t n) const { return glyphs_[n]; }
+  /// The `n`-th code given, from 0.
+  static GlyphCode code_at(size_t n);
+
+  /// The encoding CMap named `name`: every code given, to its glyph's CID.
+  std::string encoding_cmap(std::string_view name) const;
+  /// The ToUnicode CMap: every code given to `unicode` of its glyph, but
+  /// the box's (glyph 0).
+  std::string to_unicode_cmap(const std::vector<char32_t>& unicode) const;
+
+ private:
+  std::vector<uint16_t> ordinal_;  // of each glyph's code, from 1; 0 for none
+  std::vector<uint16_t> glyphs_;   // in the order of their codes
+};
+
+/// The CIDSystemInfo of the fonts and their encodings: CIDs are glyph ids.
+inline constexpr char kIdentitySystemInfo[] =
+    "<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>";
+
+}  // namespace vellix
