@@ -40,7 +40,7 @@ size_t printable_ascii_run(const char* p, size_t n) {
   if (i < n && n >= 16) {
     // The rest as the last sixteen bytes, those before it known printable:
     // a unit is a line, which seldom fills the blocks, and a byte at a
-    // time over the rest took a tenth of the layout's instructions.
+    // time over the rest took a tenth of line building's instructions.
     const uint32_t known = (1u << (16 - (n - i))) - 1;
     const uint32_t printable = printable_at(n - 16) | known;
     if (printable == 0xFFFF) return n;
@@ -132,10 +132,12 @@ void PageLines::drop_front(size_t lines, size_t cells) {
   size_ -= lines;
   if (cells > 0 && size_ > 0) {
     PageLine& line = lines_.front();
-    line.text.erase(0, line.as_text ? cells : 0);
-    line.cells.erase(
-        line.cells.begin(),
-        line.cells.begin() + static_cast<ptrdiff_t>(line.as_text ? 0 : cells));
+    if (line.as_text) {
+      line.text.erase(0, cells);
+    } else {
+      line.cells.erase(line.cells.begin(),
+                       line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    }
     size_t kept = 0;
     for (const CellExtra& extra : line.extras) {
       if (extra.cell < cells) continue;
