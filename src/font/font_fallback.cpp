@@ -39,7 +39,7 @@ int FontFallback::find(char32_t c) {
   if (system_ == nullptr || fs_ == nullptr) return -1;
   if (!asked_) {
     asked_ = true;
-    system_fonts_ = system_->fallback_fonts(main_font_);
+    system_fonts_ = system_->fallback_fonts(main_font_, &refusal_);
     if (system_fonts_) {
       loaded_.resize(system_fonts_->count());
       tried_.assign(system_fonts_->count(), false);

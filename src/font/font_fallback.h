@@ -31,6 +31,9 @@ class FontFallback {
   int find(char32_t c);
   /// Font number `n`, as find() gave it.
   const TrueTypeFont& font(int n) const;
+  /// Why the system's fallbacks could not be asked for, once find() has
+  /// needed them; empty when they could.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   const TrueTypeFont* system_font(size_t i);
@@ -40,6 +43,7 @@ class FontFallback {
   const SystemDefaults* system_ = nullptr;
   std::string main_font_;
   bool asked_ = false;
+  std::string refusal_;
   std::unique_ptr<FallbackFonts> system_fonts_;
   // The system's faces as they are read; a face that cannot be read or
   // used is tried once.

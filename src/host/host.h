@@ -145,10 +145,12 @@ class SystemDefaults {
   virtual bool paper_name(std::optional<std::string>* name,
                           std::string* err) const = 0;
   /// The fonts to draw with where `main_font` lacks a character; none when
-  /// the system has no such list.
+  /// the system has no such list, or when its font setting cannot be read
+  /// safely, and then `*refused` says why.
   virtual std::unique_ptr<FallbackFonts> fallback_fonts(
-      const std::string& main_font) const {
+      const std::string& main_font, std::string* refused) const {
     (void)main_font;
+    (void)refused;
     return nullptr;
   }
   /// The present time, in seconds since 1970 (UTC).
@@ -177,7 +179,7 @@ class ProcessDefaults final : public SystemDefaults {
   /// folder (see win32_fonts.cpp). Asking costs time (fontconfig reads its
   /// cache), so it is asked only when a character needs it.
   std::unique_ptr<FallbackFonts> fallback_fonts(
-      const std::string& main_font) const override;
+      const std::string& main_font, std::string* refused) const override;
   int64_t now_seconds() const override;
   unsigned usable_cores() const override;
 };

@@ -77,7 +77,7 @@ bool config_file_fit(std::string* err) {
   if (std::optional<std::string> unfit =
           unfit_setting_file(*file, kMostConfigBytes)) {
     *err = "the fontconfig file '" + *file + "' (named by FONTCONFIG_FILE) " +
-           *unfit + "; --font=FILE names a font without it";
+           *unfit;
     return false;
   }
   return true;
@@ -88,7 +88,10 @@ bool config_file_fit(std::string* err) {
 bool ProcessDefaults::font_file(std::optional<std::string>* found,
                                 std::string* err) const {
   found->reset();
-  if (!config_file_fit(err)) return false;
+  if (!config_file_fit(err)) {
+    *err += "; --font=FILE names a font without it";
+    return false;
+  }
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return true;
   std::optional<std::string>& file = *found;
@@ -173,12 +176,11 @@ class FontconfigFallbacks final : public FallbackFonts {
 }  // namespace
 
 std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
-    const std::string& main_font) const {
+    const std::string& main_font, std::string* refused) const {
   // The main font may have come from --font=, with fontconfig not asked yet:
   // a configuration file that would make it wait or grow without end
   // leaves the run without fallback fonts, not hung.
-  std::string unfit;
-  if (!config_file_fit(&unfit)) return nullptr;
+  if (!config_file_fit(refused)) return nullptr;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return nullptr;
   FcPattern* pattern = FcPatternCreate();

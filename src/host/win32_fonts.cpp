@@ -74,7 +74,7 @@ bool ProcessDefaults::font_file(std::optional<std::string>* file,
 }
 
 std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
-    const std::string&) const {
+    const std::string&, std::string*) const {
   const std::optional<std::wstring> fonts = fonts_folder();
   if (!fonts) return nullptr;
   std::vector<FontFace> faces;

@@ -48,6 +48,9 @@ class FontSet {
   GlyphChoice glyph(char32_t c);
   /// True when some font draws `c` (without marking anything used).
   bool has(char32_t c);
+  /// Why the system's fallback fonts were not asked for, empty when they
+  /// were or were not needed.
+  const std::string& fallback_refusal() const { return fallback_.refusal(); }
   /// Appends the font resources, "/F1 4 0 R/F2 ..." for the objects that
   /// write() gives them.
   void append_resources(std::string* out, const FontObjects& main_objects,

@@ -87,11 +87,23 @@ void PdfListingWriter::report_missing_in_name(const std::string& name) {
     if (extra.drawn) check(extra.code);
   }
   if (missing.count == 0) return;
+  say_fallback_refusal();
   std::string reason = "the name's " + code_point_text(missing.first) +
                        " is not in any font (drawn as a box";
   if (missing.count > 1)
     reason += "; " + std::to_string(missing.count) + " such characters in all";
   diag_.file_error(name, reason + ")");
+}
+
+void PdfListingWriter::say_fallback_refusal() {
+  // The boxes that follow would otherwise seem to say that no installed
+  // font has the character, when the system's fonts were never asked.
+  const std::string& refusal = fonts_.fallback_refusal();
+  if (refusal.empty() || refusal_said_) return;
+  refusal_said_ = true;
+  diag_.program_error(refusal +
+                      "; no system font was asked for characters the "
+                      "fonts given lack");
 }
 
 void PdfListingWriter::begin_file(size_t index) {
@@ -172,6 +184,7 @@ void PdfListingWriter::end_file() {
   finish_page();
   file_open_ = false;
   if (missing_.count == 0 || current_ >= rows_.size()) return;
+  say_fallback_refusal();
   std::string reason = "line " + std::to_string(missing_.line) + ": " +
                        code_point_text(missing_.first) +
                        " is not in any font (drawn as a box";

@@ -80,6 +80,7 @@ class PdfListingWriter final : public ListingWriter {
   enum class SheetKind { kContents, kListing };
 
   void report_missing_in_name(const std::string& name);
+  void say_fallback_refusal();
   void finish_page();
   void write_full_sheets();
   std::vector<Sheet> lay_out_page(int tenths, int gutter);
@@ -109,6 +110,7 @@ class PdfListingWriter final : public ListingWriter {
   bool file_open_ = false;
   bool page_open_ = false;
   MissingChars missing_;
+  bool refusal_said_ = false;
 
   LineBuilder builder_;
   PageHeading heading_;

@@ -1112,6 +1112,23 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
     }
   }
 
+  // With the font named, the run goes on, but the boxes are not taken for
+  // characters no installed font has: the refused setting is said first.
+  dir.write("cjk.c", "int a; /* \xe4\xb8\xad */\n");
+  RunResult named =
+      run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "cjk.c"},
+              RunOptions{.set_env = {{"FONTCONFIG_FILE", fifo}},
+                         .timeout_seconds = 20});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.err, "Vellix: the fontconfig file '" + fifo +
+                           "' (named by FONTCONFIG_FILE) is a FIFO, not a "
+                           "regular file; no system font was asked for "
+                           "characters the fonts given lack\r\n"
+                           "cjk.c: line 1: U+4E2D is not in any font (drawn "
+                           "as a box)\r\n");
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf").rfind("%PDF-", 0),
+            0u);
+
   RunOptions full = RunOptions{.cwd = dir.path()};
   full.stdout_path = "/dev/full";
   RunResult r = run_vellix({"--pdf", "a.c"}, full);

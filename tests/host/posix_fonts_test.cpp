@@ -125,9 +125,14 @@ TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   {
     ScopedConfigFile config(fifo);
-    EXPECT_EQ(ProcessDefaults().fallback_fonts(
-                  "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"),
-              nullptr);
+    std::string refused;
+    EXPECT_EQ(
+        ProcessDefaults().fallback_fonts(
+            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", &refused),
+        nullptr);
+    EXPECT_EQ(refused, "the fontconfig file '" + fifo +
+                           "' (named by FONTCONFIG_FILE) is a FIFO, not a "
+                           "regular file");
   }
   fs::remove_all(dir);
 }

@@ -28,8 +28,8 @@ struct CountingDefaults final : testing::FixedDefaults {
   std::vector<bool> claims;
   mutable int asked = 0;
   mutable std::string asked_for;
-  std::unique_ptr<FallbackFonts> fallback_fonts(
-      const std::string& main_font) const override {
+  std::unique_ptr<FallbackFonts> fallback_fonts(const std::string& main_font,
+                                                std::string*) const override {
     ++asked;
     asked_for = main_font;
     auto list = std::make_unique<ListedFallbacks>();
