@@ -1,10 +1,41 @@
 # Shared by the benchmark scripts, sourced after they set `work` (their
-# scratch folder) and `report_only`: the rounds, the medians and the goals.
+# scratch folder) and `report_only`: the rounds, the medians, the ratios
+# with their spread, and the goals.
 
 # median NAME: the median of the times listed for NAME.
 median() { sort -g "$work/t_$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 # ratio A B: A / B to three decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# round_ratios A B: the ratio of A's time to B's in each round, the median
+# of them, and their interquartile range, as "MEDIAN [Q1-Q3]" to three
+# decimals. A and B alternate within each round, so a slow spell of the
+# machine falls on both of a round's times alike, and the spread of the
+# ratios says how far the median can be trusted. The quartiles interpolate
+# between the sorted ratios.
+round_ratios() {
+  paste "$work/t_$1" "$work/t_$2" | awk '{ print $1 / $2 }' | sort -g |
+    awk '
+      function at(q,   h, k) {
+        h = (NR - 1) * q + 1; k = int(h)
+        return k >= NR ? r[NR] : r[k] + (h - k) * (r[k + 1] - r[k])
+      }
+      { r[NR] = $1 }
+      END { printf "%.3f [%.3f-%.3f]", at(0.5), at(0.25), at(0.75) }'
+}
+# ratio_median "MEDIAN [Q1-Q3]": the median alone, for goal.
+ratio_median() { echo "${1%% *}"; }
+
+# pin_to_cores CORES: holds this shell, and every command it starts from
+# now on, to CORES (taskset's list, such as 0-2) where taskset can; says
+# which. Pinning the shell, not each command, times no taskset start-up.
+pin_to_cores() {
+  if taskset -c -p "$1" $$ > /dev/null 2>&1; then
+    pinned="cores $1"
+  else
+    pinned="any core (taskset cannot pin this shell)"
+  fi
+}
 
 # run_rounds ROUNDS: runs every name of the caller's `commands` with its
 # `run` function once a round, in turn forwards and backwards, so that a
@@ -22,9 +53,11 @@ run_rounds() {
 }
 
 missed=0
-# goal LABEL VALUE LIMIT: prints the figure against its limit. A report-only
-# run (a smoke run on small inputs) says "over" rather than MISSED: it checks
-# only that the benchmark runs, and its figures are not held to the goals.
+# goal LABEL VALUE LIMIT [NOTE]: prints the figure against its limit, and
+# NOTE (such as a ratio's interquartile range) beside it. A report-only
+# run (a smoke run on small inputs) says "over" rather than MISSED: it
+# checks only that the benchmark runs, and its figures are not held to the
+# goals.
 goal() {
   local verdict=ok
   if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v > l) }'; then
@@ -32,7 +65,7 @@ goal() {
     [ "$report_only" -eq 0 ] || verdict="over (not checked)"
     missed=$((missed + 1))
   fi
-  printf '  %-34s %8s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
+  printf '  %-34s %8s %s (at most %s)  %s\n' "$1" "$2" "${4:-}" "$3" "$verdict"
 }
 
 # end_with_verdict: says whether every goal was met; exits 1 on a miss

@@ -11,8 +11,13 @@
 #     opens, and keeping files open between the passes is not done;
 #   - peak memory flat in file size: the large file's peak within 512 KiB of
 #     a 1 MB file's.
-# Each figure is the median of rounds in which the commands alternate in
-# order, so that a slow spell of the machine falls on all of them alike.
+# Each time is the median of rounds in which the commands alternate in
+# order, so that a slow spell of the machine falls on all of them alike;
+# each ratio is the median of the rounds' own ratios, with their
+# interquartile range beside it. The run is held to three cores (0-2)
+# where taskset can: on a machine of many cores a command the scheduler
+# moves between them is timed with its moves, and the rounds spread less
+# when every command runs on the same few.
 #   bench/run.sh [--report-only] [BUILD_DIR] [MEGABYTES] [ROUNDS]
 # --report-only prints the figures and the verdict but exits 0 on a miss
 # (for smoke runs on small inputs, whose ratios say little).
@@ -67,6 +72,7 @@ timed() {
   awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
 }
 . "$here/measure.sh"
+pin_to_cores 0-2
 
 # The floors write as many bytes as the listings hold.
 "$vellix" "$work/big.c" > "$work/out"
@@ -97,7 +103,7 @@ large_kib=$(peak "$work/big.c")
 bv=$(median big_vellix); bp=$(median big_pr); bf=$(median big_floor)
 mv=$(median many_vellix); mp=$(median many_pr); mf=$(median many_floor)
 mg=$(median many_glob)
-printf 'bench: medians of %d rounds, seconds\n' "$rounds"
+printf 'bench: medians of %d rounds, seconds, on %s\n' "$rounds" "$pinned"
 printf '  %d MB file, listing of %d bytes:\n' "$mb" "$listing_bytes"
 printf '    vellix %.3f   pr -l 55 %.3f   floor %.3f\n' "$bv" "$bp" "$bf"
 printf '  %d files of three lines, by name, listing of %d bytes:\n' \
@@ -107,9 +113,16 @@ printf '    (vellix '"'*.c'"' %.3f, not a goal)\n' "$mg"
 printf '  peak memory: 1 MB file %d KiB, %d MB file %d KiB\n' \
   "$small_kib" "$mb" "$large_kib"
 printf 'bench: goals\n'
-goal "$mb MB file: vellix / floor" "$(ratio "$bv" "$bf")" 1.10
-goal "$mb MB file: vellix / pr -l 55" "$(ratio "$bv" "$bp")" 0.5
-goal "$files files: vellix / floor" "$(ratio "$mv" "$mf")" 1.05
+# goal_ratio LABEL A B LIMIT: the median of the rounds' A / B against LIMIT,
+# with the interquartile range beside it.
+goal_ratio() {
+  local r
+  r=$(round_ratios "$2" "$3")
+  goal "$1" "$(ratio_median "$r")" "$4" "${r#* }"
+}
+goal_ratio "$mb MB file: vellix / floor" big_vellix big_floor 1.10
+goal_ratio "$mb MB file: vellix / pr -l 55" big_vellix big_pr 0.5
+goal_ratio "$files files: vellix / floor" many_vellix many_floor 1.05
 goal "peak memory growth, KiB" $((large_kib - small_kib)) 512
 
 end_with_verdict

@@ -48,6 +48,9 @@ class ByteSource {
   /// Reads up to `cap` bytes into `buf` and sets `*got` (0 at the end).
   /// Returns false and sets `*err` to the reason when the read fails.
   virtual bool read(char* buf, size_t cap, size_t* got, std::string* err) = 0;
+  /// True when the reads so far reached the end, so that the next would
+  /// give nothing; false when that is not known before asking.
+  virtual bool at_end() const { return false; }
 };
 
 class InputFile : public ByteSource {

@@ -109,6 +109,7 @@ class PosixInputFile : public InputFile {
     if (*got > 0 && *got < cap && offset_ == size_) at_size_ = true;
     return true;
   }
+  bool at_end() const override { return at_size_; }
   FileFacts facts() const override { return facts_; }
 
  private:

@@ -110,6 +110,8 @@ void ByteListingWriter::contents(const ContentsFacts& contents) {
                             row.first_page)
                    .view());
   }
+  // The first file's open may fail and be reported.
+  out_.write_blocks();
 }
 
 void ByteListingWriter::page_header(const PageFacts& page) {

@@ -43,7 +43,8 @@ class ByteListingWriter final : public ListingWriter {
   UnitsTaken units(const TextSpan& span, int64_t max_units) override {
     return out_.print_units(span, max_units);
   }
-  void end_file() override {}
+  /// A diagnostic may follow a file, so its whole blocks go out first.
+  void end_file() override { out_.write_blocks(); }
   bool finish(std::string* err) override;
   bool failed() const override { return out_.failed(); }
 

@@ -247,6 +247,10 @@ bool TextReader::refill() {
       std::memset(buf_ + end_, 0, kPad);
       return end_ > pos_;
     }
+    // A source that knows it has given its last byte spares the read that
+    // would say so, and the refill around it: for a file of a few lines
+    // that was a tenth of the reading.
+    if (in_.at_end()) at_end_ = true;
     char* fresh = buf_ + end_;
     if (got <= kShortRead && start == end_ && is_plain(fresh, got)) {
       // Nothing to translate, as in most small files.

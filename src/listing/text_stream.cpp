@@ -22,11 +22,13 @@ void TextStream::write_out(const char* data, size_t n) {
   if (!sink_.write(data, n, &error_)) failed_ = true;
 }
 
-// Writes out the full block and moves what ran past it to the front.
-void TextStream::write_block() {
-  write_out(buf_, kBufferSize);
-  used_ -= kBufferSize;
-  std::memcpy(buf_, buf_ + kBufferSize, used_);
+void TextStream::write_blocks() {
+  size_t at = 0;
+  for (; used_ - at >= kBufferSize; at += kBufferSize)
+    write_out(buf_ + at, kBufferSize);
+  if (at == 0) return;
+  used_ -= at;
+  std::memmove(buf_, buf_ + at, used_);
 }
 
 void TextStream::print(std::string_view text) {
@@ -43,12 +45,18 @@ void TextStream::print(std::string_view text) {
   }
   // Sixteen bytes at a time: each step copies them whole (the buffer has
   // slack past its end for that) and keeps those up to the first LF, or up
-  // to the end of the block. Locals, not members, so that the byte stores
+  // to the end of the batch. Locals, not members, so that the byte stores
   // cannot be taken to alias them.
   const char* p = text.data();
   const char* const end = p + text.size();
   char* out = buf_ + used_;
-  char* const limit = buf_ + kBufferSize;
+  char* const limit = buf_ + kBatch;
+  // Writes out the full batch.
+  auto write_batch = [&] {
+    used_ = kBatch;
+    write_blocks();
+    out = buf_;
+  };
   while (p < end) {
     if (end - p >= 16) {
       uint32_t mask = lf_mask16(p);
@@ -64,45 +72,33 @@ void TextStream::print(std::string_view text) {
         out += plain;
         *out++ = '\r';
         p += plain + 1;
-        if (out == limit) {
-          write_out(buf_, kBufferSize);
-          out = buf_;
-        }
+        if (out == limit) write_batch();
         *out++ = '\n';
       }
     } else {
       char c = *p++;
       if (c == '\n') {
         *out++ = '\r';
-        if (out == limit) {
-          write_out(buf_, kBufferSize);
-          out = buf_;
-        }
+        if (out == limit) write_batch();
       }
       *out++ = c;
     }
-    if (out == limit) {
-      write_out(buf_, kBufferSize);
-      out = buf_;
-    }
+    if (out == limit) write_batch();
   }
   used_ = static_cast<size_t>(out - buf_);
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 
-// Copies bytes that hold no LF into the buffer, writing out each full block.
+// Copies bytes that hold no LF into the buffer, writing out each full batch.
 void TextStream::append(const char* data, size_t n) {
   while (n > 0) {
-    size_t take = kBufferSize - used_;
+    size_t take = kBatch - used_;
     if (take > n) take = n;
     std::memcpy(buf_ + used_, data, take);
     used_ += take;
     data += take;
     n -= take;
-    if (used_ == kBufferSize) {
-      write_out(buf_, kBufferSize);
-      used_ = 0;
-    }
+    if (used_ == kBatch) write_blocks();
   }
 }
 
@@ -128,12 +124,12 @@ UnitsTaken TextStream::print_units(const TextSpan& whole, int64_t max_units) {
   const TextSpan span = whole;
   // Each unit copied up to its LF in loads and stores of sixteen bytes (the
   // span may be read past its end, and the buffer has slack for a unit that
-  // runs past the block), then CR LF; the reader tells where the LFs are.
+  // runs past the batch), then CR LF; the reader tells where the LFs are.
   // Locals, not members, so that the byte stores cannot be taken to alias them.
   const char* from = span.data;
   const char* const end = from + span.size;
   char* out = buf_ + used_;
-  char* const limit = buf_ + kBufferSize;
+  char* const limit = buf_ + kBatch;
   int64_t left = max_units;
   static_assert(TextReader::kReadableBehind >= 32);
   auto copy = [&out](const char* in, size_t n) {
@@ -145,9 +141,9 @@ UnitsTaken TextStream::print_units(const TextSpan& whole, int64_t max_units) {
     out += n;
   };
   auto spill = [&] {
-    write_out(buf_, kBufferSize);
-    out -= kBufferSize;
-    std::memcpy(buf_, limit, static_cast<size_t>(out - buf_));
+    used_ = static_cast<size_t>(out - buf_);
+    write_blocks();
+    out = buf_ + used_;
   };
   for (size_t j = 0; 64 * j < span.size; ++j) {
     const char* const w = span.data + 64 * j;
@@ -174,6 +170,7 @@ done:
 }
 
 bool TextStream::flush() {
+  write_blocks();
   write_out(buf_, used_);
   used_ = 0;
   return !failed_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/memory_host.h"
@@ -188,6 +190,89 @@ TEST(DriverTest, WriteErrorStopsTheRunWithStatus1) {
       "Vellix: error writing standard output: No space left on device\r\n");
   EXPECT_EQ(h.out.bytes.size(), 2048u);
   EXPECT_EQ(h.fs.opens, 3);  // two counts, then the listing stopped inside a
+}
+
+// Standard output's writes and standard error's in the order they were made.
+struct WriteLog {
+  std::vector<std::pair<char, std::string>> writes;  // 'o' or 'e', bytes
+};
+
+class LoggedSink : public OutputSink {
+ public:
+  LoggedSink(WriteLog& log, char stream) : log_(log), stream_(stream) {}
+  bool write(const char* data, size_t n, std::string*) override {
+    log_.writes.emplace_back(stream_, std::string(data, n));
+    return true;
+  }
+  FileFacts facts() const override { return {FileKind::kRegular, {}}; }
+
+ private:
+  WriteLog& log_;
+  char stream_;
+};
+
+// Opens each name once only: the second open, the listing pass's, fails as
+// for a file removed after it was counted.
+class OpensOnce : public FileSystem {
+ public:
+  explicit OpensOnce(testing::MemoryFileSystem& fs) : fs_(fs) {}
+  bool exists(const std::string& name) override { return fs_.exists(name); }
+  std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
+                                  std::string* err) override {
+    if (name == "gone" && ++gone_opens_ == 2) {
+      *err = "No such file or directory";
+      return nullptr;
+    }
+    return fs_.open(name, mode, err);
+  }
+  std::unique_ptr<TempFile> make_temp_file(std::string* folder,
+                                           std::string* err) override {
+    return fs_.make_temp_file(folder, err);
+  }
+
+ private:
+  testing::MemoryFileSystem& fs_;
+  int gone_opens_ = 0;
+};
+
+// Blocks of standard output are held and written out in runs, but a
+// diagnostic of the listing pass still comes after every whole block of the
+// listing before it, and before the rest: where it comes when each block
+// goes out as soon as it is full.
+TEST(DriverTest, DiagnosticBetweenFilesFollowsTheBlocksBeforeIt) {
+  MemoryHost h;
+  h.fs.add("a", lines(3000));
+  h.fs.add("gone", lines(10));
+  h.fs.add("c", lines(3000));
+  OpensOnce fs(h.fs);
+  WriteLog log;
+  LoggedSink out(log, 'o');
+  LoggedSink err(log, 'e');
+  Host host{fs, out, err, h.env, h.system};
+  ASSERT_EQ(
+      vellix_main(testing::typed_words({"vellix", "a", "gone", "c"}), host), 0);
+
+  std::string listing;
+  size_t blocks_before_diagnostic = 0;
+  std::vector<std::string> diagnostics;
+  for (const auto& [stream, bytes] : log.writes) {
+    if (stream == 'e') {
+      diagnostics.push_back(bytes);
+      blocks_before_diagnostic = listing.size() / 512;
+      continue;
+    }
+    // Every write but the last is one whole block.
+    EXPECT_EQ(listing.size() % 512, 0u);
+    listing += bytes;
+  }
+  ASSERT_EQ(diagnostics,
+            std::vector<std::string>{"gone: No such file or directory\r\n"});
+  // The listing as far as the end of a's pages, where c's begin: a has 55
+  // pages, the one of gone is left out.
+  const size_t end_of_a =
+      listing.find(testing::reference_file_pages("c", lines(3000), 55, 57));
+  ASSERT_NE(end_of_a, std::string::npos);
+  EXPECT_EQ(blocks_before_diagnostic, end_of_a / 512);
 }
 
 TEST(DriverTest, ProgramNameIsNeverAFile) {

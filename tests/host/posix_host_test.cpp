@@ -193,6 +193,27 @@ TEST_F(PosixHostTest, ReadsEveryByteInSmallReads) {
   EXPECT_GT(read_all(*maps, 64).size(), 256u);
 }
 
+// A regular file says it is at its end once a read reaches the size it had
+// when it was opened, and not before; a FIFO never knows.
+TEST_F(PosixHostTest, FileSaysWhenItsReadsReachedItsEnd) {
+  std::string err;
+  auto in = fs_.open(write("b.c", "0123456789"), OpenMode::kMayWait, &err);
+  ASSERT_NE(in, nullptr) << err;
+  char buf[16];
+  size_t got = 0;
+  ASSERT_TRUE(in->read(buf, 6, &got, &err));
+  EXPECT_FALSE(in->at_end());
+  ASSERT_TRUE(in->read(buf, sizeof buf, &got, &err));
+  EXPECT_EQ(got, 4u);
+  EXPECT_TRUE(in->at_end());
+
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto pipe = fs_.open(fifo, OpenMode::kNoWait, &err);
+  ASSERT_NE(pipe, nullptr) << err;
+  EXPECT_FALSE(pipe->at_end());
+}
+
 TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);

@@ -21,16 +21,29 @@ TEST(TextStreamTest, LfBecomesCrLfOtherBytesUnchanged) {
   EXPECT_EQ(sink.bytes, std::string("a\r\nb\r\f\x1b\r\n\r\n\0x", 13));
 }
 
+// Whole blocks go out when asked for, or once a batch of them is held, and
+// the rest on flush.
 TEST(TextStreamTest, BlocksOf512ThenTheRestOnFlush) {
   StringSink sink;
   TextStream out(sink, StreamMode::kBlocks);
   std::string text(1000, 'x');
   out.print(text);
   out.print(text);
+  out.write_blocks();
   EXPECT_EQ(sink.writes, 3);  // 1536 of the 2000 bytes
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink.writes, 4);
   EXPECT_EQ(sink.bytes, text + text);
+
+  StringSink batched;
+  TextStream held(batched, StreamMode::kBlocks);
+  const std::string more(TextStream::kBatch + 1000, 'y');
+  held.print(more);
+  EXPECT_EQ(batched.writes,
+            static_cast<int>(TextStream::kBatch / TextStream::kBufferSize));
+  ASSERT_TRUE(held.flush());
+  EXPECT_EQ(batched.writes, static_cast<int>(more.size() / 512 + 1));
+  EXPECT_EQ(batched.bytes, more);
 }
 
 TEST(TextStreamTest, CrLfPairMayStraddleBlocks) {
@@ -67,6 +80,7 @@ TEST(TextStreamTest, WriteErrorStopsTheStreamAndKeepsReason) {
   sink.capacity = 600;
   TextStream out(sink, StreamMode::kBlocks);
   out.print(std::string(2000, 'x'));
+  out.write_blocks();
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(out.error(), "No space left on device");
   EXPECT_EQ(sink.bytes.size(), 512u);
@@ -92,6 +106,7 @@ TEST(TextStreamTest, UnitGoesOutAsCrLfTextAcrossBlockEnds) {
         out.print_unit(unit);
         const std::string want =
             testing::crlf(std::string(before, 'b') + unit + unit);
+        out.write_blocks();
         EXPECT_EQ(sink.writes, static_cast<int>(want.size() / 512));
         ASSERT_TRUE(out.flush());
         EXPECT_EQ(sink.bytes, want) << before << " then " << length;
@@ -116,6 +131,7 @@ TEST(TextStreamTest, NothingOfAUnitGoesOutAfterAWriteError) {
   sink.capacity = 0;
   TextStream out(sink, StreamMode::kBlocks);
   out.print(std::string(600, 'x'));
+  out.write_blocks();
   ASSERT_TRUE(out.failed());
   for (int i = 0; i < 10; ++i) out.print_unit("unit\n");
   EXPECT_FALSE(out.flush());
@@ -167,6 +183,7 @@ TEST(TextStreamTest, UnitsTakenTogetherGoOutAsEachAlone) {
       EXPECT_EQ(print_spans(out, lines, at_most),
                 static_cast<int64_t>(units.size()));
       const std::string want = testing::crlf(std::string(before, 'b') + lines);
+      out.write_blocks();
       EXPECT_EQ(sink.writes, static_cast<int>(want.size() / 512));
       ASSERT_TRUE(out.flush());
       EXPECT_EQ(sink.bytes, want) << before << " then " << at_most;

@@ -44,6 +44,12 @@ class MemoryInput : public InputFile {
     *got = n;
     return true;
   }
+  /// As a regular file on disk says once its last byte is read; one made
+  /// to fail there fails on the next read instead.
+  bool at_end() const override {
+    return file_.kind == FileKind::kRegular && pos_ == file_.bytes.size() &&
+           !(file_.fail_after && pos_ >= *file_.fail_after);
+  }
   FileFacts facts() const override { return {file_.kind, file_.identity}; }
 
  private:
