@@ -13,7 +13,8 @@
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
 #     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
 # Each time is the median of rounds in which the commands alternate in order,
-# so that a slow spell of the machine falls on both alike.
+# so that a slow spell of the machine falls on both alike; each ratio is the
+# median of the rounds' ratios, with their interquartile range.
 #   bench/pdf_bench.sh [--report-only] [BUILD_DIR] [ROUNDS] [FOLDER] [MEGABYTES]
 # --report-only prints the figures and the verdict but exits 0 on a miss (for
 # smoke runs on small inputs, whose ratios say little).
@@ -148,9 +149,11 @@ else
   printf '  %d MB file on one core: not timed (no taskset)\n' "$core_mb"
 fi
 printf 'bench: goals\n'
-goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 2
+r=$(round_ratios pdf listing)
+goal "PDF / listing, same files" "$(ratio_median "$r")" 2 "${r#* }"
 if ((${#one_core[@]} > 0)); then
-  goal "PDF / listing, $core_mb MB, one core" "$(ratio "$tcp" "$tcl")" 4
+  r=$(round_ratios core_pdf core_listing)
+  goal "PDF / listing, $core_mb MB, one core" "$(ratio_median "$r")" 4 "${r#* }"
 fi
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
 
