@@ -2,15 +2,19 @@
 # Times the PDF listing against the byte listing and fails when it misses a
 # goal:
 #   - every file under a folder (default /usr/include), named on the command
-#     line: `vellix --pdf` at most 2 times `vellix` on the same names, the two
-#     timed in turn in the same rounds;
+#     line, both commands held to three cores (`taskset -c 0-2`, where it
+#     can), so that the figure does not depend on how many cores the machine
+#     has spare for the PDF's compressing workers: `vellix --pdf` at most 2
+#     times `vellix` on the same names, the two timed in turn in the same
+#     rounds;
 #   - a 60 MB C-like file (MEGABYTES, if fewer) on one core (`taskset -c 0`, where the PDF starts
 #     no workers and the main thread makes and compresses every page): `vellix
 #     --pdf` at most 4 times `vellix`;
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
 #     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
 # Each time is the median of rounds in which the commands alternate in order,
-# so that a slow spell of the machine falls on both alike.
+# so that a slow spell of the machine falls on both alike; each ratio is the
+# median of the rounds' ratios, with their interquartile range.
 #   bench/pdf_bench.sh [--report-only] [BUILD_DIR] [ROUNDS] [FOLDER] [MEGABYTES]
 # --report-only prints the figures and the verdict but exits 0 on a miss (for
 # smoke runs on small inputs, whose ratios say little).
@@ -79,18 +83,21 @@ timed() {
 }
 . "$here/measure.sh"
 
-# The one-core case runs where taskset can hold a command to one core.
+# The one-core case runs where taskset can hold a command to one core, and
+# the folder's on three cores where it can hold one to three.
 core_mb=$((mb < 60 ? mb : 60))
 awk -v want=$((core_mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big60.c"
 one_core=()
 if taskset -c 0 true 2>/dev/null; then one_core=(taskset -c 0); fi
+three_cores=()
+if taskset -c 0-2 true 2>/dev/null; then three_cores=(taskset -c 0-2); fi
 
 commands=(listing pdf)
 if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf); fi
 run() {
   case $1 in
-    listing) timed "$1" "$vellix" "${names[@]}" ;;
-    pdf) timed "$1" "$vellix" --pdf "${names[@]}" ;;
+    listing) timed "$1" "${three_cores[@]}" "$vellix" "${names[@]}" ;;
+    pdf) timed "$1" "${three_cores[@]}" "$vellix" --pdf "${names[@]}" ;;
     core_listing) timed "$1" "${one_core[@]}" "$vellix" "$work/big60.c" ;;
     core_pdf) timed "$1" "${one_core[@]}" "$vellix" --pdf "$work/big60.c" ;;
   esac
@@ -111,14 +118,20 @@ awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
 awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
-folder_listing_kib=$(cd "$folder" && quietly_peak listing "$vellix" "${names[@]}")
-folder_pdf_kib=$(cd "$folder" && quietly_peak pdf "$vellix" --pdf "${names[@]}")
+folder_listing_kib=$(cd "$folder" &&
+  quietly_peak listing "${three_cores[@]}" "$vellix" "${names[@]}")
+folder_pdf_kib=$(cd "$folder" &&
+  quietly_peak pdf "${three_cores[@]}" "$vellix" --pdf "${names[@]}")
 
 tl=$(median listing); tp=$(median pdf)
 printf 'bench: medians of %d rounds, seconds\n' "$rounds"
 printf '  %d files under %s, %d bytes' "${#names[@]}" "$folder" "$input_bytes"
 if ((left_out > 0)); then printf ' (%d more left out: ARG_MAX)' "$left_out"; fi
-printf '\n'
+if ((${#three_cores[@]} > 0)); then
+  printf ', on three cores\n'
+else
+  printf ', on every core (no taskset for three)\n'
+fi
 printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes, %d messages)\n' \
   "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")" \
   "$(wc -l < "$work/err_pdf")"
@@ -136,9 +149,11 @@ else
   printf '  %d MB file on one core: not timed (no taskset)\n' "$core_mb"
 fi
 printf 'bench: goals\n'
-goal "PDF / listing, same files" "$(ratio "$tp" "$tl")" 2
+r=$(round_ratios pdf listing)
+goal "PDF / listing, same files" "$(ratio_median "$r")" 2 "${r#* }"
 if ((${#one_core[@]} > 0)); then
-  goal "PDF / listing, $core_mb MB, one core" "$(ratio "$tcp" "$tcl")" 4
+  r=$(round_ratios core_pdf core_listing)
+  goal "PDF / listing, $core_mb MB, one core" "$(ratio_median "$r")" 4 "${r#* }"
 fi
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
 

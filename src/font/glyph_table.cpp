@@ -15,26 +15,37 @@ constexpr uint16_t kMoreComponents = 0x0020;
 constexpr uint16_t kHaveXYScale = 0x0040;
 constexpr uint16_t kHaveTwoByTwo = 0x0080;
 
+// Reads the component record of a composite outline at `*at`: sets `*glyph`
+// to its glyph and `*at` past the record; false when the record runs past
+// the outline. `*more` says whether another record follows.
+bool next_component(ByteSpan outline, size_t* at, uint16_t* glyph, bool* more) {
+  if (!outline.has(*at, 4)) return false;
+  const uint16_t flags = outline.u16(*at);
+  *glyph = outline.u16(*at + 2);
+  *at += 4 + ((flags & kArgsAreWords) != 0 ? 4 : 2);
+  if ((flags & kHaveScale) != 0) {
+    *at += 2;
+  } else if ((flags & kHaveXYScale) != 0) {
+    *at += 4;
+  } else if ((flags & kHaveTwoByTwo) != 0) {
+    *at += 8;
+  }
+  *more = (flags & kMoreComponents) != 0;
+  return *at <= outline.size();
+}
+
 // Walks the component records of a composite outline, calling `found` with
 // each component's glyph; false when a record runs past the outline.
 template <typename Found>
 bool walk_components(ByteSpan outline, Found found) {
   size_t at = kGlyphHeaderSize;
-  while (true) {
-    if (!outline.has(at, 4)) return false;
-    const uint16_t flags = outline.u16(at);
-    found(outline.u16(at + 2));
-    at += 4 + ((flags & kArgsAreWords) != 0 ? 4 : 2);
-    if ((flags & kHaveScale) != 0) {
-      at += 2;
-    } else if ((flags & kHaveXYScale) != 0) {
-      at += 4;
-    } else if ((flags & kHaveTwoByTwo) != 0) {
-      at += 8;
-    }
-    if (at > outline.size()) return false;
-    if ((flags & kMoreComponents) == 0) return true;
+  uint16_t glyph = 0;
+  bool more = true;
+  while (more) {
+    if (!next_component(outline, &at, &glyph, &more)) return false;
+    found(glyph);
   }
+  return true;
 }
 
 // Point flags of a simple glyph.
@@ -91,40 +102,52 @@ constexpr int kMaxComponentDepth = 16;
 
 // A depth-first walk of the component graph with an explicit stack, so
 // that a chain of thousands of composites cannot overflow the call stack.
+// Each step reads its records from the outline in place: a CJK font may
+// hold tens of thousands of composites, and copying each one's parts out
+// cost a fallback font a fifth of a short PDF's time to load.
 bool GlyphTable::components_nest_soundly() const {
   constexpr int kUnknown = -1, kOnPath = -2;
   const size_t count = offsets_.size() - 1;
   std::vector<int> depth(count, kUnknown);
   struct Step {
     uint16_t glyph;
-    std::vector<uint16_t> parts;
-    size_t next = 0;
-    int deepest = -1;  // of the parts walked so far
+    ByteSpan outline;
+    size_t at = kGlyphHeaderSize;  // the next record
+    bool more = true;              // records left
+    int deepest = -1;              // of the parts walked so far
   };
   std::vector<Step> path;
+  // A simple glyph is a leaf, of depth 0, and takes no step.
   auto enter = [&](uint16_t g) {
+    const ByteSpan o = outline(g);
+    if (!is_composite(o)) {
+      depth[g] = 0;
+      return;
+    }
     depth[g] = kOnPath;
-    Step step{g, {}};
-    components(g, &step.parts);
-    path.push_back(std::move(step));
+    path.push_back({g, o});
   };
   for (size_t start = 0; start < count; ++start) {
     if (depth[start] != kUnknown) continue;
     enter(static_cast<uint16_t>(start));
     while (!path.empty()) {
       Step& step = path.back();
-      if (step.next < step.parts.size()) {
-        const uint16_t part = step.parts[step.next++];
+      if (step.more) {
+        uint16_t part = 0;
+        // read() has checked every record before this walk.
+        if (!next_component(step.outline, &step.at, &part, &step.more))
+          return false;
         if (depth[part] == kOnPath) return false;  // a loop
         if (depth[part] == kUnknown) {
           if (path.size() > kMaxComponentDepth) return false;
           enter(part);
-        } else {
-          step.deepest = std::max(step.deepest, depth[part]);
+          if (depth[part] == kOnPath) continue;
         }
+        // A leaf pushed no step, so `step` still stands.
+        step.deepest = std::max(step.deepest, depth[part]);
         continue;
       }
-      const int own = step.parts.empty() ? 0 : step.deepest + 1;
+      const int own = step.deepest + 1;
       if (own > kMaxComponentDepth) return false;
       depth[step.glyph] = own;
       path.pop_back();

@@ -24,15 +24,27 @@ size_t printable_ascii_run(const char* p, size_t n) {
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi8(0x1F);
   const __m128i above = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= n; i += 16) {
+  // A bit for each of the sixteen bytes from `at` that is printable.
+  auto printable_at = [&](size_t at) {
     // Bytes from 0x80 up are negative, so below the 0x1F they must pass.
     const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto printable =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const uint32_t printable = printable_at(i);
     if (printable != 0xFFFF)
       return i + static_cast<size_t>(__builtin_ctz(~printable));
+  }
+  if (i < n && n >= 16) {
+    // The rest as the last sixteen bytes, those before it known printable:
+    // a unit is a line, which seldom fills the blocks, and a byte at a
+    // time over the rest took a tenth of line building's instructions.
+    const uint32_t known = (1u << (16 - (n - i))) - 1;
+    const uint32_t printable = printable_at(n - 16) | known;
+    if (printable == 0xFFFF) return n;
+    return n - 16 + static_cast<size_t>(__builtin_ctz(~printable));
   }
 #endif
   while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
@@ -56,6 +68,11 @@ void widen_to_cells(const char* p, size_t n, Cell* out) {
         _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
     std::memcpy(out + i, words, sizeof words);
   }
+  if (i < n && n >= 16) {
+    // The rest as the last sixteen, again where they overlap.
+    widen_to_cells(p + n - 16, 16, out + n - 16);
+    return;
+  }
 #endif
   for (; i < n; ++i) out[i] = Cell{static_cast<unsigned char>(p[i]), false};
 }
@@ -69,9 +86,19 @@ void put_marker(std::vector<Cell>* cells, std::string_view text) {
 
 }  // namespace
 
+void to_cells(PageLine* line) {
+  if (!line->as_text) return;
+  line->cells.resize(line->text.size());
+  widen_to_cells(line->text.data(), line->text.size(), line->cells.data());
+  line->text.clear();
+  line->as_text = false;
+}
+
 void append_cells(std::vector<Cell>* cells, std::string_view text) {
-  for (char c : text)
-    cells->push_back(Cell{static_cast<unsigned char>(c), false});
+  const size_t at = cells->size();
+  cells->resize(at + text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    (*cells)[at + i] = Cell{static_cast<unsigned char>(text[i]), false};
 }
 
 void LineBuilder::start_file() {
@@ -85,11 +112,13 @@ void LineBuilder::start_file() {
 PageLine& PageLines::add() {
   if (size_ == lines_.size()) {
     lines_.emplace_back();
-    lines_.back().cells.reserve(128);
+    lines_.back().text.reserve(128);
   } else {
     PageLine& line = lines_[size_];
     line.cells.clear();
     line.extras.clear();
+    line.text.clear();
+    line.as_text = false;
     line.continued = false;
     line.number = 0;
     line.link = -1;
@@ -103,8 +132,12 @@ void PageLines::drop_front(size_t lines, size_t cells) {
   size_ -= lines;
   if (cells > 0 && size_ > 0) {
     PageLine& line = lines_.front();
-    line.cells.erase(line.cells.begin(),
-                     line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    if (line.as_text) {
+      line.text.erase(0, cells);
+    } else {
+      line.cells.erase(line.cells.begin(),
+                       line.cells.begin() + static_cast<ptrdiff_t>(cells));
+    }
     size_t kept = 0;
     for (const CellExtra& extra : line.extras) {
       if (extra.cell < cells) continue;
@@ -120,6 +153,7 @@ void PageLines::drop_front(size_t lines, size_t cells) {
 PageLine& LineBuilder::open_line(PageLines* lines) {
   if (!page_open_line_) {
     PageLine& line = lines->add();
+    line.as_text = true;
     line.continued = line_open_;
     line.number = number_;
     line_open_ = true;
@@ -128,16 +162,30 @@ PageLine& LineBuilder::open_line(PageLines* lines) {
   return lines->back();
 }
 
+void LineBuilder::put_tab(PageLine* line) {
+  const int64_t spaces = kTabStop - column_ % kTabStop;
+  if (line->as_text) {
+    line->text.append(static_cast<size_t>(spaces), ' ');
+  } else {
+    line->cells.insert(line->cells.end(), static_cast<size_t>(spaces), Cell{});
+  }
+  column_ += spaces;
+  cells_ += static_cast<uint64_t>(spaces);
+}
+
 void LineBuilder::put(Decoded d, PageLines* lines) {
-  std::vector<Cell>& cells = open_line(lines).cells;
+  PageLine& line = open_line(lines);
+  if (!d.bad && d.value == '\t') {
+    put_tab(&line);
+    return;
+  }
+  to_cells(&line);
+  std::vector<Cell>& cells = line.cells;
   const size_t before = cells.size();
   if (d.bad) {
     const char text[] = {'<', kHexDigits[d.value >> 4],
                          kHexDigits[d.value & 0xF], '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
-  } else if (d.value == '\t') {
-    const int64_t spaces = kTabStop - column_ % kTabStop;
-    cells.insert(cells.end(), static_cast<size_t>(spaces), Cell{});
   } else if (d.value < 0x20 || d.value == 0x7F) {
     const char text[] = {'^', static_cast<char>(d.value ^ 0x40)};
     put_marker(&cells, std::string_view(text, sizeof text));
@@ -152,7 +200,7 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
                          '>'};
     put_marker(&cells, std::string_view(text, sizeof text));
   } else {
-    put_character(d.value, &open_line(lines));
+    put_character(d.value, &line);
   }
   column_ += static_cast<int64_t>(cells.size() - before);
   cells_ += cells.size() - before;
@@ -186,10 +234,10 @@ void LineBuilder::put_character(char32_t c, PageLine* line) {
 }
 
 void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
-  std::vector<Cell>* cells = nullptr;  // the open line's, until it changes
-  auto emit = [this, lines, &cells](Decoded d) {
+  PageLine* open = nullptr;  // the open line, until the lines change
+  auto emit = [this, lines, &open](Decoded d) {
     put(d, lines);
-    cells = nullptr;
+    open = nullptr;
   };
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -199,10 +247,15 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
     if (!decoder_.pending()) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
-        if (cells == nullptr) cells = &open_line(lines).cells;
-        const size_t at = cells->size();
-        cells->resize(at + run);
-        widen_to_cells(p, run, cells->data() + at);
+        if (open == nullptr) open = &open_line(lines);
+        if (open->as_text) {
+          open->text.append(p, run);
+        } else {
+          std::vector<Cell>& cells = open->cells;
+          const size_t at = cells.size();
+          cells.resize(at + run);
+          widen_to_cells(p, run, cells.data() + at);
+        }
         column_ += static_cast<int64_t>(run);
         cells_ += run;
         p += run;
@@ -215,7 +268,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       decoder_.flush(emit);
       line_open_ = false;
       page_open_line_ = false;
-      cells = nullptr;
+      open = nullptr;
       column_ = 0;
       ++number_;
       continue;
@@ -238,6 +291,7 @@ PageLine line_of_text(std::string_view text) {
   builder.end_file(&lines);
   if (lines.empty()) lines.add();
   PageLine line = lines.view().front();
+  to_cells(&line);
   line.number = 0;
   return line;
 }
@@ -268,7 +322,18 @@ void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
 
 }  // namespace
 
+int64_t rows_for(const PageLine& line, size_t columns) {
+  if (!line.as_text) return rows_for(line.cells, columns);
+  // Plain cells fill every row; a row has at least one.
+  const size_t row = std::max<size_t>(columns, 1);
+  return std::max<int64_t>(
+      1, static_cast<int64_t>((line.text.size() + row - 1) / row));
+}
+
 int64_t rows_for(std::span<const Cell> cells, size_t columns) {
+  // Most lines take one row: fitting a page counts every line's rows at
+  // each size it tries.
+  if (cells.size() <= columns) return 1;
   int64_t rows = 0;
   cut_rows(cells, columns, [&rows](size_t, size_t) { ++rows; });
   return rows;
@@ -279,6 +344,9 @@ std::vector<PageLine> SplitLine::rows(size_t columns) const {
   auto add = [&](std::span<const Cell> cells) -> PageLine& {
     PageLine& line = out.emplace_back();
     line.continued = out.size() > 1;
+    // Every row is at most `columns` cells: room for them at once, not
+    // growth as the filler and `right` are added.
+    line.cells.reserve(columns);
     line.cells.assign(cells.begin(), cells.end());
     // A stretch of `left` keeps the extras of its cells.
     if (!left.empty() && cells.data() >= left.data() &&
@@ -340,7 +408,13 @@ PageHeading::PageHeading(std::string_view name, int64_t page) {
   first_.left_extras = std::move(line.extras);
   later_.left = first_.left;
   later_.left_extras = first_.left_extras;
+  renumber(page);
+}
+
+void PageHeading::renumber(int64_t page) {
   const std::string number = "Page - " + std::to_string(page);
+  first_.right.clear();
+  later_.right.clear();
   append_cells(&first_.right, number);
   append_cells(&later_.right, number + " (continued)");
 }
@@ -371,8 +445,7 @@ int64_t sheets_at(const SheetGeometry& geometry, const PageHeading& heading,
     return rows - std::min<int64_t>(header, rows - 2) - 1;
   };
   int64_t text_rows = 0;
-  for (const PageLine& line : lines)
-    text_rows += rows_for(line.cells, text_columns);
+  for (const PageLine& line : lines) text_rows += rows_for(line, text_columns);
   const int64_t first = room(false);
   if (text_rows <= first) return 1;
   const int64_t later = room(true);
@@ -430,6 +503,7 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
   std::vector<Sheet> sheets;
   auto new_sheet = [&]() {
     Sheet& sheet = sheets.emplace_back();
+    sheet.reserve(static_cast<size_t>(rows));
     const std::span<const PageLine> header = sheets.size() == 1 ? first : later;
     if (header.empty()) return;
     // A header never takes the whole sheet: one row stays for the text.
@@ -450,10 +524,14 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
   new_sheet();
   for (size_t i = 0; i < lines.size(); ++i) {
     const PageLine& line = lines[i];
-    cut_rows(line.cells, columns, [&](size_t at, size_t n) {
+    auto add_row = [&](size_t at, size_t n) {
       if (sheets.back().size() >= static_cast<size_t>(rows)) new_sheet();
       SheetRow row;
-      row.cells = line.cells.data() + at;
+      if (line.as_text) {
+        row.text = line.text.data() + at;
+      } else {
+        row.cells = line.cells.data() + at;
+      }
       row.count = n;
       row.continued = at > 0 || line.continued;
       row.link = line.link;
@@ -462,7 +540,18 @@ std::vector<Sheet> lay_out_sheets(std::span<const PageLine> lines,
       row.cell_index = at;
       row.line = &line;
       sheets.back().push_back(row);
-    });
+    };
+    if (!line.as_text) {
+      cut_rows(line.cells, columns, add_row);
+      continue;
+    }
+    // Plain cells are cut at every `columns`, as cut_rows would.
+    size_t at = 0;
+    do {
+      const size_t n = std::min(line.text.size() - at, columns);
+      add_row(at, n);
+      at += n;
+    } while (at < line.text.size());
   }
   return sheets;
 }

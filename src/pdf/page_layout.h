@@ -59,6 +59,14 @@ struct PageLine {
   std::vector<Cell> cells;
   /// What follows cells without a cell of its own, in order.
   std::vector<CellExtra> extras;
+  /// A line of a file whose cells are all plain printable ASCII (its tabs
+  /// as blanks) is kept as their characters, one byte a cell, with
+  /// `cells` empty: most source lines are, and on the PDF of /usr/include
+  /// building and painting them so took a fifth fewer instructions than
+  /// as cells (a tenth of the main thread's own). Anything else that joins
+  /// the line makes it cells (to_cells()).
+  std::string text;
+  bool as_text = false;
   /// The line goes on from the previous listing page.
   bool continued = false;
   /// Its number in the file, from 1.
@@ -92,7 +100,11 @@ class PageLines {
 /// Appends `text` (ASCII) as plain cells.
 void append_cells(std::vector<Cell>* cells, std::string_view text);
 
-/// Turns a file's units into lines of cells. Tabs stop at every 8th column
+/// Turns a line kept as text into the same cells.
+void to_cells(PageLine* line);
+
+/// Turns a file's units into lines of cells (or of text, while they are
+/// plain; see PageLine). Tabs stop at every 8th column
 /// of the physical line; a control character is shown as "^" and a letter
 /// (form feed as ^L, DEL as ^?), a C1 control as "<U+0085>", a byte that is
 /// not UTF-8 as "<FF>", all as markers; the LF ends the line.
@@ -117,6 +129,7 @@ class LineBuilder {
 
  private:
   void put(Decoded d, PageLines* lines);
+  void put_tab(PageLine* line);
   void put_character(char32_t c, PageLine* line);
   PageLine& open_line(PageLines* lines);
 
@@ -172,6 +185,8 @@ struct SheetGeometry {
 
 /// Rows that `cells` take cut at `columns` columns a row; one for none.
 int64_t rows_for(std::span<const Cell> cells, size_t columns);
+/// Rows that `line` takes, in either form.
+int64_t rows_for(const PageLine& line, size_t columns);
 
 /// A line set in two parts across the full width: `left` from the left
 /// margin and `right` ending at the right margin, with a filler between
@@ -202,6 +217,8 @@ class PageHeading {
   /// The heading of page `page` of the file `name` (decoded as a line is,
   /// its line feeds shown).
   PageHeading(std::string_view name, int64_t page);
+  /// The same name's heading on page `page`, the name not decoded again.
+  void renumber(int64_t page);
   /// The heading of the page's first sheet, or of its later ones.
   const SplitLine& on_sheet(bool later) const {
     return later ? later_ : first_;
@@ -245,6 +262,8 @@ enum class RowKind : uint8_t {
 /// One row of a sheet: a stretch of a line's cells.
 struct SheetRow {
   const Cell* cells = nullptr;
+  /// For a line kept as text, its cells as bytes, and `cells` null.
+  const char* text = nullptr;
   size_t count = 0;
   RowKind kind = RowKind::kText;
   /// The row goes on from the row before (a wrapped line, or a line that

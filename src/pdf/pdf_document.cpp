@@ -1,5 +1,7 @@
 #include "pdf/pdf_document.h"
 
+#include <zlib.h>
+
 #include <new>
 #include <optional>
 
@@ -13,6 +15,12 @@ constexpr unsigned kMostWorkers = 3;
 // Objects held back at most for each worker, which bounds the memory.
 constexpr size_t kPendingPerWorker = 16;
 constexpr size_t kJobsPerWake = 4;
+
+uint32_t stream_crc(std::string_view data) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uInt>(data.size())));
+}
 
 }  // namespace
 
@@ -76,9 +84,16 @@ void PdfDocument::work() {
       packed.clear();
       packed.shrink_to_fit();
     }
+    // The document's identifier is the CRC-32 of all its bytes: the
+    // stream's share is worked out here rather than on the writer's
+    // thread, where it took a twentieth of the time.
+    uint32_t crc = 0;
+    if (compressed) crc = stream_crc(packed);
     lock.lock();
     if (compressed) item->data.swap(packed);
     item->compressed = compressed;
+    item->crc_known = compressed;
+    item->crc = crc;
     item->done = true;
     // Waking the writer costs a system call: only when it waits.
     if (writer_waiting_) work_done_.notify_one();
@@ -142,7 +157,11 @@ void PdfDocument::write_pending(Pending& item) {
   append_int(&dict, static_cast<int64_t>(item.data.size()));
   dict.append(">>\nstream\n");
   out_.write(dict);
-  out_.write(item.data);
+  if (item.crc_known) {
+    out_.write(item.data, item.crc);
+  } else {
+    out_.write(item.data);
+  }
   out_.write("\nendstream\nendobj\n");
 }
 
@@ -172,6 +191,21 @@ void PdfDocument::write_ready(bool all) {
   while (!pending_.empty()) {
     if (!pending_.front().done) {
       if (!all && pending_.size() <= most) return;
+      if (!jobs_.empty()) {
+        // Rather than wait for the workers, the writer compresses the
+        // oldest stream none has taken: on three cores, with two workers,
+        // the PDF of /usr/include took 1.3 s rather than 1.6 s.
+        Pending* item = jobs_.front();
+        jobs_.pop_front();
+        lock.unlock();
+        std::string err;
+        const bool compressed = deflater_.compress(item->data, &packed_, &err);
+        lock.lock();
+        if (compressed) item->data.swap(packed_);
+        item->compressed = compressed;
+        item->done = true;
+        continue;
+      }
       if (idle_ > 0) work_ready_.notify_all();
       writer_waiting_ = true;
       work_done_.wait(lock, [this] { return pending_.front().done; });
@@ -204,12 +238,13 @@ void PdfDocument::stream_object(uint32_t number, std::string dict,
 
 namespace {
 
+// An entry of the table, its offset in ten digits. One entry for every
+// object: digit by digit into place rather than through a string each.
 void append_xref_entry(std::string* out, uint64_t offset) {
-  std::string digits;
-  append_int(&digits, static_cast<int64_t>(offset));
-  out->append(10 - digits.size(), '0');
-  out->append(digits);
-  out->append(" 00000 n \n");
+  char entry[] = "0000000000 00000 n \n";
+  for (int i = 9; i >= 0; --i, offset /= 10)
+    entry[i] = static_cast<char>('0' + offset % 10);
+  out->append(entry, sizeof entry - 1);
 }
 
 }  // namespace
@@ -217,6 +252,9 @@ void append_xref_entry(std::string* out, uint64_t offset) {
 bool PdfDocument::finish(uint32_t root, uint32_t info, std::string* err) {
   write_ready(true);
   const uint64_t xref_at = out_.offset();
+  // The table gives every offset in ten digits.
+  if (xref_at > 9'999'999'999 && error_.empty())
+    error_ = "the PDF is larger than its cross-reference table can address";
   std::string text = "xref\n0 ";
   append_int(&text, next_written_);
   text.append("\n0000000000 65535 f \n");

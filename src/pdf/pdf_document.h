@@ -7,7 +7,8 @@
 // whose offsets are kept as four-byte steps.
 //
 // Compressing the streams is most of the work of a PDF listing, so streams
-// are compressed on a few worker threads while the caller goes on; objects
+// are compressed on a few worker threads while the caller goes on (and by
+// the caller too, when it would otherwise wait for them); objects
 // still go out strictly in the order they were given, and each stream is
 // compressed on its own, so the bytes are the same however many threads
 // there are.
@@ -76,7 +77,9 @@ class PdfDocument {
     std::string data;  // the stream
     bool stream = false;
     bool compressed = false;  // `data` is: a worker could
-    bool done = false;        // no worker has it, or one is done with it
+    bool crc_known = false;   // `crc` is that of `data`, as a worker found
+    uint32_t crc = 0;
+    bool done = false;  // no worker has it, or one is done with it
   };
   void enqueue(Pending item);
   void write_head(uint32_t number);
@@ -95,6 +98,7 @@ class PdfDocument {
   uint32_t next_written_;       // next ordered number to go out
   int level_;
   Deflater deflater_;
+  std::string packed_;  // the writer's compressed stream, kept for its room
   std::string error_;
 
   std::mutex mutex_;

@@ -116,7 +116,13 @@ void PdfListingWriter::begin_file(size_t index) {
 
 void PdfListingWriter::page_header(const PageFacts& page) {
   finish_page();
-  heading_ = PageHeading(page.name, page.number);
+  // A file's pages share its name: it is decoded once, on the first.
+  if (page.name != heading_name_) {
+    heading_ = PageHeading(page.name, page.number);
+    heading_name_ = page.name;
+  } else {
+    heading_.renumber(page.number);
+  }
   page_ = page.number;
   sheet_of_page_ = 0;
   page_lines_.clear();

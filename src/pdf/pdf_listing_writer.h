@@ -114,6 +114,7 @@ class PdfListingWriter final : public ListingWriter {
 
   LineBuilder builder_;
   PageHeading heading_;
+  std::string heading_name_;  // the name heading_ shows
   int64_t page_ = 0;
   int64_t sheet_of_page_ = 0;  // sheets of the page written so far
   std::vector<PageLine> first_header_;

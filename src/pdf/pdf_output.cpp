@@ -5,9 +5,19 @@
 namespace vellix {
 
 void PdfOutput::write(std::string_view bytes) {
-  offset_ += bytes.size();
   const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
   crc_ = static_cast<uint32_t>(crc32(crc_, p, static_cast<uInt>(bytes.size())));
+  append(bytes);
+}
+
+void PdfOutput::write(std::string_view bytes, uint32_t crc) {
+  crc_ = static_cast<uint32_t>(
+      crc32_combine(crc_, crc, static_cast<z_off_t>(bytes.size())));
+  append(bytes);
+}
+
+void PdfOutput::append(std::string_view bytes) {
+  offset_ += bytes.size();
   if (failed_) return;
   if (buf_.size() + bytes.size() <= kBlock) {
     buf_.append(bytes);

@@ -24,6 +24,9 @@ class PdfOutput {
 
   /// Appends `bytes`, writing out full blocks.
   void write(std::string_view bytes);
+  /// Appends `bytes`, whose CRC-32 is `crc` (worked out where they were
+  /// made, on another thread).
+  void write(std::string_view bytes, uint32_t crc);
   /// Bytes written so far, buffered ones included.
   uint64_t offset() const { return offset_; }
   /// Writes out what the buffer holds. False once a write has failed.
@@ -37,6 +40,7 @@ class PdfOutput {
   const std::string& error() const { return error_; }
 
  private:
+  void append(std::string_view bytes);
   void write_out(const char* data, size_t n);
 
   OutputSink& sink_;

@@ -22,6 +22,10 @@ constexpr const char* kGreyStroke = "0.45 G\n";
 constexpr int kMostLead = 50;
 // The rule under a header, in points: as thin as prints reliably.
 constexpr double kRuleWidth = 0.25;
+// What ends a string of glyphs and shows it, and what moves to the next
+// row: once or more a row, so written with their lengths known.
+constexpr std::string_view kShowRun = ")Tj\n";
+constexpr std::string_view kNextRow = "T*\n";
 
 }  // namespace
 
@@ -48,7 +52,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     in_run = true;
   };
   auto close_run = [&]() {
-    if (in_run) out.append(")Tj\n");
+    if (in_run) out.append(kShowRun);
     in_run = false;
   };
   auto append_code = [&](uint16_t font, uint16_t glyph) {
@@ -111,9 +115,16 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     out.append("100 Tz\n");
   };
 
+  // A cell of the row, whichever form its line is kept in.
+  auto cell_at = [&row](size_t k) {
+    return row.text != nullptr
+               ? Cell{static_cast<unsigned char>(row.text[k]), false}
+               : row.cells[k];
+  };
   size_t i = 0;
   while (i < row.count) {
-    const Cell& c = row.cells[i];
+    const Cell c = cell_at(i);
+    const size_t index = row.cell_index + i;  // in its line, for its extras
     if (c.marker != state->marker_colour) {
       close_run();
       out.append(c.marker ? kMarkerFill : kPlainFill);
@@ -122,24 +133,46 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     // A stretch of ASCII characters whose glyphs are known is copied
     // straight in: most of the text goes this way.
     if (plain_ascii(c.code) && !c.extras && state->font == 0) {
-      open_run();
+      // Room for the stretch, with the "(" that opens a string and the
+      // ")Tj" that closes it where the stretch ends the row, as it mostly
+      // does: a row's appends one by one took a fifth of the painting.
       const size_t at = out.size();
-      out.resize(at + 4 * (row.count - i));
+      out.resize(at + 1 + 4 * (row.count - i) + kShowRun.size());
       // Locals, so that the stores into the content, which may alias
       // anything, do not make each step load them again.
       char* p = out.data() + at;
-      const Cell* const cells = row.cells;
+      if (!in_run) *p++ = '(';
+      in_run = true;
       const size_t count = row.count;
-      const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
       const AsciiGlyph* const known = ascii_.data();
-      for (; i < count; ++i) {
+      // Copies glyphs while `key_of` names one that is known.
+      auto copy_known = [&](auto key_of) {
+        for (; i < count; ++i) {
+          const uint32_t key = key_of(i);
+          if (key >= kAsciiGlyphs || known[key].size == 0) break;
+          std::memcpy(p, known[key].bytes, 4);
+          p += known[key].size;
+        }
+      };
+      if (row.text != nullptr) {
+        // Printable ASCII, which the mask keeps as it is while telling the
+        // compiler that the key is within the table.
+        copy_known([text = row.text](size_t k) {
+          return static_cast<uint32_t>(text[k] & 0x7F);
+        });
+      } else {
         // Below kAsciiGlyphs only for ASCII in the colour set, with no
         // extras and not a wide tail; the tail, code 0, has size 0 as has
         // any glyph not copied as bytes.
-        const uint32_t key = cell_bits(cells[i]) ^ colour;
-        if (key >= kAsciiGlyphs || known[key].size == 0) break;
-        std::memcpy(p, known[key].bytes, 4);
-        p += known[key].size;
+        const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
+        copy_known([cells = row.cells, colour](size_t k) {
+          return cell_bits(cells[k]) ^ colour;
+        });
+      }
+      if (i == count) {
+        kShowRun.copy(p, kShowRun.size());
+        p += kShowRun.size();
+        in_run = false;
       }
       out.resize(static_cast<size_t>(p - out.data()));
       continue;
@@ -153,7 +186,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       out.append("]TJ\n");
       continue;
     }
-    const bool wide = i < row.count && row.cells[i].wide_tail;
+    const bool wide = i < row.count && cell_at(i).wide_tail;
     if (wide) ++i;  // the tail is drawn with its head
     const int span = wide ? 2 * cell_width : cell_width;
     const GlyphChoice g = fonts_.glyph(c.code);
@@ -175,10 +208,10 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const CellExtra* first_extra = nullptr;
     const CellExtra* end_extra = nullptr;
     if (c.extras && row.line != nullptr) {
-      const auto index = static_cast<uint32_t>(&c - row.line->cells.data());
       const std::vector<CellExtra>& extras = row.line->extras;
       first_extra = std::lower_bound(
-          extras.data(), extras.data() + extras.size(), index,
+          extras.data(), extras.data() + extras.size(),
+          static_cast<uint32_t>(index),
           [](const CellExtra& e, uint32_t v) { return e.cell < v; });
       end_extra = first_extra;
       while (end_extra != extras.data() + extras.size() &&
@@ -236,6 +269,10 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   };
 
   std::string& out = *content;
+  // Room for about as much as the last sheet took, so that the content
+  // does not grow by doubling, copied at each step.
+  out.clear();
+  out.reserve(last_size_ + last_size_ / 8);
   out.assign("BT\n/F1 ");
   append_real(&out, size);
   out.append(" Tf\n");
@@ -248,7 +285,7 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   state.size = size;
   bool indented = false;
   for (const SheetRow& row : rows) {
-    out.append("T*\n");
+    out.append(kNextRow);
     // Text rows follow the header: the line start moves once, on the row
     // before the first of them.
     if (row.kind == RowKind::kText && !indented && indent > 0) {
@@ -334,6 +371,7 @@ void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,
   }
   if (strokes) out.append("Q\n");
 
+  last_size_ = out.size();
   if (links == nullptr) return;
   for (size_t r = 0; r < rows.size(); ++r) {
     const SheetRow& row = rows[r];

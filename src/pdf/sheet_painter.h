@@ -72,6 +72,7 @@ class SheetPainter {
   FontSet& fonts_;
   SheetGeometry geometry_;
   std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
+  size_t last_size_ = 0;  // of the last content drawn
 };
 
 }  // namespace vellix

@@ -15,6 +15,7 @@ namespace {
 // character's tail shows as nothing, a combining mark after its cell, an
 // invisible character after its cell as its number in braces.
 std::string shown(const PageLine& line) {
+  if (line.as_text) return line.text;  // plain cells, a byte each
   std::string text;
   bool marker = false;
   for (size_t i = 0; i < line.cells.size(); ++i) {
@@ -78,6 +79,15 @@ TEST(LineBuilderTest, ShowsEveryByteOnTheGrid) {
       {{"\x1b[0m\x7f\r\n"}, {"[^[][0m[^?^M]"}},
       {{"\xc2\x85\xc2\x9f\xc2\xa0\n"}, {"[<U+0085><U+009F>]\xc2\xa0"}},
       {{"\n", "\n"}, {"", ""}},
+      // Printable runs are taken sixteen bytes at a time: what ends them
+      // is found in the last bytes of a unit as in the first.
+      {{std::string(15, 'a') + "\n"}, {std::string(15, 'a')}},
+      {{std::string(17, 'b') + "\tc\n"}, {std::string(17, 'b') + "       c"}},
+      {{std::string(20, 'x') + "\x01y\n"}, {std::string(20, 'x') + "[^A]y"}},
+      {{std::string(31, 'z') + "\xc3\xa9\n"},
+       {std::string(31, 'z') + "\xc3\xa9"}},
+      {{"0123456789abcdefgh", "ij\n"}, {"0123456789abcdefghij"}},
+      {{std::string(33, 'q') + "\x7f"}, {std::string(33, 'q') + "[^?]"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;
