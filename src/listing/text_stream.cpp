@@ -89,7 +89,7 @@ void TextStream::print(std::string_view text) {
   if (mode_ == StreamMode::kEachPrint) flush();
 }
 
-void TextStream::print_as_is(std::string_view text) {
+void TextStream::print_as_is_slowly(std::string_view text) {
   if (failed_) return;
   if (mode_ == StreamMode::kImmediate) {
     write_out(text.data(), text.size());

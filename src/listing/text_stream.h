@@ -47,7 +47,17 @@ class TextStream {
   /// Writes one print's text that is in the stream's form already, each LF
   /// behind its CR: the bytes and writes of print() of the text without
   /// those CRs, with no search for LFs.
-  void print_as_is(std::string_view text);
+  void print_as_is(std::string_view text) {
+    // Most such prints (the rows) fit in the batch as it stands and are
+    // copied whole, as units are.
+    const size_t n = text.size();
+    if (mode_ == StreamMode::kBlocks && n > 0 && used_ + n < kBatch) {
+      copy_short(buf_ + used_, text.data(), n);
+      used_ += n;
+      return;
+    }
+    print_as_is_slowly(text);
+  }
   /// Writes a unit of text (at most TextReader::kMaxUnit bytes, no LF but
   /// as its last byte) as one print: the same bytes as print(unit), without
   /// searching it for LFs.
@@ -97,6 +107,7 @@ class TextStream {
   void write_out(const char* data, size_t n);
   void append(const char* data, size_t n);
   void print_unit_slowly(std::string_view unit);
+  void print_as_is_slowly(std::string_view text);
 
   OutputSink& sink_;
   StreamMode mode_;

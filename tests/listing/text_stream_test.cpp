@@ -115,6 +115,37 @@ TEST(TextStreamTest, UnitGoesOutAsCrLfTextAcrossBlockEnds) {
   }
 }
 
+// Text already in CR LF form goes out in the same bytes and the same writes
+// as print() makes of it without its CRs, also where it fills the batch or
+// runs past it.
+TEST(TextStreamTest, TextInCrLfFormGoesOutAsPrintMakesIt) {
+  const std::string row = "\f" + std::string(50, 'n') + "  Page -   7\r\n\r\n";
+  const std::string plain = "\f" + std::string(50, 'n') + "  Page -   7\n\n";
+  const size_t batch = TextStream::kBatch;
+  for (StreamMode mode :
+       {StreamMode::kBlocks, StreamMode::kEachPrint, StreamMode::kImmediate}) {
+    for (size_t before : {size_t{0}, size_t{1}, batch - row.size() - 1,
+                          batch - row.size(), batch - 1}) {
+      StringSink as_is_sink;
+      StringSink print_sink;
+      TextStream as_is(as_is_sink, mode);
+      TextStream printed(print_sink, mode);
+      for (TextStream* out : {&as_is, &printed})
+        out->print(std::string(before, 'b'));
+      as_is.print_as_is(row);
+      printed.print(plain);
+      EXPECT_EQ(as_is_sink.writes, print_sink.writes) << before;
+      as_is.write_blocks();
+      printed.write_blocks();
+      EXPECT_EQ(as_is_sink.writes, print_sink.writes) << before;
+      ASSERT_TRUE(as_is.flush());
+      ASSERT_TRUE(printed.flush());
+      EXPECT_EQ(as_is_sink.writes, print_sink.writes) << before;
+      EXPECT_EQ(as_is_sink.bytes, print_sink.bytes) << before;
+    }
+  }
+}
+
 TEST(TextStreamTest, UnitIsOnePrintOnACharacterDevice) {
   StringSink sink;
   sink.kind = FileKind::kCharDevice;
