@@ -264,10 +264,10 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
 }
 
 void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
-  // Taking a file from the heap and giving it back cost 200 instructions
-  // for each open, a tenth of what a tiny file cost more than its floor
-  // (10,000 files of three lines, two opens each).
-  // Asked of the type itself: a dynamic_cast cost half of what is saved.
+  // Taking a file from the heap and giving it back cost 230 instructions
+  // for a file's two opens, a twelfth of what a tiny file cost more than
+  // its floor (10,000 files of three lines). Asked of the type itself: a
+  // dynamic_cast took three quarters of that back.
   if (spare_ || !file || typeid(*file) != typeid(PosixInputFile)) return;
   spare_.reset(static_cast<PosixInputFile*>(file.release()));
   spare_->close();

@@ -77,7 +77,7 @@ Row header_row(std::string_view name, int64_t page,
 // A row is made in the stream's form, CR LF, when its name holds no LF, so
 // that the stream copies it without searching it: of the 2,800 instructions
 // a tiny file cost more than its floor, searching its contents row and its
-// header row took 250 (10,000 files of three lines).
+// header row took 160 (10,000 files of three lines).
 template <class MakeRow>
 void print_row(TextStream& out, std::string_view name, int64_t number,
                MakeRow make_row) {
