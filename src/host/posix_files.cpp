@@ -268,7 +268,9 @@ void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
   // for a file's two opens, a twelfth of what a tiny file cost more than
   // its floor (10,000 files of three lines). Asked of the type itself: a
   // dynamic_cast took three quarters of that back.
-  if (spare_ || !file || typeid(*file) != typeid(PosixInputFile)) return;
+  if (spare_ || !file) return;
+  const InputFile& given = *file.get();
+  if (typeid(given) != typeid(PosixInputFile)) return;
   spare_.reset(static_cast<PosixInputFile*>(file.release()));
   spare_->close();
 }
