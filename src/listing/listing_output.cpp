@@ -69,9 +69,9 @@ Row contents_row(std::string_view name, int64_t first_page,
 
 Row header_row(std::string_view name, int64_t page,
                std::string_view newline = "\n") {
-  constexpr std::string_view kHeaderTail[] = {"\n\n", "\r\n\r\n"};
+  // The header's line end and the empty line after it.
   return Row("\f", name, 50, "  Page - ", page,
-             kHeaderTail[newline.size() - 1]);
+             newline == "\n" ? "\n\n" : "\r\n\r\n");
 }
 
 // A row is made in the stream's form, CR LF, when its name holds no LF, so

@@ -317,6 +317,13 @@ void PdfListingWriter::write_outline(int64_t* count) {
   auto number_of = [&](size_t n) {
     return n == 0 ? kOutlines : tree.node(n).number;
   };
+  // "/First" and "/Last" of an entry with entries below it.
+  auto append_children = [&](std::string* text, size_t first, size_t last) {
+    text->append("/First ");
+    append_ref(text, number_of(first));
+    text->append("/Last ");
+    append_ref(text, number_of(last));
+  };
   for (const size_t n : tree.order()) {
     const OutlineTree::Node& node = tree.node(n);
     std::string text = "<</Title";
@@ -332,10 +339,7 @@ void PdfListingWriter::write_outline(int64_t* count) {
       append_ref(&text, number_of(node.next));
     }
     if (node.first != OutlineTree::kNone) {
-      text.append("/First ");
-      append_ref(&text, number_of(node.first));
-      text.append("/Last ");
-      append_ref(&text, number_of(node.last));
+      append_children(&text, node.first, node.last);
       text.append("/Count ");
       append_int(&text, node.descendants);
     }
@@ -348,12 +352,8 @@ void PdfListingWriter::write_outline(int64_t* count) {
   *count = root.descendants;
   std::string text = "<</Type/Outlines/Count ";
   append_int(&text, root.descendants);
-  if (root.first != OutlineTree::kNone) {
-    text.append("/First ");
-    append_ref(&text, number_of(root.first));
-    text.append("/Last ");
-    append_ref(&text, number_of(root.last));
-  }
+  if (root.first != OutlineTree::kNone)
+    append_children(&text, root.first, root.last);
   text.append(">>\n");
   doc_.object(kOutlines, text);
 }
