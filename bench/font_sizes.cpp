@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "font/truetype_font.h"
-#include "font/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 #include "host/host.h"
 #include "pdf/deflate.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/font/cell_width_table.h, the cells each character takes on a
+"""Writes src/text/cell_width_table.h, the cells each character takes on a
 sheet, from Unicode's own data (Debian's unicode-data package):
 
   zero       Default_Ignorable_Code_Point (DerivedCoreProperties.txt) but the
@@ -106,7 +106,7 @@ def table(unicode_dir):
         "// cell, in ascending runs.",
         "#pragma once",
         "",
-        '#include "font/cell_width.h"',
+        '#include "text/cell_width.h"',
         "",
         "namespace vellix {",
         "",
@@ -126,7 +126,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     unicode_dir = args[0] if args else "/usr/share/unicode"
     out = args[1] if len(args) > 1 else os.path.join(
-        here, "..", "src", "font", "cell_width_table.h")
+        here, "..", "src", "text", "cell_width_table.h")
     text = table(unicode_dir)
     if check:
         with open(out, encoding="utf-8") as f:

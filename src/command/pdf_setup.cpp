@@ -1,6 +1,6 @@
 #include "command/pdf_setup.h"
 
-#include "font/visible_text.h"
+#include "text/visible_text.h"
 #include "pdf/pdf_date.h"
 
 namespace vellix {

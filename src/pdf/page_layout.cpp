@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "font/cell_width.h"
-#include "font/hex_digits.h"
+#include "text/cell_width.h"
+#include "text/hex_digits.h"
 
 namespace vellix {
 

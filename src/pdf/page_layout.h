@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "font/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 
 namespace vellix {
 

@@ -1,6 +1,6 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include "font/hex_digits.h"
+#include "text/hex_digits.h"
 #include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
 #include "version.h"

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "font/hex_digits.h"
-#include "font/utf8_decoder.h"
+#include "text/hex_digits.h"
+#include "text/utf8_decoder.h"
 
 namespace vellix {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "font/truetype_font.h"
-#include "font/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -1,7 +1,7 @@
-#include "font/visible_text.h"
+#include "text/visible_text.h"
 
-#include "font/hex_digits.h"
-#include "font/utf8_decoder.h"
+#include "text/hex_digits.h"
+#include "text/utf8_decoder.h"
 
 namespace vellix {
 

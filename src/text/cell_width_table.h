@@ -3,7 +3,7 @@
 // cell, in ascending runs.
 #pragma once
 
-#include "font/cell_width.h"
+#include "text/cell_width.h"
 
 namespace vellix {
 

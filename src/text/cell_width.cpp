@@ -1,9 +1,9 @@
-#include "font/cell_width.h"
+#include "text/cell_width.h"
 
 #include <algorithm>
 
-#include "font/cell_width_table.h"
-#include "font/utf8_decoder.h"
+#include "text/cell_width_table.h"
+#include "text/utf8_decoder.h"
 
 namespace vellix {
 
