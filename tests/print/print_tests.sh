@@ -137,12 +137,12 @@ case_pdf_file() {
   local ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
   [ -f "$ppd" ] || skip "no $ppd (Debian package cups-filters)"
   list -57 >"$work/listing.prn"
-  cupsfilter -i text/plain -m application/pdf "$work/listing.prn" \
+  /usr/sbin/cupsfilter -i text/plain -m application/pdf "$work/listing.prn" \
     >"$work/q.out" 2>"$work/cupsfilter.log" ||
     fail "cupsfilter failed: $(grep -v DEBUG "$work/cupsfilter.log")"
   expect_sheets "$(listing_pages 57)" "$letter" "cupsfilter, Letter at -57"
   list -61 >"$work/listing.prn"
-  cupsfilter -p "$ppd" -o media=A4 -o cpi=12 -i text/plain -m application/pdf \
+  /usr/sbin/cupsfilter -p "$ppd" -o media=A4 -o cpi=12 -i text/plain -m application/pdf \
     "$work/listing.prn" >"$work/q.out" 2>"$work/cupsfilter.log" ||
     fail "cupsfilter -p failed: $(grep -v DEBUG "$work/cupsfilter.log")"
   expect_sheets "$(listing_pages 61)" "$a4" "cupsfilter -p, A4 at -61, 12 cpi"
