@@ -253,6 +253,27 @@ print_dir_listing() {
   wait_job "$id"
 }
 
+# The README's plain-text recipes list docs/tally.c, which the text path
+# prints whole (ASCII, at most 80 columns, no form feed): a sheet for every
+# listing page, piped and from a saved file, on Letter at -57 and on A4 at
+# -61 with 12 characters an inch.
+case_readme_sample() {
+  local top
+  top=$(cd "$here/../.." && pwd)
+  (cd "$top" && "$vellix" -57 docs/tally.c) >"$work/listing.prn"
+  local pages
+  pages=$(tr -cd '\f' <"$work/listing.prn" | wc -c)
+  rm -f "$work/q.out"
+  wait_job "$( (cd "$top" && "$vellix" -57 docs/tally.c) | submit q)"
+  expect_sheets "$pages" "$letter" "vellix -57 docs/tally.c | lp"
+  rm -f "$work/q.out"
+  wait_job "$(submit q "$work/listing.prn")"
+  expect_sheets "$pages" "$letter" "lp listing.prn of docs/tally.c at -57"
+  rm -f "$work/q.out"
+  wait_job "$( (cd "$top" && "$vellix" -61 docs/tally.c) | submit q -o media=A4 -o cpi=12)"
+  expect_sheets "$pages" "$a4" "vellix -61 docs/tally.c | lp -o media=A4 -o cpi=12"
+}
+
 [ -x "$vellix" ] || fail "no command $vellix"
 declare -F "case_$case_name" >/dev/null || fail "no print test $case_name"
 make_work_folder
