@@ -221,13 +221,14 @@ TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
   RunOptions options{.cwd = dir.path()};
   options.set_env["TMPDIR"] = dir.path() + "/tiny";
   options.stdin_bytes = text;
-  RunResult r =
-      run_program("/usr/bin/unshare",
-                  {"--user", "--map-root-user", "--mount", "/bin/sh", "-c",
-                   "/bin/mount -t tmpfs -o size=64k tmpfs tiny || exit 77\n"
-                   "exec \"$0\" /dev/stdin b.c",
-                   VELLIX_BINARY},
-                  options);
+  // The mount, then the listing; 77 when the mount is refused.
+  const std::string mount_then_list =
+      "/bin/mount -t tmpfs -o size=64k tmpfs tiny || exit 77; "
+      "exec \"$0\" /dev/stdin b.c";
+  RunResult r = run_program("/usr/bin/unshare",
+                            {"--user", "--map-root-user", "--mount", "/bin/sh",
+                             "-c", mount_then_list, VELLIX_BINARY},
+                            options);
   if (r.status == 77 || r.err.starts_with("unshare: ")) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << r.err;
   }
