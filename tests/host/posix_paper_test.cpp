@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/system_defaults.h"
 #include "pdf/paper.h"
 #include "support/memory_host.h"
 #include "support/temp_dir.h"
