@@ -140,23 +140,6 @@ FileFacts descriptor_facts(int fd) {
   return facts_of(st, fd);
 }
 
-const char* kind_name(FileKind kind) {
-  switch (kind) {
-    case FileKind::kDirectory:
-      return "a directory";
-    case FileKind::kPipe:
-      return "a FIFO";
-    case FileKind::kSocket:
-      return "a socket";
-    case FileKind::kTerminal:
-      return "a terminal";
-    case FileKind::kCharDevice:
-      return "a character device";
-    default:
-      return "a device";
-  }
-}
-
 }  // namespace
 
 class PosixInputFile final : public InputFile {
@@ -214,7 +197,7 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
   ::close(fd);
   if (!known) return std::nullopt;
   if (kind != FileKind::kRegular) {
-    return std::string("is ") + kind_name(kind) + ", not a regular file";
+    return std::string("is ") + file_kind_name(kind) + ", not a regular file";
   }
   if (static_cast<uint64_t>(st.st_size) > most_bytes) {
     return "is too large (over " + std::to_string(most_bytes) + " bytes)";

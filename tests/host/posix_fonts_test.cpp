@@ -130,9 +130,10 @@ TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
         ProcessDefaults().fallback_fonts(
             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", &refused),
         nullptr);
-    EXPECT_EQ(refused, "the fontconfig file '" + fifo +
-                           "' (named by FONTCONFIG_FILE) is a FIFO, not a "
-                           "regular file");
+    EXPECT_EQ(refused,
+              "the fontconfig file '" + fifo +
+                  "' (named by FONTCONFIG_FILE) is a pipe or FIFO, not a "
+                  "regular file");
   }
 }
 
