@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 #include <utility>
 
 #include "host/posix_host.h"
@@ -241,20 +240,25 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
     ::close(fd);
     return nullptr;
   }
-  if (!spare_) return std::make_unique<PosixInputFile>(fd, st);
-  spare_->take(fd, st);
-  return std::move(spare_);
+  std::unique_ptr<PosixInputFile> file = std::move(spare_);
+  if (file) {
+    file->take(fd, st);
+  } else {
+    file = std::make_unique<PosixInputFile>(fd, st);
+  }
+  lent_ = file.get();
+  return file;
 }
 
 void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
   // Taking a file from the heap and giving it back cost 230 instructions
   // for a file's two opens, a twelfth of what a tiny file cost more than
-  // its floor (10,000 files of three lines). Asked of the type itself: a
-  // dynamic_cast took three quarters of that back.
-  if (spare_ || !file) return;
-  const InputFile& given = *file.get();
-  if (typeid(given) != typeid(PosixInputFile)) return;
-  spare_.reset(static_cast<PosixInputFile*>(file.release()));
+  // its floor (10,000 files of three lines). Only the file handed out last
+  // is known to be this file system's own object; any other is freed.
+  if (spare_ || !file || file.get() != lent_) return;
+  file.release();
+  spare_.reset(lent_);
+  lent_ = nullptr;
   spare_->close();
 }
 

@@ -40,6 +40,9 @@ class PosixFileSystem : public FileSystem {
  private:
   // A closed file's object, for the next open.
   std::unique_ptr<PosixInputFile> spare_;
+  // The file open handed out last, which close may keep as the spare; it
+  // is only compared, never followed, until close is given it back.
+  PosixInputFile* lent_ = nullptr;
 };
 
 /// Writes to a file descriptor; waits (poll) when a non-blocking one is

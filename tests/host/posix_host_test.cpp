@@ -244,6 +244,38 @@ TEST_F(PosixHostTest, FilesOpenedAfterOneIsClosedStartAfresh) {
   EXPECT_FALSE(in->at_end());
 }
 
+// Two files open at once, closed in either order: each gives its
+// descriptor back once, and the object the file system keeps for its next
+// open holds none, so that its end closes no descriptor opened since.
+TEST_F(PosixHostTest, ClosingGivesEachDescriptorBackOnce) {
+  const std::string a = write("a.c", "a");
+  const std::string b = write("b.c", "b");
+  for (bool last_opened_first : {false, true}) {
+    SCOPED_TRACE(last_opened_first);
+    std::string err;
+    auto fs = std::make_unique<PosixFileSystem>();
+    std::unique_ptr<InputFile> first = fs->open(a, OpenMode::kMayWait, &err);
+    std::unique_ptr<InputFile> second = fs->open(b, OpenMode::kMayWait, &err);
+    ASSERT_NE(first, nullptr) << err;
+    ASSERT_NE(second, nullptr) << err;
+    if (last_opened_first) fs->close(std::move(second));
+    fs->close(std::move(first));
+    if (!last_opened_first) fs->close(std::move(second));
+    for (const std::string& target : testing::open_file_targets()) {
+      EXPECT_NE(target, a);
+      EXPECT_NE(target, b);
+    }
+    // These take the numbers the two files had.
+    const int others[] = {::open("/dev/null", O_RDONLY | O_CLOEXEC),
+                          ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    fs.reset();
+    for (int other : others) {
+      EXPECT_NE(::fcntl(other, F_GETFD), -1) << "descriptor " << other;
+      ::close(other);
+    }
+  }
+}
+
 TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
