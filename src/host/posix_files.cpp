@@ -204,7 +204,7 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
   return std::nullopt;
 }
 
-PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 bool PosixFileSystem::exists(const std::string& name) {
@@ -264,8 +264,7 @@ void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
 
 std::unique_ptr<TempFile> PosixFileSystem::make_temp_file(std::string* folder,
                                                           std::string* err) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string chosen = tmpdir != nullptr ? tmpdir : "";
+  const std::string chosen = env_.get("TMPDIR").value_or("");
   int chosen_error = 0;
   if (!chosen.empty()) {
     int fd = open_scratch(chosen);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/system_defaults.h"
+#include "support/memory_host.h"
 #include "support/open_files.h"
 #include "support/read_input.h"
 #include "support/temp_dir.h"
@@ -50,7 +51,8 @@ class PosixHostTest : public ::testing::Test {
 
   testing::TempDir temp_;
   const std::string dir_ = temp_.path();
-  PosixFileSystem fs_;
+  testing::MapEnvironment env_;
+  PosixFileSystem fs_{env_};
 };
 
 TEST_F(PosixHostTest, ExistsIsFalseOnlyWhenNothingIsThere) {
@@ -253,7 +255,7 @@ TEST_F(PosixHostTest, ClosingGivesEachDescriptorBackOnce) {
   for (bool last_opened_first : {false, true}) {
     SCOPED_TRACE(last_opened_first);
     std::string err;
-    auto fs = std::make_unique<PosixFileSystem>();
+    auto fs = std::make_unique<PosixFileSystem>(env_);
     std::unique_ptr<InputFile> first = fs->open(a, OpenMode::kMayWait, &err);
     std::unique_ptr<InputFile> second = fs->open(b, OpenMode::kMayWait, &err);
     ASSERT_NE(first, nullptr) << err;
@@ -312,8 +314,6 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
 }
 
 TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
-  const char* saved = std::getenv("TMPDIR");
-  std::string saved_value = saved != nullptr ? saved : "";
   struct Case {
     const char* tmpdir;  // null: unset
     std::string folder;
@@ -326,11 +326,8 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tmpdir != nullptr ? c.tmpdir : "(unset)");
-    if (c.tmpdir != nullptr) {
-      ::setenv("TMPDIR", c.tmpdir, 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    env_.vars.erase("TMPDIR");
+    if (c.tmpdir != nullptr) env_.vars["TMPDIR"] = c.tmpdir;
     std::string folder, err;
     auto temp = fs_.make_temp_file(&folder, &err);
     ASSERT_NE(temp, nullptr) << err;
@@ -348,11 +345,6 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(fs::is_empty(dir_) || c.folder != dir_);
-  }
-  if (saved != nullptr) {
-    ::setenv("TMPDIR", saved_value.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
   }
 }
 
@@ -451,10 +443,12 @@ namespace {
 // never more than the system has.
 TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  EXPECT_GE(ProcessDefaults().usable_cores(), 1u);
-  EXPECT_LE(ProcessDefaults().usable_cores(), static_cast<unsigned>(online));
+  const testing::MapEnvironment env;
+  const ProcessDefaults defaults(env);
+  EXPECT_GE(defaults.usable_cores(), 1u);
+  EXPECT_LE(defaults.usable_cores(), static_cast<unsigned>(online));
   unsigned on_one = 0;
-  std::thread held([&on_one] {
+  std::thread held([&on_one, &defaults] {
     cpu_set_t one;
     CPU_ZERO(&one);
     cpu_set_t now;
@@ -463,7 +457,7 @@ TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
     while (!CPU_ISSET(first, &now)) ++first;
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    on_one = ProcessDefaults().usable_cores();
+    on_one = defaults.usable_cores();
   });
   held.join();
   EXPECT_EQ(on_one, 1u);
