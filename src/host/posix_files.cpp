@@ -256,8 +256,8 @@ void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
   // its floor (10,000 files of three lines). Only the file handed out last
   // is known to be this file system's own object; any other is freed.
   if (spare_ || !file || file.get() != lent_) return;
-  file.release();
   spare_.reset(lent_);
+  (void)file.release();  // now owned by spare_
   lent_ = nullptr;
   spare_->close();
 }

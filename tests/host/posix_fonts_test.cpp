@@ -189,9 +189,10 @@ TEST(PosixFontsTest, AConfigurationFileUnfitWhereverItIsNamedIsRefused) {
   ASSERT_EQ(mkfifo((dir + "/home/fonts.conf").c_str(), 0600), 0);
   // Sparse: fontconfig would read all of one this large.
   constexpr uint64_t kMost = uint64_t{64} << 20;
-  std::ofstream(dir + "/first/large.conf");
+  for (const char* name : {"large.conf", "most.conf"}) {
+    std::ofstream made(dir + "/first/" + name);
+  }
   fs::resize_file(dir + "/first/large.conf", kMost + 1);
-  std::ofstream(dir + "/first/most.conf");
   fs::resize_file(dir + "/first/most.conf", kMost);
   const std::string path =
       dir + "/nowhere:" + dir + "/first:" + dir + "/second";
