@@ -34,6 +34,13 @@ struct InputStep {
   const std::string& text() const { return *word; }
 };
 
+/// A typed word that begins with "-", is no option and is a letter or two
+/// from one: ignored, as every such word is, but named on standard error.
+struct NearMiss {
+  std::string word;
+  std::string option;  ///< as the help gives it: "--pdf", "--paper=NAME"
+};
+
 /// What the user asked of this run. Only words the user typed are options:
 /// a name a directory search found for a pattern never is one.
 struct RunOptions {
@@ -48,6 +55,11 @@ struct RunOptions {
   bool line_numbers = false;
   /// "--verbose": say on standard error which font the PDF is set in.
   bool verbose = false;
+  /// Why an option was refused, the first such ("--paper" without its
+  /// value); empty when none was. The run then stops before anything is
+  /// written.
+  std::string refused;
+  std::vector<NearMiss> near_misses;
   std::vector<InputStep> inputs;
 };
 
@@ -59,6 +71,8 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// digits up to the first other character, refused outside 1 to 32767), or
 /// else ignored; so is a found name that begins with "-" (such a name is
 /// never an option, and never listed). Every other word is a name to count.
+/// An option that takes a value, typed without its "=" ("--paper a4"), is
+/// refused; an ignored word a letter or two from an option is a near miss.
 /// The steps refer to `args`, which must outlive them.
 RunOptions read_run_options(const ArgumentList& args);
 RunOptions read_run_options(ArgumentList&& args) = delete;

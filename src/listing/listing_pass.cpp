@@ -8,30 +8,8 @@ namespace vellix {
 namespace {
 
 std::string changed_kind_reason(FileKind now) {
-  const char* what = "another kind of file";
-  switch (now) {
-    case FileKind::kRegular:
-      what = "a regular file";
-      break;
-    case FileKind::kDirectory:
-      what = "a directory";
-      break;
-    case FileKind::kPipe:
-      what = "a pipe or FIFO";
-      break;
-    case FileKind::kSocket:
-      what = "a socket";
-      break;
-    case FileKind::kTerminal:
-      what = "a terminal";
-      break;
-    case FileKind::kCharDevice:
-      what = "a device";
-      break;
-    case FileKind::kOther:
-      break;
-  }
-  return std::string("changed since it was counted (now ") + what + ")";
+  return std::string("changed since it was counted (now ") +
+         file_kind_name(now) + ")";
 }
 
 }  // namespace

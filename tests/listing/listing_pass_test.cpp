@@ -43,7 +43,7 @@ TEST(ListingPassTest, FileOfAnotherKindNowIsReportedAndNotRead) {
       {FileKind::kRegular, FileKind::kPipe, "a pipe or FIFO"},
       {FileKind::kRegular, FileKind::kSocket, "a socket"},
       {FileKind::kRegular, FileKind::kTerminal, "a terminal"},
-      {FileKind::kRegular, FileKind::kCharDevice, "a device"},
+      {FileKind::kRegular, FileKind::kCharDevice, "a character device"},
       {FileKind::kRegular, FileKind::kDirectory, "a directory"},
       {FileKind::kRegular, FileKind::kOther, "another kind of file"},
       {FileKind::kCharDevice, FileKind::kRegular, "a regular file"},
