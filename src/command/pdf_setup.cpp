@@ -1,7 +1,7 @@
 #include "command/pdf_setup.h"
 
-#include "text/visible_text.h"
 #include "pdf/pdf_date.h"
+#include "text/visible_text.h"
 
 namespace vellix {
 
@@ -72,7 +72,8 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   return PdfSetup{
       PdfFonts{std::move(*font),
-               FontFallback(std::move(named), &host.fs, &host.system, *path)},
+               FontFallback(std::move(named), &host.fs, &host.system, *path),
+               host.system.text_shaping()},
       settings, *path, source};
 }
 

@@ -186,6 +186,7 @@ std::optional<TrueTypeFont> TrueTypeFont::parse(std::string bytes,
   TrueTypeFont font;
   font.bytes_ = std::make_shared<const std::string>(std::move(bytes));
   font.file_ = ByteSpan(font.bytes_->data(), font.bytes_->size());
+  font.face_ = face;
   if (!font.read_tables(err, face)) return std::nullopt;
   return font;
 }

@@ -78,6 +78,8 @@ class TrueTypeFont {
   bool has_cff_outlines() const { return cff_outlines_; }
   /// The whole file as parsed.
   const std::string& bytes() const { return *bytes_; }
+  /// Which face of a collection it is, 0 for a single font.
+  int face() const { return face_; }
 
  private:
   TrueTypeFont() = default;
@@ -86,6 +88,7 @@ class TrueTypeFont {
 
   std::shared_ptr<const std::string> bytes_;
   ByteSpan file_;  // bytes_, which never moves
+  int face_ = 0;
   SfntDirectory directory_;
   FontMetrics metrics_;
   uint16_t glyph_count_ = 0;

@@ -29,8 +29,11 @@ struct Cell {
   uint32_t marker : 1 = 0;
   uint32_t wide_tail : 1 = 0;
   uint32_t extras : 1 = 0;
+  /// The cell goes on with the cluster of the cell before it (a letter a
+  /// zero width joiner links, a flag's second half, a spacing mark).
+  uint32_t cluster_tail : 1 = 0;
   // Every bit a member, so that cell_bits() reads no padding.
-  uint32_t spare : 8 = 0;
+  uint32_t spare : 7 = 0;
 };
 
 /// A cell's four bytes as one number: the code in the low 21 bits, then
