@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "font/truetype_font.h"
-#include "host/host.h"
+#include "host/files.h"
+#include "host/system_defaults.h"
 
 namespace vellix {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "pdf/font_set.h"
-#include "pdf/page_layout.h"
 #include "pdf/shaped_row.h"
+#include "pdf/sheet_layout.h"
 
 namespace vellix {
 
