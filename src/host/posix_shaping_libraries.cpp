@@ -193,9 +193,8 @@ hb_unicode_funcs_get_default() {
     FriBidiLevel* embedding_levels) {
   static auto* const f = find<decltype(fribidi_get_par_embedding_levels_ex)>(
       fribidi_library(), "fribidi_get_par_embedding_levels_ex");
-  return f != nullptr
-             ? f(bidi_types, bracket_types, len, pbase_dir, embedding_levels)
-             : 0;
+  if (f == nullptr) return 0;
+  return f(bidi_types, bracket_types, len, pbase_dir, embedding_levels);
 }
 
 }  // extern "C"

@@ -90,9 +90,7 @@ class SystemDefaults {
   }
   /// The engines that order and shape text; none where the system has
   /// none, and then text is drawn a character a cell in logical order.
-  virtual std::unique_ptr<TextShaping> text_shaping() const {
-    return nullptr;
-  }
+  virtual std::unique_ptr<TextShaping> text_shaping() const { return nullptr; }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
   /// The processor cores this process may run on (its affinity), at least 1.
