@@ -16,6 +16,7 @@
 #include "listing/paging.h"
 #include "listing/text_stream.h"
 #include "pdf/pdf_listing_writer.h"
+#include "text/visible_text.h"
 #include "version.h"
 
 namespace vellix {
@@ -59,8 +60,9 @@ void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
         listing.lines_per_page = step.lines_per_page;
         break;
       case InputStep::Kind::kRefused:
+        // The word is the user's own: its control bytes are shown.
         diag.program_error("page length out of range (1 to 32767): " +
-                           step.text);
+                           visible_text(step.text));
         break;
     }
   }
@@ -88,6 +90,14 @@ int vellix_main(const ArgumentList& args, Host& host) {
   if (args.size() <= 1) {
     write_usage([&diag](std::string_view text) { diag.write(text); });
     return 1;
+  }
+  if (!options.refused.empty()) {
+    diag.program_error(options.refused);
+    return 1;
+  }
+  for (const NearMiss& miss : options.near_misses) {
+    diag.program_error("unknown option " + visible_text(miss.word) +
+                       " ignored (did you mean " + miss.option + "?)");
   }
 
   // The PDF's font, paper and date are settled before any file is read.
