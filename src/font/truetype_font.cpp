@@ -212,4 +212,13 @@ bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,
   return true;
 }
 
+bool TrueTypeFont::outline_height(uint16_t glyph, int16_t* y_min,
+                                  int16_t* y_max) const {
+  const ByteSpan o = glyphs_.outline(glyph);
+  if (o.size() < 10) return false;
+  *y_min = o.s16(4);
+  *y_max = o.s16(8);
+  return true;
+}
+
 }  // namespace vellix

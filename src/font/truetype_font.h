@@ -60,6 +60,8 @@ class TrueTypeFont {
   /// The horizontal extent of a glyph's outline in font units, as its
   /// header gives it; false for an empty glyph.
   bool outline_extent(uint16_t glyph, int16_t* x_min, int16_t* x_max) const;
+  /// The vertical extent likewise.
+  bool outline_height(uint16_t glyph, int16_t* y_min, int16_t* y_max) const;
   /// A font file for embedding (FontFile2) holding only the glyphs marked in
   /// `used` (plus glyph 0 and composite components), glyph ids unchanged.
   /// Glyphs past the last one kept are left out. The subset is a whole

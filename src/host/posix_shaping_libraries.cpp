@@ -123,6 +123,13 @@ extern "C" {
   if (f != nullptr) f(buffer, script);
 }
 
+[[gnu::visibility("hidden")]] void hb_buffer_set_cluster_level(
+    hb_buffer_t* buffer, hb_buffer_cluster_level_t cluster_level) {
+  static auto* const f = find<decltype(hb_buffer_set_cluster_level)>(
+      harfbuzz_library(), "hb_buffer_set_cluster_level");
+  if (f != nullptr) f(buffer, cluster_level);
+}
+
 [[gnu::visibility("hidden")]] void hb_buffer_guess_segment_properties(
     hb_buffer_t* buffer) {
   static auto* const f = find<decltype(hb_buffer_guess_segment_properties)>(

@@ -112,6 +112,10 @@ class HarfBuzzShaping final : public TextShaping {
                         static_cast<int>(end - begin));
     hb_buffer_set_direction(buffer_, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer_, script);
+    // Each mark keeps its own character as its cluster, so that the text
+    // given back for its glyph is the mark's.
+    hb_buffer_set_cluster_level(buffer_,
+                                HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_buffer_guess_segment_properties(buffer_);
     hb_shape(font, buffer_, nullptr, 0);
     unsigned int count = 0;

@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <span>
 
+#include "text/cell_width.h"
 #include "text/complex_text.h"
 
 namespace vellix {
 
 namespace {
+
+// The gap between two marks stacked by hand, in thousandths of the type
+// size.
+constexpr int kMarkGap = 50;
+
+// How far a mark's outline reaches up and down, in thousandths of the
+// type size from the baseline, as drawn.
+struct MarkExtent {
+  int low = 0, high = 0;
+  bool mark = false;
+};
 
 // One cluster of the row, in logical order.
 struct RowCluster {
@@ -187,6 +199,7 @@ class RowShaper {
     unit.first_cell = cluster.visual_cell;
     unit.cells = cluster.cells;
     unit.marker = cluster.marker;
+    unit.rtl = cluster.level % 2 == 1;
     unit.text =
         text_.substr(cluster.text_begin, cluster.text_end - cluster.text_begin);
     unit.first_glyph = unit.end_glyph = out_.glyphs.size();
@@ -252,6 +265,7 @@ class RowShaper {
                        clusters_[next - 1].text_end - clusters_[k].text_begin);
       int pen = 0;
       size_t glyphs = 0;
+      mark_of_.clear();
       bool mapped = true;
       for (const ShapedGlyph& g : shaped_) {
         if (g.cluster >= run.size()) continue;
@@ -263,10 +277,12 @@ class RowShaper {
         out_.glyphs.push_back(RowGlyph{font, g.glyph,
                                        pen + thousandths(g.x_offset, em),
                                        thousandths(g.y_offset, em)});
+        mark_of_.push_back(cell_kind(c) == CellKind::kCombining);
         pen += thousandths(g.advance, em);
         ++glyphs;
       }
       unit.end_glyph = out_.glyphs.size();
+      stack_marks(unit, embedded.font());
       // A text extractor reads a unit of one character drawn by its own
       // glyph; any other it reads in the order and number of its glyphs
       // (a vowel sign drawn before its consonant, a ligature, marks), so
@@ -274,6 +290,41 @@ class RowShaper {
       unit.actual = !mapped || glyphs != 1 || unit.text.size() != 1;
       fit(&unit, pen, cell_width_);
       k = next;
+    }
+  }
+
+  // Where a font has no rule to stack one mark on another, the second is
+  // drawn over the first (their outlines overlap, at the same place); it
+  // goes above the marks over the letter or below those under the
+  // baseline, a twentieth of the type size from them.
+  void stack_marks(const RowUnit& unit, const TrueTypeFont& font) {
+    const uint16_t em = font.metrics().units_per_em;
+    extents_.clear();
+    for (size_t k = unit.first_glyph; k < unit.end_glyph; ++k) {
+      RowGlyph& g = out_.glyphs[k];
+      MarkExtent& e = extents_.emplace_back();
+      int16_t y_min = 0, y_max = 0;
+      e.mark = mark_of_[k - unit.first_glyph] &&
+               font.outline_height(g.glyph, &y_min, &y_max);
+      if (!e.mark) continue;
+      e.low = thousandths(y_min, em) + g.y;
+      e.high = thousandths(y_max, em) + g.y;
+      int top = e.high, bottom = e.low;
+      bool clash = false;
+      for (size_t m = 0; m + 1 < extents_.size(); ++m) {
+        const MarkExtent& before = extents_[m];
+        if (!before.mark || out_.glyphs[unit.first_glyph + m].x != g.x)
+          continue;
+        clash |= before.low < e.high && e.low < before.high;
+        top = std::max(top, before.high);
+        bottom = std::min(bottom, before.low);
+      }
+      if (!clash) continue;
+      const int move =
+          e.low >= 0 ? top + kMarkGap - e.low : bottom - kMarkGap - e.high;
+      g.y += move;
+      e.low += move;
+      e.high += move;
     }
   }
 
@@ -286,6 +337,8 @@ class RowShaper {
   std::vector<ShapedGlyph> shaped_;
   std::vector<size_t> owner_;
   std::vector<bool> has_glyphs_;
+  std::vector<bool> mark_of_;        // of the unit's glyphs: a combining mark's
+  std::vector<MarkExtent> extents_;  // of the unit's glyphs
 };
 
 }  // namespace

@@ -37,6 +37,8 @@ struct RowUnit {
   double squeeze = 1;
   /// The visible form of a control character or a bad byte.
   bool marker = false;
+  /// Its clusters read right to left.
+  bool rtl = false;
   /// The glyphs do not give back the text through the ToUnicode map, so
   /// the text goes with them.
   bool actual = false;
