@@ -59,9 +59,19 @@ const TrueTypeFont* FontFallback::system_font(size_t i) {
   return loaded_[i] ? &*loaded_[i] : nullptr;
 }
 
-int FontFallback::find(char32_t c) {
+int FontFallback::find(char32_t c) { return find_all({&c, 1}); }
+
+int FontFallback::find_all(std::span<const char32_t> chars) {
+  if (chars.empty()) return -1;
+  auto draws_all = [chars](const TrueTypeFont& font) {
+    for (char32_t c : chars) {
+      if (!draws(font, c)) return false;
+    }
+    return true;
+  };
+  const char32_t c = chars.front();
   for (size_t i = 0; i < named_.size(); ++i) {
-    if (draws(named_[i], c)) return static_cast<int>(i);
+    if (draws_all(named_[i])) return static_cast<int>(i);
   }
   if (system_ == nullptr || fs_ == nullptr) return -1;
   if (!asked_) {
@@ -78,14 +88,15 @@ int FontFallback::find(char32_t c) {
     if (!system_fonts_->may_have(i, c)) continue;
     const TrueTypeFont* font = system_font(i);
     if (font == nullptr) continue;
-    if (draws(*font, c)) {
+    if (draws_all(*font)) {
       chosen_[i] = true;
       return static_cast<int>(named_.size() + i);
     }
     // A face that claims a character and cannot draw it is not trusted
     // again, and its bytes go at once: 5,000 such faces read in turn
-    // would otherwise all stay in memory.
-    if (!chosen_[i]) loaded_[i].reset();
+    // would otherwise all stay in memory. One that draws the character
+    // but not the rest of its cluster may serve another.
+    if (!chosen_[i] && !draws(*font, c)) loaded_[i].reset();
   }
   return -1;
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class FontFallback {
   /// glyph, for a blank), or -1 when none does. A number stands for the same
   /// font all run long.
   int find(char32_t c);
+  /// The number of the first font that draws every one of `chars` with an
+  /// outline, or -1 when none does.
+  int find_all(std::span<const char32_t> chars);
   /// Font number `n`, as find() gave it.
   const TrueTypeFont& font(int n) const;
   /// Why the system's fallbacks could not be asked for, once find() has
@@ -47,9 +51,9 @@ class FontFallback {
   bool asked_ = false;
   std::string refusal_;
   std::unique_ptr<FallbackFonts> system_fonts_;
-  // The system's faces as they are read; a face that cannot be read, or
-  // lacks a character it claims, is tried once, and only those that find()
-  // gave (chosen_) are kept.
+  // The system's faces as they are read, each tried once; a face that
+  // cannot be read, or lacks a character it claims, is not kept unless
+  // find() gave it before (chosen_).
   std::vector<std::optional<TrueTypeFont>> loaded_;
   std::vector<bool> tried_;
   std::vector<bool> chosen_;
