@@ -143,7 +143,7 @@ TEST(FontFallbackE2E, AGlyphThatDrawsNothingIsMissingFromItsFont) {
 // A fontconfig configuration of the folder `fonts` alone, with its cache
 // beside it, made while the folder holds what it holds now.
 std::string cached_configuration(const TempDir& dir, const std::string& fonts) {
-  const std::string conf =
+  std::string conf =
       dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
                                   fonts + "</dir><cachedir>" + dir.path() +
                                   "/cache</cachedir></fontconfig>\n");
