@@ -38,8 +38,8 @@ class EndlessFileSystem : public testing::MemoryFileSystem {
  public:
   FileFacts facts;
   size_t bytes_read = 0;
-  std::unique_ptr<InputFile> open(const std::string&, OpenMode,
-                                  std::string*) override {
+  std::unique_ptr<InputFile> open(const std::string&, OpenMode, std::string*,
+                                  NameForm) override {
     return std::make_unique<EndlessInput>(facts, &bytes_read);
   }
 };
