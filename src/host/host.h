@@ -175,6 +175,8 @@ class SystemDefaults {
 /// regular file, or a papersize file that is not a regular file of at most
 /// 64 KiB, is refused with where its name came from before the library
 /// reads it: it could make the library wait for ever or run out of memory.
+/// On POSIX, where an address-space limit leaves fontconfig too little room
+/// to run in, the call throws std::bad_alloc.
 class ProcessDefaults final : public SystemDefaults {
  public:
   bool font_file(std::optional<std::string>* file,
@@ -256,7 +258,8 @@ class DirectorySearch {
   virtual ~DirectorySearch() = default;
   /// With a pattern, starts a new search and gives its first name; without
   /// one, gives the next name of the running search. Gives nothing when the
-  /// search fails or has no more names.
+  /// search fails or has no more names; throws std::bad_alloc when the
+  /// system lacks the memory to start it, as the start-up's other steps do.
   virtual std::optional<std::string> next_directory_entry(
       std::optional<std::string_view> pattern) = 0;
   /// True when `name`, taken literally, names an existing directory entry
@@ -276,6 +279,13 @@ std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match);
 /// Makes sure standard input, output and error are open, so that no file
 /// the run opens takes their place.
 void prepare_standard_streams();
+
+/// Grows the main thread's stack now to the depth a run may reach, so that
+/// no later call needs address space the heap may have taken by then: a
+/// stack that cannot grow is a SIGSEGV, in whatever call reached the new
+/// page (the unwinder carrying an out-of-memory exception, say). False when
+/// the address space left cannot hold it.
+bool reserve_stack();
 
 /// The command line as one text where the system hands it over so
 /// (Windows, where it is read as UTF-16 and given as UTF-8); nothing where

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ bool is_monospaced(FcPattern* font) {
   int spacing = 0;
   return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch &&
          (spacing == FC_MONO || spacing == FC_CHARCELL);
+}
+
+// fontconfig loads with its libraries, reads its configuration and maps its
+// caches in about 4 MiB (a PDF run starts at 3.9 MB of address space and
+// has its font from 7.8 MB); its sorted list of every font takes more.
+// Short of room it does not always fail cleanly, so it is not called
+// without this much to spare.
+constexpr size_t kFontconfigRoom = size_t{16} << 20;
+
+// Throws std::bad_alloc when fontconfig cannot be given its room.
+void make_room_for_fontconfig() {
+  if (!address_space_left(kFontconfigRoom)) throw std::bad_alloc();
 }
 
 // fontconfig reads its configuration file to the end with no limit: from
@@ -92,6 +105,7 @@ bool ProcessDefaults::font_file(std::optional<std::string>* found,
     *err += "; --font=FILE names a font without it";
     return false;
   }
+  make_room_for_fontconfig();
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return true;
   std::optional<std::string>& file = *found;
@@ -181,6 +195,7 @@ std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
   // a configuration file that would make it wait or grow without end
   // leaves the run without fallback fonts, not hung.
   if (!config_file_fit(refused)) return nullptr;
+  make_room_for_fontconfig();
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return nullptr;
   FcPattern* pattern = FcPatternCreate();

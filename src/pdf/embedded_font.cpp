@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cmath>
 #include <string>
 
 #include "pdf/pdf_syntax.h"
@@ -17,8 +16,7 @@ constexpr int kUsualCellWidth = 600;
 // Font units scaled to the thousandths of the type size a PDF font
 // descriptor speaks in.
 int64_t scaled(int64_t units, uint16_t units_per_em) {
-  return static_cast<int64_t>(
-      std::llround(static_cast<double>(units) * 1000.0 / units_per_em));
+  return round_to_integer(static_cast<double>(units) * 1000.0 / units_per_em);
 }
 
 // Six capital letters made from a list of glyph ids, so that the same

@@ -9,6 +9,12 @@
 
 namespace vellix {
 
+/// `value` rounded to the nearest integer, halves away from zero, as
+/// std::llround does; written out so that the command needs no maths
+/// library, whose mapping alone was a fifth of a small run's address space.
+/// `value` must lie within the range of int64_t.
+int64_t round_to_integer(double value);
+
 /// Appends `value` in decimal.
 void append_int(std::string* out, int64_t value);
 
