@@ -175,8 +175,10 @@ class SystemDefaults {
 /// regular file, or a papersize file that is not a regular file of at most
 /// 64 KiB, is refused with where its name came from before the library
 /// reads it: it could make the library wait for ever or run out of memory.
-/// On POSIX, where an address-space limit leaves fontconfig too little room
-/// to run in, the call throws std::bad_alloc.
+/// On POSIX, where an address-space limit leaves fontconfig or libpaper too
+/// little room to run in, the call throws std::bad_alloc; when libpaper
+/// cannot be loaded, the system's paper cannot be read, and the loader's
+/// reason says why.
 class ProcessDefaults final : public SystemDefaults {
  public:
   bool font_file(std::optional<std::string>* file,

@@ -93,6 +93,10 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
 /// spare, and its caller reports memory run out instead.
 bool address_space_left(size_t bytes);
 
+/// Why libpaper cannot serve: the loader's reason when libpaper.so.1 cannot
+/// be loaded or lacks a function the host calls; nothing when it can.
+std::optional<std::string> paper_library_error();
+
 /// The process environment through getenv.
 class PosixEnvironment : public Environment {
  public:
