@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "font/truetype_font.h"
-#include "text/utf8_decoder.h"
 #include "host/host.h"
 #include "pdf/deflate.h"
+#include "text/utf8_decoder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "command/pdf_setup.h"
 
-#include "text/visible_text.h"
 #include "pdf/pdf_date.h"
+#include "text/visible_text.h"
 
 namespace vellix {
 

@@ -1,8 +1,8 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include "text/hex_digits.h"
 #include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
+#include "text/hex_digits.h"
 #include "version.h"
 
 namespace vellix {
