@@ -16,6 +16,7 @@
 #include "listing/paging.h"
 #include "listing/text_stream.h"
 #include "pdf/pdf_listing_writer.h"
+#include "text/visible_text.h"
 #include "version.h"
 
 namespace vellix {
@@ -44,23 +45,23 @@ int answer(LongOption option, TextStream& out, Diagnostics& diag) {
 
 // The counting walk: every name counted at the page length in force where
 // it stood.
-void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
+void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
                   Diagnostics& diag) {
   // A row for every name at most: made once, the table is never moved as it
   // grows over thousands of files.
   listing.file_table.reserve(options.inputs.size());
-  for (InputStep& step : options.inputs) {
+  for (const InputStep& step : options.inputs) {
     switch (step.kind) {
       case InputStep::Kind::kName:
-        // The step's copy of the name is not needed again: the row takes it.
-        count_file_pages(listing, std::move(step.text), fs, diag);
+        count_file_pages(listing, step.text(), fs, diag);
         break;
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;
         break;
       case InputStep::Kind::kRefused:
+        // The word is the user's own: its control bytes are shown.
         diag.program_error("page length out of range (1 to 32767): " +
-                           step.text);
+                           visible_text(step.text()));
         break;
     }
   }
@@ -88,6 +89,14 @@ int vellix_main(const ArgumentList& args, Host& host) {
   if (args.size() <= 1) {
     write_usage([&diag](std::string_view text) { diag.write(text); });
     return 1;
+  }
+  if (!options.refused.empty()) {
+    diag.program_error(options.refused);
+    return 1;
+  }
+  for (const NearMiss& miss : options.near_misses) {
+    diag.program_error("unknown option " + visible_text(miss.word) +
+                       " ignored (did you mean " + miss.option + "?)");
   }
 
   // The PDF's font, paper and date are settled before any file is read.

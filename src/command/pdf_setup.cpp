@@ -35,7 +35,8 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     return std::nullopt;
   }
   settings.date = *date;
-  settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
+  settings.workers =
+      CompressionPool::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;
 
   for (const std::string& named : options.fonts) {
@@ -72,7 +73,8 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   return PdfSetup{
       PdfFonts{std::move(*font),
-               FontFallback(std::move(named), &host.fs, &host.system, *path)},
+               FontFallback(std::move(named), &host.fs, &host.system, *path),
+               host.system.text_shaping()},
       settings, *path, source};
 }
 

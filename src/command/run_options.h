@@ -20,14 +20,25 @@ enum class LongOption { kHelp, kVersion };
 
 /// One step of the counting walk, in the order the arguments stood.
 struct InputStep {
-  enum class Kind {
+  enum class Kind : uint8_t {
     kName,        ///< `text` is a name to count
     kPageLength,  ///< `lines_per_page` holds for the names after it
     kRefused,     ///< `text` is a page length outside 1 to 32767
   };
+  /// The word as it stood: an entry of the argument list the steps were
+  /// read from, which outlives them. Held by its address, not copied: a
+  /// step for each of 10,000 names stays small.
+  const std::string* word = nullptr;
+  int32_t lines_per_page = 0;
   Kind kind = Kind::kName;
-  std::string text;
-  int64_t lines_per_page = 0;
+  const std::string& text() const { return *word; }
+};
+
+/// A typed word that begins with "-", is no option and is a letter or two
+/// from one: ignored, as every such word is, but named on standard error.
+struct NearMiss {
+  std::string word;
+  std::string option;  ///< as the help gives it: "--pdf", "--paper=NAME"
 };
 
 /// What the user asked of this run. Only words the user typed are options:
@@ -44,6 +55,11 @@ struct RunOptions {
   bool line_numbers = false;
   /// "--verbose": say on standard error which font the PDF is set in.
   bool verbose = false;
+  /// Why an option was refused, the first such ("--paper" without its
+  /// value); empty when none was. The run then stops before anything is
+  /// written.
+  std::string refused;
+  std::vector<NearMiss> near_misses;
   std::vector<InputStep> inputs;
 };
 
@@ -55,7 +71,11 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// digits up to the first other character, refused outside 1 to 32767), or
 /// else ignored; so is a found name that begins with "-" (such a name is
 /// never an option, and never listed). Every other word is a name to count.
+/// An option that takes a value, typed without its "=" ("--paper a4"), is
+/// refused; an ignored word a letter or two from an option is a near miss.
+/// The steps refer to `args`, which must outlive them.
 RunOptions read_run_options(const ArgumentList& args);
+RunOptions read_run_options(ArgumentList&& args) = delete;
 
 /// Hands `put` the lines that list the options for "--help", one by one.
 void write_option_help(const std::function<void(std::string_view)>& put);

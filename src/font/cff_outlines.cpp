@@ -556,248 +556,326 @@ void put_entry(std::string* out, const CffDictEntry& e) {
 
 ByteSpan span_of(const std::string& s) { return ByteSpan(s.data(), s.size()); }
 
+// Which subroutines a subset keeps and the number each takes in it.
+struct SubrPlan {
+  std::vector<bool> global_used;
+  std::vector<std::vector<bool>> local_used;  // by font DICT
+  std::vector<bool> fd_used;
+  CallSites sites;
+  // False when some call cannot have its number rewritten: then every
+  // subroutine keeps its number and those not called become bare returns.
+  bool renumberable = true;
+  bool locals_from_global = false;
+  // The font DICT whose local subroutines the global ones call, when the
+  // kept glyphs all use one.
+  uint8_t only_fd = 0;
+  std::vector<uint32_t> global_new, global_order;
+  std::vector<std::vector<uint32_t>> local_new, local_order;
+};
+
+// The number each kept subroutine takes, counting from 0 in the order of
+// the whole font; `order` lists the kept ones by their old numbers.
+void number_kept(const std::vector<bool>& used, bool keep_all,
+                 std::vector<uint32_t>* renumbered,
+                 std::vector<uint32_t>* order) {
+  renumbered->assign(used.size(), 0);
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (keep_all || used[i]) {
+      (*renumbered)[i] = static_cast<uint32_t>(order->size());
+      order->push_back(static_cast<uint32_t>(i));
+    }
+  }
+}
+
 }  // namespace
 
 // Writes the subset: header, names, top DICT, strings, global
 // subroutines, charset, FDSelect, charstrings, font DICTs, then each
-// private DICT with its subroutines.
+// private DICT with its subroutines. First it plans which subroutines to
+// keep; then each piece is written on its own; last the offsets that the
+// top and font DICTs give are worked out from the pieces' sizes.
 class CffWriter {
  public:
-  static std::string write(const CffOutlines& f, const std::vector<bool>& keep);
+  CffWriter(const CffOutlines& font, const std::vector<bool>& keep);
+  std::string write() const;
+
+ private:
+  void mark_subroutines();
+  void number_subroutines();
+  std::string rewritten(ByteSpan program, uint64_t key, uint8_t fd) const;
+  std::string kept_subroutines(const CffIndex& subrs,
+                               const std::vector<uint32_t>& order,
+                               const std::vector<bool>& used, int kind,
+                               uint8_t fd) const;
+  std::string strings() const;
+  std::string charset() const;
+  std::string fd_select() const;
+  std::string char_strings() const;
+  std::string private_dict(size_t fd, size_t* dict_size) const;
+  std::string font_dict(size_t fd, size_t private_size,
+                        size_t private_at) const;
+  std::string top_dict(size_t charset_at, size_t select_at,
+                       size_t char_strings_at, size_t fd_array_at) const;
+
+  const CffOutlines& f_;
+  std::vector<uint16_t> kept_;  // glyph 0 and those asked for, ascending
+  SubrPlan plan_;
 };
 
-std::string CffWriter::write(const CffOutlines& f,
-                             const std::vector<bool>& keep_in) {
-  const size_t glyphs = f.char_strings_.count();
-  std::vector<uint16_t> kept = {0};
-  for (size_t g = 1; g < glyphs && g < keep_in.size(); ++g) {
-    if (keep_in[g]) kept.push_back(static_cast<uint16_t>(g));
+CffWriter::CffWriter(const CffOutlines& font, const std::vector<bool>& keep)
+    : f_(font), kept_{0} {
+  const size_t glyphs = f_.char_strings_.count();
+  for (size_t g = 1; g < glyphs && g < keep.size(); ++g) {
+    if (keep[g]) kept_.push_back(static_cast<uint16_t>(g));
   }
+  mark_subroutines();
+  number_subroutines();
+}
 
-  // The subroutines the kept glyphs call.
-  const size_t fds = f.privates_.size();
-  std::vector<bool> global_used(f.global_subrs_.count(), false);
-  std::vector<std::vector<bool>> local_used(fds);
-  std::vector<bool> fd_used(fds, false);
+// The subroutines the kept glyphs call; all of them where a glyph's
+// program cannot be followed.
+void CffWriter::mark_subroutines() {
+  const size_t fds = f_.privates_.size();
+  SubrPlan& p = plan_;
+  p.global_used.assign(f_.global_subrs_.count(), false);
+  p.local_used.resize(fds);
+  p.fd_used.assign(fds, false);
   for (size_t i = 0; i < fds; ++i)
-    local_used[i].assign(f.privates_[i].subrs.count(), false);
-  CallSites sites;
-  bool renumberable = true, locals_from_global = false;
-  for (uint16_t g : kept) {
-    const uint8_t fd = f.fd_of_[g];
-    fd_used[fd] = true;
-    SubrWalk walk(f.global_subrs_, f.privates_[fd].subrs, fd, &global_used,
-                  &local_used[fd], &sites, &renumberable, &locals_from_global);
-    if (!walk.walk(f.char_strings_.at(g), g)) {
-      global_used.assign(global_used.size(), true);
-      local_used[fd].assign(local_used[fd].size(), true);
-      renumberable = false;
+    p.local_used[i].assign(f_.privates_[i].subrs.count(), false);
+  for (uint16_t g : kept_) {
+    const uint8_t fd = f_.fd_of_[g];
+    p.fd_used[fd] = true;
+    SubrWalk walk(f_.global_subrs_, f_.privates_[fd].subrs, fd, &p.global_used,
+                  &p.local_used[fd], &p.sites, &p.renumberable,
+                  &p.locals_from_global);
+    if (!walk.walk(f_.char_strings_.at(g), g)) {
+      p.global_used.assign(p.global_used.size(), true);
+      p.local_used[fd].assign(p.local_used[fd].size(), true);
+      p.renumberable = false;
     }
   }
+}
+
+// The subroutines kept are numbered anew from 0 and every call names its
+// new number, so that the subset holds nothing of the others; where a call
+// cannot be followed, they keep their numbers and the others are left as
+// bare returns.
+void CffWriter::number_subroutines() {
+  SubrPlan& p = plan_;
+  const size_t fds = f_.privates_.size();
   // A global subroutine that calls local ones serves one font DICT only
   // when the kept glyphs all use one.
-  uint8_t only_fd = 0;
   size_t fds_used = 0;
   for (size_t i = 0; i < fds; ++i) {
-    if (fd_used[i]) {
-      only_fd = static_cast<uint8_t>(i);
+    if (p.fd_used[i]) {
+      p.only_fd = static_cast<uint8_t>(i);
       ++fds_used;
     }
   }
-  if (locals_from_global && fds_used > 1) renumberable = false;
-  // The subroutines kept are numbered anew from 0 and every call names
-  // its new number, so that the subset holds nothing of the others;
-  // where a call cannot be followed, they keep their numbers and the
-  // others are left as bare returns.
-  std::vector<uint32_t> global_new(global_used.size(), 0);
-  std::vector<std::vector<uint32_t>> local_new(fds);
-  std::vector<uint32_t> global_order;
-  std::vector<std::vector<uint32_t>> local_order(fds);
-  for (size_t i = 0; i < global_used.size(); ++i) {
-    if (!renumberable || global_used[i]) {
-      global_new[i] = static_cast<uint32_t>(global_order.size());
-      global_order.push_back(static_cast<uint32_t>(i));
-    }
-  }
+  if (p.locals_from_global && fds_used > 1) p.renumberable = false;
+  number_kept(p.global_used, !p.renumberable, &p.global_new, &p.global_order);
+  p.local_new.resize(fds);
+  p.local_order.resize(fds);
   for (size_t fd = 0; fd < fds; ++fd) {
-    local_new[fd].assign(local_used[fd].size(), 0);
-    for (size_t i = 0; i < local_used[fd].size(); ++i) {
-      if (!renumberable || local_used[fd][i]) {
-        local_new[fd][i] = static_cast<uint32_t>(local_order[fd].size());
-        local_order[fd].push_back(static_cast<uint32_t>(i));
-      }
+    number_kept(p.local_used[fd], !p.renumberable, &p.local_new[fd],
+                &p.local_order[fd]);
+  }
+}
+
+// A program with its calls renumbered.
+std::string CffWriter::rewritten(ByteSpan program, uint64_t key,
+                                 uint8_t fd) const {
+  const SubrPlan& p = plan_;
+  std::string out;
+  const auto found = p.sites.find(key);
+  size_t from = 0;
+  if (p.renumberable && found != p.sites.end()) {
+    const int global_bias = bias_of(p.global_order.size());
+    for (const auto& [at, site] : found->second) {
+      out.append(program.data() + from, at - from);
+      const int32_t number =
+          site.local
+              ? static_cast<int32_t>(p.local_new[fd][site.subr]) -
+                    bias_of(p.local_order[fd].size())
+              : static_cast<int32_t>(p.global_new[site.subr]) - global_bias;
+      put_charstring_int(&out, number);
+      from = at + site.length;
     }
   }
-  const int global_bias = bias_of(global_order.size());
-  // A program with its calls renumbered.
-  auto rewritten = [&](ByteSpan program, uint64_t key, uint8_t fd) {
-    std::string out;
-    const auto found = sites.find(key);
-    size_t from = 0;
-    if (renumberable && found != sites.end()) {
-      for (const auto& [at, site] : found->second) {
-        out.append(program.data() + from, at - from);
-        const int32_t number =
-            site.local
-                ? static_cast<int32_t>(local_new[fd][site.subr]) -
-                      bias_of(local_order[fd].size())
-                : static_cast<int32_t>(global_new[site.subr]) - global_bias;
-        put_charstring_int(&out, number);
-        from = at + site.length;
-      }
-    }
-    out.append(program.data() + from, program.size() - from);
-    return out;
-  };
+  out.append(program.data() + from, program.size() - from);
+  return out;
+}
 
-  // Strings: the font's own, then the registry and ordering when the
-  // font was name-keyed.
-  const auto own_strings = static_cast<uint32_t>(f.strings_.count());
-  const std::string adobe = "Adobe", identity = "Identity";
-  std::string strings = make_index(
-      own_strings + (f.cid_keyed_ ? 0 : 2), [&](size_t i) -> ByteSpan {
-        if (i < own_strings) return f.strings_.at(i);
-        return span_of(i == own_strings ? adobe : identity);
-      });
-
+// An INDEX of the subroutines in `order`: those called, rewritten, and a
+// bare return for each that only holds its number.
+std::string CffWriter::kept_subroutines(const CffIndex& subrs,
+                                        const std::vector<uint32_t>& order,
+                                        const std::vector<bool>& used, int kind,
+                                        uint8_t fd) const {
   static const char kReturn = 11;
   std::vector<std::string> programs;
-  programs.reserve(global_order.size());
-  for (uint32_t i : global_order) {
-    programs.push_back(global_used[i] ? rewritten(f.global_subrs_.at(i),
-                                                  key_of(1, 0, i), only_fd)
-                                      : std::string(1, kReturn));
+  programs.reserve(order.size());
+  for (uint32_t k : order) {
+    programs.push_back(used[k] ? rewritten(subrs.at(k), key_of(kind, fd, k),
+                                           kind == 1 ? plan_.only_fd : fd)
+                               : std::string(1, kReturn));
   }
-  std::string global = make_index(
-      programs.size(), [&](size_t i) { return span_of(programs[i]); });
+  return make_index(programs.size(),
+                    [&](size_t i) { return span_of(programs[i]); });
+}
 
-  // charset: glyph i of the subset is CID kept[i]; ranges of consecutive
-  // CIDs (format 2).
-  std::string charset;
-  put_u8(&charset, 2);
-  for (size_t i = 1; i < kept.size();) {
+// The font's own strings, then the registry and ordering when the font was
+// name-keyed.
+std::string CffWriter::strings() const {
+  const auto own = static_cast<uint32_t>(f_.strings_.count());
+  const std::string adobe = "Adobe", identity = "Identity";
+  return make_index(own + (f_.cid_keyed_ ? 0 : 2), [&](size_t i) -> ByteSpan {
+    if (i < own) return f_.strings_.at(i);
+    return span_of(i == own ? adobe : identity);
+  });
+}
+
+// Glyph i of the subset is CID kept_[i]; ranges of consecutive CIDs
+// (format 2).
+std::string CffWriter::charset() const {
+  std::string out;
+  put_u8(&out, 2);
+  for (size_t i = 1; i < kept_.size();) {
     size_t j = i;
-    while (j + 1 < kept.size() && kept[j + 1] == kept[j] + 1 &&
+    while (j + 1 < kept_.size() && kept_[j + 1] == kept_[j] + 1 &&
            j + 1 - i < 0xFFFF)
       ++j;
-    put_u16(&charset, kept[i]);
-    put_u16(&charset, static_cast<uint16_t>(j - i));
+    put_u16(&out, kept_[i]);
+    put_u16(&out, static_cast<uint16_t>(j - i));
     i = j + 1;
   }
+  return out;
+}
 
-  // FDSelect: ranges of glyphs with one font DICT (format 3). Font DICTs
-  // that no kept glyph uses are kept too, so their numbers stay.
-  std::string select;
-  put_u8(&select, 3);
+// Ranges of glyphs with one font DICT (format 3). Font DICTs that no kept
+// glyph uses are kept too, so their numbers stay.
+std::string CffWriter::fd_select() const {
   std::string ranges;
   uint16_t range_count = 0;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i == 0 || f.fd_of_[kept[i]] != f.fd_of_[kept[i - 1]]) {
+  for (size_t i = 0; i < kept_.size(); ++i) {
+    if (i == 0 || f_.fd_of_[kept_[i]] != f_.fd_of_[kept_[i - 1]]) {
       put_u16(&ranges, static_cast<uint16_t>(i));
-      put_u8(&ranges, f.fd_of_[kept[i]]);
+      put_u8(&ranges, f_.fd_of_[kept_[i]]);
       ++range_count;
     }
   }
-  put_u16(&select, range_count);
-  select += ranges;
-  put_u16(&select, static_cast<uint16_t>(kept.size()));
+  std::string out;
+  put_u8(&out, 3);
+  put_u16(&out, range_count);
+  out += ranges;
+  put_u16(&out, static_cast<uint16_t>(kept_.size()));
+  return out;
+}
 
-  programs.clear();
-  for (uint16_t g : kept)
+std::string CffWriter::char_strings() const {
+  std::vector<std::string> programs;
+  programs.reserve(kept_.size());
+  for (uint16_t g : kept_)
     programs.push_back(
-        rewritten(f.char_strings_.at(g), key_of(0, 0, g), f.fd_of_[g]));
-  std::string char_strings =
-      make_index(kept.size(), [&](size_t i) { return span_of(programs[i]); });
+        rewritten(f_.char_strings_.at(g), key_of(0, 0, g), f_.fd_of_[g]));
+  return make_index(kept_.size(),
+                    [&](size_t i) { return span_of(programs[i]); });
+}
 
-  // Private DICTs, each followed by its subroutines (whose offset counts
-  // from the start of the DICT).
-  std::vector<std::string> privates(fds);
-  std::vector<size_t> private_dict_sizes(fds);
-  for (size_t i = 0; i < fds; ++i) {
-    std::string& p = privates[i];
-    for (const auto& e : f.privates_[i].entries) put_entry(&p, e);
-    const CffIndex& subrs = f.privates_[i].subrs;
-    // A font DICT that no kept glyph uses needs no subroutines.
-    if (fd_used[i] && subrs.count() > 0) {
-      put_dict_int(&p, static_cast<int64_t>(p.size() + 6));
-      put_dict_op(&p, kSubrs);
-      private_dict_sizes[i] = p.size();
-      programs.clear();
-      for (uint32_t k : local_order[i]) {
-        programs.push_back(
-            local_used[i][k]
-                ? rewritten(subrs.at(k), key_of(2, static_cast<uint8_t>(i), k),
-                            static_cast<uint8_t>(i))
-                : std::string(1, kReturn));
-      }
-      p += make_index(programs.size(),
-                      [&](size_t k) { return span_of(programs[k]); });
-    } else {
-      private_dict_sizes[i] = p.size();
-    }
+// Private DICT `fd` followed by its subroutines (whose offset counts from
+// the start of the DICT); `*dict_size` is the DICT's own size.
+std::string CffWriter::private_dict(size_t fd, size_t* dict_size) const {
+  std::string p;
+  for (const auto& e : f_.privates_[fd].entries) put_entry(&p, e);
+  const CffIndex& subrs = f_.privates_[fd].subrs;
+  // A font DICT that no kept glyph uses needs no subroutines.
+  if (!plan_.fd_used[fd] || subrs.count() == 0) {
+    *dict_size = p.size();
+    return p;
   }
+  put_dict_int(&p, static_cast<int64_t>(p.size() + 6));
+  put_dict_op(&p, kSubrs);
+  *dict_size = p.size();
+  p += kept_subroutines(subrs, plan_.local_order[fd], plan_.local_used[fd], 2,
+                        static_cast<uint8_t>(fd));
+  return p;
+}
 
-  // Font DICTs with their Private entries, offsets to be filled in.
-  auto font_dict = [&](size_t i, size_t private_at) {
-    std::string d;
-    for (const auto& e : f.font_dicts_[i]) put_entry(&d, e);
-    put_dict_int(&d, static_cast<int64_t>(private_dict_sizes[i]));
-    put_dict_int(&d, static_cast<int64_t>(private_at));
-    put_dict_op(&d, 18);
-    return d;
-  };
-  auto top_dict = [&](size_t charset_at, size_t select_at, size_t strings_at,
-                      size_t fd_array_at) {
-    std::string d;
-    if (!f.cid_keyed_) {
-      put_dict_int(&d, kStandardStrings + own_strings);
-      put_dict_int(&d, kStandardStrings + own_strings + 1);
-      put_dict_int(&d, 0);
-      put_dict_op(&d, kRos);
-    }
-    for (const auto& e : f.top_) {
-      // ROS comes first in a CID-keyed font's top DICT.
-      if (e.op == kRos) put_entry(&d, e);
-    }
-    for (const auto& e : f.top_) {
-      if (e.op != kRos) put_entry(&d, e);
-    }
-    put_dict_int(&d, static_cast<int64_t>(kept.back()) + 1);
-    put_dict_op(&d, kCidCount);
-    put_dict_int(&d, static_cast<int64_t>(charset_at));
-    put_dict_op(&d, kCharset);
-    put_dict_int(&d, static_cast<int64_t>(select_at));
-    put_dict_op(&d, kFdSelect);
-    put_dict_int(&d, static_cast<int64_t>(strings_at));
-    put_dict_op(&d, kCharStrings);
-    put_dict_int(&d, static_cast<int64_t>(fd_array_at));
-    put_dict_op(&d, kFdArray);
-    return d;
-  };
+// Font DICT `fd` with its Private entry.
+std::string CffWriter::font_dict(size_t fd, size_t private_size,
+                                 size_t private_at) const {
+  std::string d;
+  for (const auto& e : f_.font_dicts_[fd]) put_entry(&d, e);
+  put_dict_int(&d, static_cast<int64_t>(private_size));
+  put_dict_int(&d, static_cast<int64_t>(private_at));
+  put_dict_op(&d, kPrivate);
+  return d;
+}
 
+std::string CffWriter::top_dict(size_t charset_at, size_t select_at,
+                                size_t char_strings_at,
+                                size_t fd_array_at) const {
+  std::string d;
+  if (!f_.cid_keyed_) {
+    const auto own = static_cast<int64_t>(f_.strings_.count());
+    put_dict_int(&d, kStandardStrings + own);
+    put_dict_int(&d, kStandardStrings + own + 1);
+    put_dict_int(&d, 0);
+    put_dict_op(&d, kRos);
+  }
+  for (const auto& e : f_.top_) {
+    // ROS comes first in a CID-keyed font's top DICT.
+    if (e.op == kRos) put_entry(&d, e);
+  }
+  for (const auto& e : f_.top_) {
+    if (e.op != kRos) put_entry(&d, e);
+  }
+  put_dict_int(&d, static_cast<int64_t>(kept_.back()) + 1);
+  put_dict_op(&d, kCidCount);
+  put_dict_int(&d, static_cast<int64_t>(charset_at));
+  put_dict_op(&d, kCharset);
+  put_dict_int(&d, static_cast<int64_t>(select_at));
+  put_dict_op(&d, kFdSelect);
+  put_dict_int(&d, static_cast<int64_t>(char_strings_at));
+  put_dict_op(&d, kCharStrings);
+  put_dict_int(&d, static_cast<int64_t>(fd_array_at));
+  put_dict_op(&d, kFdArray);
+  return d;
+}
+
+std::string CffWriter::write() const {
+  const size_t fds = f_.privates_.size();
   std::string head;
-  put_u8(&head, 1);
-  put_u8(&head, 0);
-  put_u8(&head, 4);
-  put_u8(&head, 4);
-  head += make_index(1, [&](size_t) { return f.name_; });
+  for (uint8_t b : {1, 0, 4, 4}) put_u8(&head, b);  // version 1.0, sizes
+  head += make_index(1, [&](size_t) { return f_.name_; });
+  const std::string strings_index = strings();
+  const std::string global = kept_subroutines(
+      f_.global_subrs_, plan_.global_order, plan_.global_used, 1, 0);
+  const std::string charset_table = charset();
+  const std::string select = fd_select();
+  const std::string glyphs = char_strings();
+  std::vector<std::string> privates(fds);
+  std::vector<size_t> private_sizes(fds);
+  for (size_t i = 0; i < fds; ++i)
+    privates[i] = private_dict(i, &private_sizes[i]);
+
   // Every offset is written in five bytes, so the sizes are known before
   // the offsets are.
   const std::string probe = top_dict(0, 0, 0, 0);
   const size_t top_size =
       make_index(1, [&](size_t) { return span_of(probe); }).size();
   const size_t charset_at =
-      head.size() + top_size + strings.size() + global.size();
-  const size_t select_at = charset_at + charset.size();
+      head.size() + top_size + strings_index.size() + global.size();
+  const size_t select_at = charset_at + charset_table.size();
   const size_t char_strings_at = select_at + select.size();
-  const size_t fd_array_at = char_strings_at + char_strings.size();
+  const size_t fd_array_at = char_strings_at + glyphs.size();
   std::vector<std::string> dicts(fds);
-  for (size_t i = 0; i < fds; ++i) dicts[i] = font_dict(i, 0);
-  const size_t fd_array_size =
-      make_index(fds, [&](size_t i) { return span_of(dicts[i]); }).size();
-  size_t private_at = fd_array_at + fd_array_size;
+  for (size_t i = 0; i < fds; ++i) dicts[i] = font_dict(i, private_sizes[i], 0);
+  size_t private_at = fd_array_at + make_index(fds, [&](size_t i) {
+                                      return span_of(dicts[i]);
+                                    }).size();
   for (size_t i = 0; i < fds; ++i) {
-    dicts[i] = font_dict(i, private_at);
+    dicts[i] = font_dict(i, private_sizes[i], private_at);
     private_at += privates[i].size();
   }
 
@@ -805,18 +883,18 @@ std::string CffWriter::write(const CffOutlines& f,
       top_dict(charset_at, select_at, char_strings_at, fd_array_at);
   std::string out = head;
   out += make_index(1, [&](size_t) { return span_of(top); });
-  out += strings;
+  out += strings_index;
   out += global;
-  out += charset;
+  out += charset_table;
   out += select;
-  out += char_strings;
+  out += glyphs;
   out += make_index(fds, [&](size_t i) { return span_of(dicts[i]); });
   for (const std::string& p : privates) out += p;
   return out;
 }
 
 std::string CffOutlines::subset(const std::vector<bool>& keep) const {
-  return CffWriter::write(*this, keep);
+  return CffWriter(*this, keep).write();
 }
 
 }  // namespace vellix

@@ -42,6 +42,43 @@ std::string post_of(std::optional<ByteSpan> post) {
   return out;
 }
 
+// The glyphs to keep: those asked for, glyph 0, and every component of a
+// kept composite glyph; all of them when the licence forbids subsetting.
+std::vector<bool> glyphs_to_keep(const GlyphTable& glyphs,
+                                 const std::vector<bool>& used,
+                                 uint16_t glyph_count, bool may_subset) {
+  std::vector<bool> keep(glyph_count, !may_subset);
+  keep[0] = true;
+  const size_t asked = std::min(used.size(), keep.size());
+  for (size_t g = 0; g < asked; ++g) keep[g] = keep[g] || used[g];
+  glyphs.close_over_components(&keep);
+  return keep;
+}
+
+// The long metrics of the first `metrics` glyphs, then the left side
+// bearings of those that share the last advance. An empty glyph's bearing
+// is 0, so that the runs of glyphs left out compress to almost nothing.
+std::string hmtx_of(ByteSpan hmtx, uint16_t long_metrics,
+                    const std::vector<bool>& keep, size_t count,
+                    uint16_t metrics) {
+  std::string out;
+  for (size_t g = 0; g < count; ++g) {
+    if (g < metrics) put_u16(&out, hmtx.u16(4 * g));
+    const size_t bearing =
+        g < long_metrics ? 4 * g + 2
+                         : 4 * size_t{long_metrics} + 2 * (g - long_metrics);
+    put_u16(&out, keep[g] ? hmtx.u16(bearing) : 0);
+  }
+  return out;
+}
+
+// `table` with the 16-bit field at `offset` set to `value`.
+std::string with_u16(ByteSpan table, size_t offset, uint16_t value) {
+  std::string out = copy_of(table);
+  set_u16(&out, offset, value);
+  return out;
+}
+
 }  // namespace
 
 std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
@@ -49,81 +86,28 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
     return cff_.subset(may_subset_ ? used
                                    : std::vector<bool>(glyph_count_, true));
   }
-  // The glyphs to keep: those asked for, glyph 0, and every component of a
-  // kept composite glyph, however deep.
-  std::vector<bool> keep(glyph_count_, !may_subset_);
-  keep[0] = true;
-  const size_t asked = std::min(used.size(), keep.size());
-  for (size_t g = 0; g < asked; ++g) keep[g] = keep[g] || used[g];
-  std::vector<uint16_t> pending;
-  for (size_t g = 0; g < keep.size(); ++g) {
-    if (keep[g]) pending.push_back(static_cast<uint16_t>(g));
-  }
-  std::vector<uint16_t> parts;
-  while (!pending.empty()) {
-    const uint16_t g = pending.back();
-    pending.pop_back();
-    parts.clear();
-    glyphs_.components(g, &parts);
-    for (uint16_t c : parts) {
-      if (!keep[c]) {
-        keep[c] = true;
-        pending.push_back(c);
-      }
-    }
-  }
+  const std::vector<bool> keep =
+      glyphs_to_keep(glyphs_, used, glyph_count_, may_subset_);
+  // Glyphs past the last one kept are left out.
   size_t count = keep.size();
   while (!keep[count - 1]) --count;
-
-  // Outlines of kept glyphs, each on a four-byte boundary; the others
-  // empty.
-  std::string glyf;
-  std::vector<uint32_t> offsets;
-  offsets.reserve(count + 1);
-  for (size_t g = 0; g < count; ++g) {
-    offsets.push_back(static_cast<uint32_t>(glyf.size()));
-    if (!keep[g]) continue;
-    const ByteSpan outline = glyphs_.outline(static_cast<uint16_t>(g));
-    glyf.append(outline.data(), outline.size());
-    glyf.append((4 - glyf.size() % 4) % 4, '\0');
-  }
-  offsets.push_back(static_cast<uint32_t>(glyf.size()));
-  const bool long_offsets = glyf.size() / 2 > 0xFFFF;
-  std::string loca;
-  for (uint32_t offset : offsets) {
-    if (long_offsets) {
-      put_u32(&loca, offset);
-    } else {
-      put_u16(&loca, static_cast<uint16_t>(offset / 2));
-    }
-  }
-
-  // Metrics: the long metrics first, then the left side bearings of the
-  // glyphs that share the last advance. An empty glyph's bearing is 0, so
-  // that the runs of glyphs left out compress to almost nothing.
+  std::string glyf, loca;
+  const bool long_offsets = glyphs_.subset(keep, count, &glyf, &loca);
   const auto metrics =
       static_cast<uint16_t>(std::min<size_t>(long_metrics_, count));
-  std::string hmtx;
-  for (size_t g = 0; g < count; ++g) {
-    if (g < metrics) put_u16(&hmtx, hmtx_.u16(4 * g));
-    const size_t bearing =
-        g < long_metrics_ ? 4 * g + 2
-                          : 4 * size_t{long_metrics_} + 2 * (g - long_metrics_);
-    put_u16(&hmtx, keep[g] ? hmtx_.u16(bearing) : 0);
-  }
-
-  std::string head = copy_of(*table("head"));
-  set_u16(&head, field::kHeadIndexToLocFormat, long_offsets ? 1 : 0);
-  std::string hhea = copy_of(*table("hhea"));
-  set_u16(&hhea, field::kHheaNumberOfHMetrics, metrics);
-  std::string maxp = copy_of(*table("maxp"));
-  set_u16(&maxp, field::kMaxpNumGlyphs, static_cast<uint16_t>(count));
 
   std::vector<SfntTableData> tables;
-  tables.push_back({table_tag("head"), std::move(head)});
-  tables.push_back({table_tag("hhea"), std::move(hhea)});
-  tables.push_back({table_tag("maxp"), std::move(maxp)});
-  tables.push_back({table_tag("hmtx"), std::move(hmtx)});
+  tables.push_back(
+      {table_tag("head"), with_u16(*table("head"), field::kHeadIndexToLocFormat,
+                                   long_offsets ? 1 : 0)});
+  tables.push_back(
+      {table_tag("hhea"),
+       with_u16(*table("hhea"), field::kHheaNumberOfHMetrics, metrics)});
+  tables.push_back(
+      {table_tag("maxp"), with_u16(*table("maxp"), field::kMaxpNumGlyphs,
+                                   static_cast<uint16_t>(count))});
+  tables.push_back(
+      {table_tag("hmtx"), hmtx_of(hmtx_, long_metrics_, keep, count, metrics)});
   tables.push_back({table_tag("loca"), std::move(loca)});
   tables.push_back({table_tag("glyf"), std::move(glyf)});
   // The hinting programs, which the outlines' instructions may call.

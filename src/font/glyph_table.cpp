@@ -218,4 +218,50 @@ void GlyphTable::components(uint16_t glyph, std::vector<uint16_t>* out) const {
   walk_components(o, [&](uint16_t c) { out->push_back(c); });
 }
 
+void GlyphTable::close_over_components(std::vector<bool>* keep) const {
+  std::vector<uint16_t> pending;
+  for (size_t g = 0; g < keep->size(); ++g) {
+    if ((*keep)[g]) pending.push_back(static_cast<uint16_t>(g));
+  }
+  std::vector<uint16_t> parts;
+  while (!pending.empty()) {
+    const uint16_t g = pending.back();
+    pending.pop_back();
+    parts.clear();
+    components(g, &parts);
+    for (uint16_t c : parts) {
+      if (!(*keep)[c]) {
+        (*keep)[c] = true;
+        pending.push_back(c);
+      }
+    }
+  }
+}
+
+bool GlyphTable::subset(const std::vector<bool>& keep, size_t count,
+                        std::string* glyf, std::string* loca) const {
+  // Each kept outline on a four-byte boundary.
+  glyf->clear();
+  std::vector<uint32_t> offsets;
+  offsets.reserve(count + 1);
+  for (size_t g = 0; g < count; ++g) {
+    offsets.push_back(static_cast<uint32_t>(glyf->size()));
+    if (!keep[g]) continue;
+    const ByteSpan o = outline(static_cast<uint16_t>(g));
+    glyf->append(o.data(), o.size());
+    glyf->append((4 - glyf->size() % 4) % 4, '\0');
+  }
+  offsets.push_back(static_cast<uint32_t>(glyf->size()));
+  const bool long_offsets = glyf->size() / 2 > 0xFFFF;
+  loca->clear();
+  for (uint32_t offset : offsets) {
+    if (long_offsets) {
+      put_u32(loca, offset);
+    } else {
+      put_u16(loca, static_cast<uint16_t>(offset / 2));
+    }
+  }
+  return long_offsets;
+}
+
 }  // namespace vellix

@@ -26,6 +26,12 @@ class GlyphTable {
   /// Appends to `out` the glyphs that composite `glyph` is built from;
   /// appends nothing for a simple or empty glyph.
   void components(uint16_t glyph, std::vector<uint16_t>* out) const;
+  /// Marks in `keep` every component of a glyph it marks, however deep.
+  void close_over_components(std::vector<bool>* keep) const;
+  /// The glyf and loca tables of the first `count` glyphs, those that
+  /// `keep` leaves out empty; true when loca needs long offsets.
+  bool subset(const std::vector<bool>& keep, size_t count, std::string* glyf,
+              std::string* loca) const;
 
  private:
   bool components_nest_soundly() const;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/system_defaults.h"
 #include "host/win32_text.h"
 
 namespace vellix {
@@ -58,6 +58,12 @@ class FolderFallbacks final : public FallbackFonts {
 
 }  // namespace
 
+// Windows has no configuration to load: the fonts folder is asked each time.
+struct ProcessDefaults::FontConfig {};
+
+ProcessDefaults::ProcessDefaults(const Environment& env) : env_(env) {}
+ProcessDefaults::~ProcessDefaults() = default;
+
 bool ProcessDefaults::font_file(std::optional<std::string>* file,
                                 std::string*) const {
   file->reset();
@@ -83,6 +89,12 @@ std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
     if (is_file(path)) faces.push_back({utf8_from_wide(path), 0});
   }
   return std::make_unique<FolderFallbacks>(std::move(faces));
+}
+
+// Windows has shaping engines of its own (Uniscribe), not yet used: text
+// is drawn a character a cell there, in logical order.
+std::unique_ptr<TextShaping> ProcessDefaults::text_shaping() const {
+  return nullptr;
 }
 
 }  // namespace vellix

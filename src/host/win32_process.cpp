@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/system_defaults.h"
 #include "host/system_parts.h"
 #include "host/win32_host.h"
 #include "host/win32_text.h"
@@ -8,10 +9,10 @@ namespace vellix {
 
 SystemParts make_system_parts() {
   static const Win32Names names;
-  return {std::make_unique<Win32FileSystem>(),
+  return {std::make_unique<Win32Environment>(),
+          std::make_unique<Win32FileSystem>(),
           std::make_unique<HandleSink>(StandardHandle::kOutput),
-          std::make_unique<MessageSink>(), std::make_unique<Win32Environment>(),
-          &names};
+          std::make_unique<MessageSink>(), &names};
 }
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {

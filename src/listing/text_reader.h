@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
-#include "listing/line_scan.h"
+#include "host/files.h"
+#include "text/byte_scan.h"
 
 namespace vellix {
 

@@ -1,9 +1,9 @@
 #include "pdf/embedded_font.h"
 
-#include <zlib.h>
-
 #include <string>
+#include <string_view>
 
+#include "pdf/deflate.h"
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
@@ -24,12 +24,11 @@ int64_t scaled(int64_t units, uint16_t units_per_em) {
 // of an encoding, in the order of their codes.
 template <typename At>
 std::string glyphs_tag(size_t count, At at) {
-  uLong crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   for (size_t i = 0; i < count; ++i) {
     const size_t g = at(i);
-    const unsigned char id[2] = {static_cast<unsigned char>(g >> 8),
-                                 static_cast<unsigned char>(g & 0xFF)};
-    crc = crc32(crc, id, 2);
+    const char id[2] = {static_cast<char>(g >> 8), static_cast<char>(g & 0xFF)};
+    crc = crc32_of(std::string_view(id, sizeof id), crc);
   }
   std::string tag;
   for (int i = 0; i < 6; ++i) {
@@ -45,7 +44,7 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
     : font_(std::move(font)),
       grid_(grid),
       used_(font_.glyph_count(), false),
-      widths_(font_.glyph_count(), 0),
+      widths_(font_.glyph_count(), kNoWidth),
       unicode_(font_.glyph_count(), 0),
       codes_(font_.glyph_count()) {
   // A glyph that also draws another character (a no-break space drawn as a
@@ -77,12 +76,12 @@ int EmbeddedFont::middle(uint16_t glyph) const {
 }
 
 int EmbeddedFont::pdf_width(uint16_t glyph) const {
-  if (widths_[glyph] != 0) return widths_[glyph];
+  if (widths_[glyph] != kNoWidth) return widths_[glyph];
   return advance(glyph);
 }
 
 int EmbeddedFont::set_width(uint16_t glyph, int cells_width) {
-  if (widths_[glyph] == 0 && !(grid_ && cells_width == cell_width_))
+  if (widths_[glyph] == kNoWidth && !(grid_ && cells_width == cell_width_))
     widths_[glyph] = cells_width;
   return pdf_width(glyph);
 }
@@ -91,7 +90,7 @@ void EmbeddedFont::append_widths(std::string* text) const {
   // Runs of consecutive glyphs, each with the widths of its glyphs; in the
   // main font only those that are not one cell wide.
   auto listed = [&](size_t g) {
-    return used_[g] && (!grid_ || (widths_[g] != 0 && g != 0));
+    return used_[g] && (!grid_ || (widths_[g] != kNoWidth && g != 0));
   };
   text->append("/W[");
   for (size_t g = 0; g < used_.size();) {
@@ -142,7 +141,7 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
     text.append("/DW ");
     append_int(&text, cell_width_);
     for (size_t g = 1; g < widths_.size(); ++g) {
-      if (used_[g] && widths_[g] != 0) {
+      if (used_[g] && widths_[g] != kNoWidth) {
         append_widths(&text);
         break;
       }

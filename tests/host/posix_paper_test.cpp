@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "pdf/paper.h"
 #include "support/memory_host.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
@@ -45,8 +46,8 @@ class ScopedVariable {
 };
 
 TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
-  std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string path = dir + "/papersize";
   struct Case {
     std::optional<std::string> file;  // nothing: PAPERCONF names no file
@@ -72,7 +73,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
     if (c.file) std::ofstream(path, std::ios::binary) << *c.file;
     std::optional<std::string> name = "unset";
     std::string err;
-    EXPECT_EQ(ProcessDefaults().paper_name(&name, &err), c.error.empty())
+    EXPECT_EQ(ProcessHost().host().system.paper_name(&name, &err),
+              c.error.empty())
         << what;
     EXPECT_EQ(err, c.error) << what;
     if (c.error.empty()) {
@@ -88,12 +90,11 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::optional<PaperSize> paper = choose_paper(
       std::nullopt, env,
       [](std::optional<std::string>* name, std::string* why) {
-        return ProcessDefaults().paper_name(name, why);
+        return ProcessHost().host().system.paper_name(name, why);
       },
       &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->width, paper_named("a4")->width);
-  fs::remove_all(dir);
 }
 
 }  // namespace
