@@ -16,7 +16,8 @@ constexpr int kUsualCellWidth = 600;
 // Font units scaled to the thousandths of the type size a PDF font
 // descriptor speaks in.
 int64_t scaled(int64_t units, uint16_t units_per_em) {
-  return round_to_integer(static_cast<double>(units) * 1000.0 / units_per_em);
+  return static_cast<int64_t>(
+      round_to_whole(static_cast<double>(units) * 1000.0 / units_per_em));
 }
 
 // Six capital letters made from a list of glyph ids, so that the same

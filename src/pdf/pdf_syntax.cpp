@@ -1,6 +1,7 @@
 #include "pdf/pdf_syntax.h"
 
 #include <charconv>
+#include <limits>
 
 #include "text/hex_digits.h"
 #include "text/utf8_decoder.h"
@@ -12,30 +13,34 @@ void append_hex(std::string* out, uint64_t value, int digits) {
     out->push_back(kHexDigits[(value >> shift) & 0xF]);
 }
 
-int64_t round_to_integer(double value) {
-  // The conversion cuts toward zero, and what it cut off is exact: the
-  // whole part and the value share their binary exponent or less.
-  int64_t whole = static_cast<int64_t>(value);
-  double cut = value - static_cast<double>(whole);
-  if (cut >= 0.5) return whole + 1;
-  if (cut <= -0.5) return whole - 1;
-  return whole;
-}
-
 void append_int(std::string* out, int64_t value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   out->append(digits, result.ptr);
 }
 
+long long round_to_whole(double value) {
+  // 2^63: the first double past the range of long long.
+  constexpr double kPastRange = 9223372036854775808.0;
+  if (!(value >= -kPastRange && value < kPastRange))
+    return std::numeric_limits<long long>::min();
+  // The cast drops the fraction, and the fraction is exact: `value` and its
+  // whole part differ only in the bits below the point.
+  const auto whole = static_cast<long long>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
+
 void append_real(std::string* out, double value) {
-  int64_t hundredths = round_to_integer(value * 100);
+  long long hundredths = round_to_whole(value * 100);
   if (hundredths < 0) {
     out->push_back('-');
     hundredths = -hundredths;
   }
   append_int(out, hundredths / 100);
-  int64_t frac = hundredths % 100;
+  long long frac = hundredths % 100;
   if (frac == 0) return;
   out->push_back('.');
   out->push_back(static_cast<char>('0' + frac / 10));
