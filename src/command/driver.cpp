@@ -89,6 +89,10 @@ int vellix_main(const ArgumentList& args, Host& host) {
     write_usage([&diag](std::string_view text) { diag.write(text); });
     return 1;
   }
+  if (std::string refusal = option_refusal(options); !refusal.empty()) {
+    diag.program_error(refusal);
+    return 1;
+  }
 
   // The PDF's font, paper and date are settled before any file is read.
   std::optional<PdfSetup> pdf;

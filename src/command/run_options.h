@@ -30,6 +30,11 @@ struct InputStep {
   int64_t lines_per_page = 0;
 };
 
+/// Columns between tab stops in a PDF unless "--tab-width=" says otherwise,
+/// and the most it takes: wider stops leave a line little room.
+inline constexpr int kDefaultTabWidth = 8;
+inline constexpr int kMaxTabWidth = 16;
+
 /// What the user asked of this run. Only words the user typed are options:
 /// a name a directory search found for a pattern never is one.
 struct RunOptions {
@@ -44,6 +49,20 @@ struct RunOptions {
   bool line_numbers = false;
   /// "--verbose": say on standard error which font the PDF is set in.
   bool verbose = false;
+  /// "--landscape": the PDF's sheets turned a quarter.
+  bool landscape = false;
+  /// "--2up": two listing pages side by side on each landscape sheet.
+  bool two_up = false;
+  /// "--duplex": every file of the PDF begins on the front of a sheet.
+  bool duplex = false;
+  /// "--tab-width=N": the columns between the PDF's tab stops.
+  int tab_width = kDefaultTabWidth;
+  /// The first option given that only a PDF takes, for the message when
+  /// "--pdf" is not given; empty when there is none.
+  std::string_view pdf_only;
+  /// Why an option's value was refused, the first such; empty when none
+  /// was. The run then stops before anything is written.
+  std::string refused;
   std::vector<InputStep> inputs;
 };
 
@@ -56,6 +75,11 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// else ignored; so is a found name that begins with "-" (such a name is
 /// never an option, and never listed). Every other word is a name to count.
 RunOptions read_run_options(const ArgumentList& args);
+
+/// Why `options` cannot be run, for the message before anything is
+/// written: a refused value, or an option of the PDF without "--pdf";
+/// empty when they can.
+std::string option_refusal(const RunOptions& options);
 
 /// Hands `put` the lines that list the options for "--help", one by one.
 void write_option_help(const std::function<void(std::string_view)>& put);

@@ -1,0 +1,19 @@
+// Where a long name breaks across rows: after a "/", "_", "-" or "." in
+// the last third of the row where there is one, so that a path breaks
+// between its parts rather than in the middle of a word.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "pdf/page_layout.h"
+
+namespace vellix {
+
+/// How many of `cells`, from the first, go on a row of `columns` columns:
+/// all of them when they fit; else up to and including the last "/", "_",
+/// "-" or "." that falls in the row's last third; else as many as fit
+/// (cells_within). At least one when there are any.
+size_t name_row_cells(std::span<const Cell> cells, size_t columns);
+
+}  // namespace vellix
