@@ -6,7 +6,7 @@ namespace vellix {
 
 namespace {
 
-constexpr int64_t kLastSecond = 253402300799;  // 9999-12-31 23:59:59
+constexpr int64_t kLastSecond = 253402300799;   // 9999-12-31 23:59:59
 constexpr int64_t kFirstSecond = -62167219200;  // 0000-01-01 00:00:00
 
 void append_digits(std::string* out, int64_t value, int width) {

@@ -49,7 +49,8 @@ TEST(NameWrapTest, BreaksAfterPunctuationInTheRowsLastThird) {
       // A break just past the row is not on it.
       {"aaaaaaaaa/bbbbb", 9, "aaaaaaaaa|/bbbbb"},
       // Every row breaks by the same rule.
-      {"src/pdf/pdf_listing_writer.cpp", 12, "src/pdf/pdf_|listing_|writer.cpp"},
+      {"src/pdf/pdf_listing_writer.cpp", 12,
+       "src/pdf/pdf_|listing_|writer.cpp"},
       // A one-column row still moves on.
       {"a/b", 1, "a|/|b"},
   };
