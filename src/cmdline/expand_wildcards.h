@@ -10,7 +10,7 @@
 #include "cmdline/arg_word.h"
 #include "cmdline/argument_list.h"
 #include "cmdline/path_rules.h"
-#include "host/host.h"
+#include "host/directory_search.h"
 
 namespace vellix {
 

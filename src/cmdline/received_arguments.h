@@ -5,7 +5,7 @@
 
 #include "cmdline/expand_wildcards.h"
 #include "cmdline/path_rules.h"
-#include "host/host.h"
+#include "host/directory_search.h"
 
 namespace vellix {
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "font/truetype_font.h"
-#include "host/host.h"
+#include "host/files.h"
+#include "host/system_defaults.h"
 
 namespace vellix {
 

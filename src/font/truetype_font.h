@@ -20,7 +20,7 @@
 #include "font/font_bytes.h"
 #include "font/glyph_table.h"
 #include "font/sfnt_file.h"
-#include "host/host.h"
+#include "host/files.h"
 
 namespace vellix {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/posix_host.h"
+#include "host/system_defaults.h"
 
 namespace vellix {
 

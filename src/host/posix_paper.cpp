@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/posix_host.h"
+#include "host/system_defaults.h"
 
 namespace vellix {
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "host/posix_host.h"
+#include "host/system_defaults.h"
 #include "host/system_parts.h"
 
 namespace vellix {

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "host/host.h"
+#include "host/files.h"
+#include "host/process.h"
 
 namespace vellix {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/system_defaults.h"
 #include "host/win32_text.h"
 
 namespace vellix {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/directory_search.h"
+#include "host/files.h"
+#include "host/process.h"
 
 namespace vellix {
 

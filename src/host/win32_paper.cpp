@@ -2,7 +2,7 @@
 // it.
 #include <windows.h>
 
-#include "host/host.h"
+#include "host/system_defaults.h"
 
 namespace vellix {
 

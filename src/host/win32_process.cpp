@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/system_defaults.h"
 #include "host/system_parts.h"
 #include "host/win32_host.h"
 #include "host/win32_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/files.h"
 #include "listing/diagnostics.h"
 #include "listing/spool.h"
 #include "listing/text_reader.h"

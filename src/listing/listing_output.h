@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/host.h"
+#include "host/process.h"
 #include "listing/listing_writer.h"
 #include "listing/text_stream.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "host/files.h"
 #include "listing/diagnostics.h"
 #include "listing/file_table.h"
 #include "listing/listing_writer.h"

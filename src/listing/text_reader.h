@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/files.h"
 #include "listing/line_scan.h"
 
 namespace vellix {

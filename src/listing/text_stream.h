@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/files.h"
 #include "listing/short_copy.h"
 #include "listing/text_reader.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/process.h"
 
 namespace vellix {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/truetype_font.h"
+#include "host/host.h"
 #include "text/utf8_decoder.h"
 
 int main(int argc, char** argv) {

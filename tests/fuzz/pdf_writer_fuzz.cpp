@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "support/memory_host.h"
 #include "support/pdf_sheet_text.h"
 #include "support/pdf_structure.h"
+#include "support/whole_file.h"
 
 namespace vellix::fuzz {
 namespace {
@@ -34,19 +34,13 @@ const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const TrueTypeFont* font() {
   static const std::optional<TrueTypeFont> loaded = [] {
     std::string err;
-    std::string bytes;
-    FILE* file = std::fopen(kFont, "rb");
-    if (file == nullptr) {
+    std::string bytes = testing::read_whole_file(kFont);
+    if (bytes.empty()) {
       std::optional<std::string> path;
       if (ProcessDefaults().font_file(&path, &err) && path)
-        file = std::fopen(path->c_str(), "rb");
+        bytes = testing::read_whole_file(*path);
     }
-    if (file == nullptr) return std::optional<TrueTypeFont>();
-    char buf[65536];
-    size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
-      bytes.append(buf, got);
-    std::fclose(file);
+    if (bytes.empty()) return std::optional<TrueTypeFont>();
     return TrueTypeFont::parse(std::move(bytes), &err);
   }();
   return loaded ? &*loaded : nullptr;

@@ -12,6 +12,7 @@
 
 #include "font/truetype_font.h"
 #include "host/host.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
@@ -67,8 +68,8 @@ class ScopedConfigFile {
 
 TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-  std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
   struct Case {
     const char* what;
     std::vector<std::string> fonts;  // copied into the font folder
@@ -112,15 +113,14 @@ TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
       EXPECT_FALSE(file) << c.what << ": " << file.value_or("");
     }
   }
-  fs::remove_all(dir);
 }
 
 // Asked for fallbacks after --font= named the main font, fontconfig has
 // not been asked before: a FIFO as its configuration file must not make it
 // wait for a writer.
 TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
-  std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string fifo = dir + "/fonts.conf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   {
@@ -134,7 +134,6 @@ TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
                            "' (named by FONTCONFIG_FILE) is a FIFO, not a "
                            "regular file");
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

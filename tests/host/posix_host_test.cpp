@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/system_defaults.h"
 #include "support/open_files.h"
 #include "support/read_input.h"
 #include "support/temp_dir.h"

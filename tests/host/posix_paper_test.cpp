@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/system_defaults.h"
 #include "pdf/paper.h"
 #include "support/memory_host.h"
+#include "support/temp_dir.h"
 
 namespace vellix {
 namespace {
@@ -45,8 +46,8 @@ class ScopedVariable {
 };
 
 TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
-  std::string dir = (fs::temp_directory_path() / "vellix-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string path = dir + "/papersize";
   struct Case {
     std::optional<std::string> file;  // nothing: PAPERCONF names no file
@@ -93,7 +94,6 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
       &err);
   ASSERT_TRUE(paper) << err;
   EXPECT_EQ(paper->width, paper_named("a4")->width);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "cmdline/path_rules.h"
 #include "cmdline/wildcard_match.h"
-#include "host/host.h"
+#include "host/directory_search.h"
 
 namespace vellix::testing {
 

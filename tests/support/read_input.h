@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/host.h"
+#include "host/files.h"
 
 namespace vellix::testing {
 

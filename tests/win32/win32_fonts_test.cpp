@@ -7,6 +7,7 @@
 #include <string>
 
 #include "font/truetype_font.h"
+#include "host/system_defaults.h"
 #include "host/win32_host.h"
 
 namespace vellix {

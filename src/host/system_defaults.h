@@ -1,0 +1,88 @@
+// What the system supplies a PDF listing besides files: its font, its
+// fallback fonts, its paper, the time and the cores the run may use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vellix {
+
+/// One face of an installed font file (a collection holds several).
+struct FontFace {
+  std::string path;
+  int index = 0;  ///< the face in a collection, 0 for a single font
+};
+
+/// The installed fonts that may draw a character the main font lacks, in
+/// the order the system prefers them for it.
+class FallbackFonts {
+ public:
+  virtual ~FallbackFonts() = default;
+  /// Number of faces.
+  virtual size_t count() const = 0;
+  /// Face `i`, from 0 to count() - 1.
+  virtual const FontFace& face(size_t i) const = 0;
+  /// False when the system knows that face `i` lacks `c` (its character
+  /// set, as fontconfig reads it); true when it has it or cannot tell.
+  virtual bool may_have(size_t i, char32_t c) const = 0;
+};
+
+/// What the system supplies besides files and the environment: the
+/// defaults a PDF listing falls back on, and the time.
+class SystemDefaults {
+ public:
+  virtual ~SystemDefaults() = default;
+  /// Sets `*file` to the system's monospaced TrueType font file, or to
+  /// nothing when it has none; false with `*err` when the system's font
+  /// setting cannot be read safely.
+  virtual bool font_file(std::optional<std::string>* file,
+                         std::string* err) const = 0;
+  /// Sets `*name` to the system's default paper name as the system spells
+  /// it, or to nothing; false with `*err` when the setting cannot be read
+  /// safely.
+  virtual bool paper_name(std::optional<std::string>* name,
+                          std::string* err) const = 0;
+  /// The fonts to draw with where `main_font` lacks a character; none when
+  /// the system has no such list, or when its font setting cannot be read
+  /// safely, and then `*refused` says why.
+  virtual std::unique_ptr<FallbackFonts> fallback_fonts(
+      const std::string& main_font, std::string* refused) const {
+    (void)main_font;
+    (void)refused;
+    return nullptr;
+  }
+  /// The present time, in seconds since 1970 (UTC).
+  virtual int64_t now_seconds() const = 0;
+  /// The processor cores this process may run on (its affinity), at least 1.
+  virtual unsigned usable_cores() const = 0;
+};
+
+/// The running system's defaults: on POSIX systems the first font of
+/// fontconfig's "monospace" that is TrueType and that fontconfig measures
+/// as monospaced, on Windows Consolas else Courier New from the Windows
+/// fonts folder; the paper of libpaper (PAPERSIZE, PAPERCONF,
+/// /etc/papersize) on POSIX, of the user's locale ("a4" or "letter") on
+/// Windows; the system clock. On POSIX, a FONTCONFIG_FILE that is not a
+/// regular file, or a papersize file that is not a regular file of at most
+/// 64 KiB, is refused with where its name came from before the library
+/// reads it: it could make the library wait for ever or run out of memory.
+class ProcessDefaults final : public SystemDefaults {
+ public:
+  bool font_file(std::optional<std::string>* file,
+                 std::string* err) const override;
+  bool paper_name(std::optional<std::string>* name,
+                  std::string* err) const override;
+  /// On POSIX systems the outline fonts in the order fontconfig sorts them
+  /// for the main font's family; on Windows a fixed list from the fonts
+  /// folder (see win32_fonts.cpp). Asking costs time (fontconfig reads its
+  /// cache), so it is asked only when a character needs it.
+  std::unique_ptr<FallbackFonts> fallback_fonts(
+      const std::string& main_font, std::string* refused) const override;
+  int64_t now_seconds() const override;
+  unsigned usable_cores() const override;
+};
+
+}  // namespace vellix

@@ -1,0 +1,97 @@
+#include "font/glyph_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "font/test_fonts.h"
+
+namespace vellix {
+namespace {
+
+using testing::dejavu;
+using testing::dejavu_bytes;
+using testing::find_table;
+using testing::get16;
+using testing::get32;
+using testing::kGlyphA;
+using testing::kGlyphAcute;
+using testing::kGlyphE;
+using testing::kGlyphEAcute;
+using testing::loca_entry_at;
+using testing::set16;
+using testing::set32;
+using testing::table_offset;
+
+TEST(GlyphTableTest, DamagedOutlinesAreRefused) {
+  testing::expect_parse_results({
+      {"more glyphs than loca has",
+       [](std::string* f) { set16(f, table_offset(*f, "maxp") + 4, 0xFFFF); },
+       "damaged font (loca table)"},
+      {"loca decreasing",
+       [](std::string* f) { set32(f, loca_entry_at(*f, 40), 0); },
+       "damaged font (loca table)"},
+      {"loca past glyf",
+       [](std::string* f) {
+         set32(f, loca_entry_at(*f, 3377), find_table(*f, "glyf")->length + 4);
+       },
+       "damaged font (loca table)"},
+      {"a glyph shorter than its header",
+       [](std::string* f) {
+         set32(f, loca_entry_at(*f, kGlyphA + 1),
+               get32(*f, loca_entry_at(*f, kGlyphA)) + 4);
+       },
+       "damaged font (glyf table)"},
+      {"a component past the last glyph",
+       [](std::string* f) {
+         const uint32_t at = table_offset(*f, "glyf") +
+                             get32(*f, loca_entry_at(*f, kGlyphEAcute));
+         set16(f, at + 12, 3377);
+       },
+       "damaged font (glyf table)"},
+      {"a component past the last glyph, in the last glyph",
+       [](std::string* f) {
+         // Glyph 3376 is a composite of glyph 2997.
+         const uint32_t at =
+             table_offset(*f, "glyf") + get32(*f, loca_entry_at(*f, 3376));
+         set16(f, at + 12, 3377);
+       },
+       "damaged font (glyf table)"},
+      {"a simple glyph of no contours",
+       [](std::string* f) {
+         // What follows its header is no component record.
+         const uint32_t at =
+             table_offset(*f, "glyf") + get32(*f, loca_entry_at(*f, kGlyphA));
+         set16(f, at, 0);
+         set16(f, at + 10, 0);
+         set16(f, at + 12, 0xFFFF);
+       },
+       nullptr},
+      {"a component with a two-by-two transform, then another",
+       [](std::string* f) {
+         // "W", rewritten as a composite of "e" scaled by half and the
+         // acute accent.
+         const uint32_t at = table_offset(*f, "glyf") +
+                             get32(*f, loca_entry_at(*f, kGlyphA + 22));
+         const uint32_t parts[] = {0xFFFF, 0,       0,      0,           0,
+                                   0x00A0, kGlyphE, 0,      0x2000,      0,
+                                   0,      0x2000,  0x0000, kGlyphAcute, 0};
+         for (size_t i = 0; i < std::size(parts); ++i) {
+           set16(f, at + 2 * static_cast<uint32_t>(i), parts[i]);
+         }
+       },
+       nullptr},
+      {"components past the end of their glyph",
+       [](std::string* f) {
+         set32(f, loca_entry_at(*f, kGlyphEAcute + 1),
+               get32(*f, loca_entry_at(*f, kGlyphEAcute)) + 12);
+       },
+       "damaged font (glyf table)"},
+  });
+}
+
+}  // namespace
+}  // namespace vellix
