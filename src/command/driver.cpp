@@ -110,6 +110,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
   }
 
   Listing listing;
+  listing.started = host.system.now_seconds();
   ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
   count_inputs(listing, options, inputs, diag);
   if (listing.file_table.empty()) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vellix {
@@ -35,6 +36,9 @@ struct FileIdentity {
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
+  /// When its contents last changed, in seconds since 1970 (UTC); nothing
+  /// when the system does not say.
+  std::optional<int64_t> modified;
 };
 
 /// Bytes read in order, from the start.

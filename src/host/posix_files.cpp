@@ -34,6 +34,7 @@ FileFacts facts_of(const struct stat& st, int fd) {
   facts.identity.known = true;
   facts.identity.volume = static_cast<uint64_t>(st.st_dev);
   facts.identity.index = static_cast<uint64_t>(st.st_ino);
+  facts.modified = static_cast<int64_t>(st.st_mtim.tv_sec);
   return facts;
 }
 

@@ -229,6 +229,12 @@ FileFacts handle_facts(void* handle) {
     facts.identity.volume = info.dwVolumeSerialNumber;
     facts.identity.index =
         (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // Counted in 100 ns from 1601; 11644473600 seconds lie before 1970.
+    const uint64_t ticks =
+        (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    if (ticks != 0)
+      facts.modified = static_cast<int64_t>(ticks / 10000000) - 11644473600;
   }
   return facts;
 }

@@ -20,7 +20,8 @@ void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
     if (fs.exists(name)) diag.file_error(name, err);
     return;
   }
-  const FileKind kind = in->facts().kind;
+  const FileFacts facts = in->facts();
+  const FileKind kind = facts.kind;
   std::unique_ptr<Spool> copy;
   if (!can_be_read_twice(kind)) copy = std::make_unique<Spool>(fs);
   std::optional<SpoolingReader> spooling;
@@ -39,6 +40,8 @@ void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
   entry.name = std::move(name);
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.kind = kind;
+  entry.modified =
+      copy ? std::optional<int64_t>(listing.started) : facts.modified;
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();
   listing.file_table.push_back(std::move(entry));

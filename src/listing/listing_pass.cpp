@@ -40,7 +40,7 @@ std::vector<ContentsRow> contents_rows(const Listing& listing) {
   std::vector<ContentsRow> rows;
   rows.reserve(listing.file_table.size());
   for (const FileEntry& entry : listing.file_table)
-    rows.push_back({entry.name, entry.first_page});
+    rows.push_back({entry.name, entry.first_page, entry.modified});
   return rows;
 }
 

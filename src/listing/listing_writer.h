@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ namespace vellix {
 struct ContentsRow {
   std::string_view name;
   int64_t first_page = 0;
+  /// When the file last changed (seconds since 1970), if it is known.
+  std::optional<int64_t> modified;
 };
 
 /// The table of contents: its title, and a row for every counted file, in

@@ -22,6 +22,7 @@ struct MemoryFile {
   std::string bytes;
   FileKind kind = FileKind::kRegular;
   FileIdentity identity;
+  std::optional<int64_t> modified;
   size_t chunk = 0;
   std::optional<size_t> fail_after;
   std::string open_error;  // when set, opening fails with it
@@ -50,7 +51,9 @@ class MemoryInput : public InputFile {
     return file_.kind == FileKind::kRegular && pos_ == file_.bytes.size() &&
            !(file_.fail_after && pos_ >= *file_.fail_after);
   }
-  FileFacts facts() const override { return {file_.kind, file_.identity}; }
+  FileFacts facts() const override {
+    return {file_.kind, file_.identity, file_.modified};
+  }
 
  private:
   MemoryFile file_;
@@ -185,6 +188,7 @@ struct FixedDefaults : SystemDefaults {
   std::optional<std::string> font;
   std::optional<std::string> paper;
   int64_t now = 0;
+  std::optional<int64_t> utc_offset = 0;
   unsigned cores = 4;
   bool font_file(std::optional<std::string>* file,
                  std::string*) const override {
@@ -197,6 +201,9 @@ struct FixedDefaults : SystemDefaults {
     return true;
   }
   int64_t now_seconds() const override { return now; }
+  std::optional<int64_t> utc_offset_at(int64_t) const override {
+    return utc_offset;
+  }
   unsigned usable_cores() const override { return cores; }
 };
 
