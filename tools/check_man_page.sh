@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when man/vellix.1 draws any warning from groff or man, or when its
 # NAME line cannot be read by the manual indexer.
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed.
+trap 'echo "check_man_page: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/.."
 page=man/vellix.1
 

@@ -11,7 +11,9 @@
 #   tools/check_package.sh --zip WINDOWS_BUILD_DIR   the Windows download
 #       made by the cross build's `zip` target: vellix.exe, the README and
 #       the licence.
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed.
+trap 'echo "check_package: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/.."
 # The version, as project() in CMakeLists.txt gives it.
 version=$(sed -n 's/^project(vellix VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)

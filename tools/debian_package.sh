@@ -13,7 +13,10 @@
 # alone.
 # Usage: tools/debian_package.sh [OUT_DIR]   (default: build-deb; the
 # packages and the build logs are left there)
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed (errtrace: in the builds run in
+# the background too).
+trap 'echo "debian package: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/.."
 out=${1:-build-deb}
 rm -rf "$out"
@@ -33,6 +36,9 @@ fail() {
 since() { awk -v a="$EPOCHREALTIME" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
 
 # A commit of the work tree as it is, or HEAD when nothing is changed.
+# The index is refreshed first: a file that differs from it only in its
+# times (a copied clone, a touch) makes `git stash create` fail, silently.
+git update-index -q --refresh >/dev/null || true
 tree=$(git stash create)
 tree=${tree:-HEAD}
 if [ -n "$(git ls-files --others --exclude-standard)" ]; then

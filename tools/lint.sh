@@ -4,7 +4,9 @@
 # Usage: tools/lint.sh [BUILD_DIR]   (default: build)
 # clang-tidy reads the compile commands of BUILD_DIR; when it has none yet,
 # the folder is configured (not built) to make them.
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed.
+trap 'echo "lint: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/.."
 build=${1:-build}
 

@@ -45,13 +45,15 @@ TEST(HostE2E, NameBehindAFolderThatMayNotBeSearchedIsReported) {
   dir.write("ok.c", "ok\n");
   fs::create_directory(dir.path() + "/closed");
   dir.write("closed/f.c", "hidden\n");
-  fs::permissions(dir.path() + "/closed",
-                  fs::perms::owner_read | fs::perms::owner_write);
   for (const char* name : {"/ok.c", "/closed/f.c"}) {
     fs::permissions(dir.path() + name, fs::perms::owner_read |
                                            fs::perms::group_read |
                                            fs::perms::others_read);
   }
+  // Last: once the folder may not be searched, not even its owner reaches
+  // the file inside it (root alone would).
+  fs::permissions(dir.path() + "/closed",
+                  fs::perms::owner_read | fs::perms::owner_write);
 
   struct Case {
     std::vector<std::string> args;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,24 +208,30 @@ TEST(SpoolE2E, WhatNoTemporaryFileTakesIsKeptInMemory) {
 }
 
 TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
-  // A real file system of 64 kB, as a user meets a small or full TMPDIR.
-  // Mounting one needs root; elsewhere the cases above stand in for it.
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  // A real file system of 64 kB, as a user meets a small or full TMPDIR,
+  // mounted in a mount namespace of the run's own: any user may make one
+  // inside a user namespace (unshare -r), so root and other users run
+  // alike, and the mount ends with the run.
   TempDir dir;
-  const std::string tiny = dir.path() + "/tiny";
-  std::filesystem::create_directory(tiny);
-  if (mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  std::filesystem::create_directory(dir.path() + "/tiny");
   std::string text;
   for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "\n";
   const std::string b = text;
   dir.write("b.c", b);
   RunOptions options{.cwd = dir.path()};
-  options.set_env["TMPDIR"] = tiny;
+  options.set_env["TMPDIR"] = dir.path() + "/tiny";
   options.stdin_bytes = text;
-  RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
-  umount2(tiny.c_str(), MNT_DETACH);
+  // The mount, then the listing; 77 when the mount is refused.
+  const std::string mount_then_list =
+      "/bin/mount -t tmpfs -o size=64k tmpfs tiny || exit 77; "
+      "exec \"$0\" /dev/stdin b.c";
+  RunResult r = run_program("/usr/bin/unshare",
+                            {"--user", "--map-root-user", "--mount", "/bin/sh",
+                             "-c", mount_then_list, VELLIX_BINARY},
+                            options);
+  if (r.status == 77 || r.err.starts_with("unshare: ")) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << r.err;
+  }
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   const std::string expected =

@@ -6,7 +6,9 @@
 # are also replayed by the normal test suite (FuzzCorpus.* in ctest).
 #   FUZZ_SECONDS   time for each target, all running side by side (default 50)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed.
+trap 'echo "run_fuzzers: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/../.."
 
 seconds="${FUZZ_SECONDS:-50}"

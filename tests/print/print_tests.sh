@@ -137,12 +137,12 @@ case_pdf_file() {
   local ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
   [ -f "$ppd" ] || skip "no $ppd (Debian package cups-filters)"
   list -57 >"$work/listing.prn"
-  cupsfilter -i text/plain -m application/pdf "$work/listing.prn" \
+  /usr/sbin/cupsfilter -i text/plain -m application/pdf "$work/listing.prn" \
     >"$work/q.out" 2>"$work/cupsfilter.log" ||
     fail "cupsfilter failed: $(grep -v DEBUG "$work/cupsfilter.log")"
   expect_sheets "$(listing_pages 57)" "$letter" "cupsfilter, Letter at -57"
   list -61 >"$work/listing.prn"
-  cupsfilter -p "$ppd" -o media=A4 -o cpi=12 -i text/plain -m application/pdf \
+  /usr/sbin/cupsfilter -p "$ppd" -o media=A4 -o cpi=12 -i text/plain -m application/pdf \
     "$work/listing.prn" >"$work/q.out" 2>"$work/cupsfilter.log" ||
     fail "cupsfilter -p failed: $(grep -v DEBUG "$work/cupsfilter.log")"
   expect_sheets "$(listing_pages 61)" "$a4" "cupsfilter -p, A4 at -61, 12 cpi"
@@ -251,6 +251,27 @@ print_dir_listing() {
   rm -f "$work/q.out"
   id=$(cd "$folder" && "$vellix" "$@" '*.c' | submit q) || fail "vellix $* in $folder failed"
   wait_job "$id"
+}
+
+# The README's plain-text recipes list docs/tally.c, which the text path
+# prints whole (ASCII, at most 80 columns, no form feed): a sheet for every
+# listing page, piped and from a saved file, on Letter at -57 and on A4 at
+# -61 with 12 characters an inch.
+case_readme_sample() {
+  local top
+  top=$(cd "$here/../.." && pwd)
+  (cd "$top" && "$vellix" -57 docs/tally.c) >"$work/listing.prn"
+  local pages
+  pages=$(tr -cd '\f' <"$work/listing.prn" | wc -c)
+  rm -f "$work/q.out"
+  wait_job "$( (cd "$top" && "$vellix" -57 docs/tally.c) | submit q)"
+  expect_sheets "$pages" "$letter" "vellix -57 docs/tally.c | lp"
+  rm -f "$work/q.out"
+  wait_job "$(submit q "$work/listing.prn")"
+  expect_sheets "$pages" "$letter" "lp listing.prn of docs/tally.c at -57"
+  rm -f "$work/q.out"
+  wait_job "$( (cd "$top" && "$vellix" -61 docs/tally.c) | submit q -o media=A4 -o cpi=12)"
+  expect_sheets "$pages" "$a4" "vellix -61 docs/tally.c | lp -o media=A4 -o cpi=12"
 }
 
 [ -x "$vellix" ] || fail "no command $vellix"

@@ -6,6 +6,9 @@
 # system-wide is read or changed, so several tests can run at once.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# cupsd, lpadmin and cupsfilter live in /usr/sbin, which is not on a
+# Debian user's PATH.
+PATH=$PATH:/usr/sbin
 
 # Ends the test as skipped, or as failed where the caller insists that the
 # print tests run (VELLIX_PRINT_TESTS=required, as in CI).
@@ -18,11 +21,11 @@ skip() {
   exit 77
 }
 
-# Skips unless every named command is on the PATH or in /usr/sbin.
+# Skips unless every named command is on the PATH.
 need_commands() {
   local missing=() cmd
   for cmd in "$@"; do
-    command -v "$cmd" >/dev/null 2>&1 || [ -x "/usr/sbin/$cmd" ] || missing+=("$cmd")
+    command -v "$cmd" >/dev/null 2>&1 || missing+=("$cmd")
   done
   [ ${#missing[@]} -eq 0 ] ||
     skip "no ${missing[*]} (Debian: apt-get install --no-install-recommends" \
@@ -56,7 +59,6 @@ cleanup() {
 # Starts the scheduler in the foreground of a background job and waits for
 # its socket; lp and lpadmin find it through CUPS_SERVER.
 start_scheduler() {
-  PATH=$PATH:/usr/sbin
   local cups=$work/cups
   # The scheduler makes none of its folders; its filters write to TempDir.
   mkdir -p "$cups"/{spool,tmp,cache,state}

@@ -14,7 +14,9 @@
 # Usage: tests/win32/run_wine_tests.sh [LINUX_BINARY] [WINDOWS_BUILD_DIR]
 #   (defaults build/vellix and build-win). Both folders are built in place,
 #   never removed: a clean build is the caller's choice.
-set -euo pipefail
+set -eEuo pipefail
+# A failing command says where it failed.
+trap 'echo "run_wine_tests: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")/../.."
 root=$PWD
 linux_vellix=${1:-build/vellix}
