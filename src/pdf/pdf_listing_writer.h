@@ -19,8 +19,10 @@
 #include "pdf/font_set.h"
 #include "pdf/page_layout.h"
 #include "pdf/paper.h"
+#include "pdf/pdf_date.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
+#include "pdf/sheet_form.h"
 #include "pdf/sheet_painter.h"
 
 namespace vellix {
@@ -28,8 +30,14 @@ namespace vellix {
 /// What a PDF listing is made with besides its text.
 struct PdfSettings {
   PaperSize paper;
+  /// How the pages sit on sheets of that paper.
+  SheetForm form;
   /// The document's date, as pdf_date_text gives it.
   std::string date;
+  /// How the headers show each file's date.
+  HeaderClock clock;
+  /// Columns from one tab stop to the next.
+  int tab_width = 8;
   /// zlib's compression level for the streams: its fastest. Measured on
   /// 62 MB of C headers, level 6 makes the PDF 12% smaller (34 MB against
   /// 39 MB) but takes half as long again, and compression is most of the
