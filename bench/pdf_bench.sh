@@ -10,8 +10,11 @@
 #   - a 60 MB C-like file (MEGABYTES, if fewer) on one core (`taskset -c 0`, where the PDF starts
 #     no workers and the main thread makes and compresses every page): `vellix
 #     --pdf` at most 4 times `vellix`;
+#   - the same folder's PDF two pages a sheet (`--pdf --2up`) at most 1.1
+#     times its PDF one page a sheet, timed in the same rounds;
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
-#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
+#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one, one and
+#     two pages a sheet alike.
 # Each time is the median of rounds in which the commands alternate in order,
 # so that a slow spell of the machine falls on both alike; each ratio is the
 # median of the rounds' ratios, with their interquartile range.
@@ -92,12 +95,14 @@ if taskset -c 0 true 2>/dev/null; then one_core=(taskset -c 0); fi
 three_cores=()
 if taskset -c 0-2 true 2>/dev/null; then three_cores=(taskset -c 0-2); fi
 
-commands=(listing pdf)
+commands=(listing pdf pdf_2up)
 if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf); fi
 run() {
   case $1 in
     listing) timed "$1" "${three_cores[@]}" "$vellix" "${names[@]}" ;;
     pdf) timed "$1" "${three_cores[@]}" "$vellix" --pdf "${names[@]}" ;;
+    pdf_2up)
+      timed "$1" "${three_cores[@]}" "$vellix" --pdf --2up "${names[@]}" ;;
     core_listing) timed "$1" "${one_core[@]}" "$vellix" "$work/big60.c" ;;
     core_pdf) timed "$1" "${one_core[@]}" "$vellix" --pdf "$work/big60.c" ;;
   esac
@@ -118,12 +123,14 @@ awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
 awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
+small_2up_kib=$(peak "$vellix" --pdf --2up "$work/small.c")
+big_2up_kib=$(peak "$vellix" --pdf --2up "$work/big.c")
 folder_listing_kib=$(cd "$folder" &&
   quietly_peak listing "${three_cores[@]}" "$vellix" "${names[@]}")
 folder_pdf_kib=$(cd "$folder" &&
   quietly_peak pdf "${three_cores[@]}" "$vellix" --pdf "${names[@]}")
 
-tl=$(median listing); tp=$(median pdf)
+tl=$(median listing); tp=$(median pdf); t2=$(median pdf_2up)
 printf 'bench: medians of %d rounds, seconds\n' "$rounds"
 printf '  %d files under %s, %d bytes' "${#names[@]}" "$folder" "$input_bytes"
 if ((left_out > 0)); then printf ' (%d more left out: ARG_MAX)' "$left_out"; fi
@@ -135,8 +142,12 @@ fi
 printf '    listing %.3f (%d bytes)   PDF %.3f (%d bytes, %d messages)\n' \
   "$tl" "$(cat "$work/bytes_listing")" "$tp" "$(cat "$work/bytes_pdf")" \
   "$(wc -l < "$work/err_pdf")"
+printf '    PDF two pages a sheet %.3f (%d bytes)\n' "$t2" \
+  "$(cat "$work/bytes_pdf_2up")"
 printf '  peak memory of the PDF: 1 MB file %d KiB, %d MB file %d KiB\n' \
   "$small_kib" "$mb" "$big_kib"
+printf '    two pages a sheet: 1 MB file %d KiB, %d MB file %d KiB\n' \
+  "$small_2up_kib" "$mb" "$big_2up_kib"
 printf '  under %s, not goals: peak memory listing %d KiB, PDF %d KiB;\n' \
   "$folder" "$folder_listing_kib" "$folder_pdf_kib"
 printf '    processor time (all threads) listing %.3f s, PDF %.3f s\n' \
@@ -155,6 +166,9 @@ if ((${#one_core[@]} > 0)); then
   r=$(round_ratios core_pdf core_listing)
   goal "PDF / listing, $core_mb MB, one core" "$(ratio_median "$r")" 4 "${r#* }"
 fi
+r=$(round_ratios pdf_2up pdf)
+goal "PDF two up / one up, same files" "$(ratio_median "$r")" 1.1 "${r#* }"
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
+goal "PDF two up peak memory growth, KiB" $((big_2up_kib - small_2up_kib)) 1024
 
 end_with_verdict

@@ -29,6 +29,10 @@ const char kPitch[] = "6.02";
 constexpr size_t kLetterColumns = 89;  // (612 - 72) / 6.02
 constexpr size_t kA4Columns = 86;      // (595.28 - 72) / 6.02
 
+// The files' date in every header: they are written during the test, later
+// than the SOURCE_DATE_EPOCH of run_pdf, which is shown in their place.
+const char kHeaderDate[] = "2023-11-14 22:13";
+
 RunResult tool(const std::string& name, const std::vector<std::string>& args) {
   return run_program("/usr/bin/" + name, args);
 }
@@ -119,7 +123,8 @@ std::vector<std::string> expected_sheets(
     long long lines_per_page, size_t columns) {
   std::vector<std::string> sheets;
   for (const auto& rows :
-       testing::reference_pdf_sheets(files, lines_per_page, columns))
+       testing::reference_pdf_sheets(files, lines_per_page, columns,
+                                     kHeaderDate))
     sheets.push_back(normalized(rows));
   return sheets;
 }
