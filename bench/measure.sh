@@ -23,14 +23,38 @@ round_ratios() {
       { r[NR] = $1 }
       END { printf "%.3f [%.3f-%.3f]", at(0.5), at(0.25), at(0.75) }'
 }
+# add_times A B SUM: the list of SUM, each round's time of A plus B's.
+add_times() {
+  paste "$work/t_$1" "$work/t_$2" | awk '{ printf "%.6f\n", $1 + $2 }' > "$work/t_$3"
+}
+
 # ratio_median "MEDIAN [Q1-Q3]": the median alone, for goal.
 ratio_median() { echo "${1%% *}"; }
 
+# allowed_cores COUNT: the first COUNT of the cores this shell may run on
+# (all of them if it may run on fewer), as a taskset list such as 4,5,6.
+# Pinning within the cores the run was given, rather than to fixed ones,
+# keeps a benchmark started on a few cores of a shared machine (`taskset
+# -c 9-11 bench/run.sh`) off the cores it was kept from.
+allowed_cores() {
+  awk -v want="$1" '
+    /^Cpus_allowed_list:/ {
+      n = split($2, parts, ",")
+      for (i = 1; i <= n && got < want; i++) {
+        if (split(parts[i], ends, "-") == 1) ends[2] = ends[1]
+        for (c = ends[1] + 0; c <= ends[2] + 0 && got < want; c++)
+          list = list (got++ ? "," : "") c
+      }
+    }
+    END { print list }' "/proc/$$/status"
+}
+
 # pin_to_cores CORES: holds this shell, and every command it starts from
 # now on, to CORES (taskset's list, such as 0-2) where taskset can; says
-# which. Pinning the shell, not each command, times no taskset start-up.
+# which. An empty CORES (no list of allowed cores) pins nothing. Pinning
+# the shell, not each command, times no taskset start-up.
 pin_to_cores() {
-  if taskset -c -p "$1" $$ > /dev/null 2>&1; then
+  if [ -n "$1" ] && taskset -c -p "$1" $$ > /dev/null 2>&1; then
     pinned="cores $1"
   else
     pinned="any core (taskset cannot pin this shell)"

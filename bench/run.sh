@@ -9,16 +9,25 @@
 #     listing's number of bytes written in 512-byte blocks), and `pr -l 55`
 #     on the same names for comparison: a one-pass program needs half the
 #     opens, and keeping files open between the passes is not done;
+#   - EMPTY_FILES (default 200,000) empty files, found by the listing's own
+#     expansion of `*`: at most 1.10 times the floor (two_pass_files
+#     --folder: one directory search, the names sorted, then the same
+#     opens, size queries, reads and closes in two passes, and the
+#     listing's bytes in 512-byte blocks);
+#   - the start-up, for a name that does not exist: at most 1.15 times a C
+#     program making the same system calls and writing the same message
+#     (bench/startup_floor), each started 200 times a round by
+#     bench/run_times, which starts a command with posix_spawn;
 #   - peak memory flat in file size: the large file's peak within 512 KiB of
 #     a 1 MB file's.
 # Each time is the median of rounds in which the commands alternate in
 # order, so that a slow spell of the machine falls on all of them alike;
 # each ratio is the median of the rounds' own ratios, with their
-# interquartile range beside it. The run is held to three cores (0-2)
-# where taskset can: on a machine of many cores a command the scheduler
-# moves between them is timed with its moves, and the rounds spread less
-# when every command runs on the same few.
-#   bench/run.sh [--report-only] [BUILD_DIR] [MEGABYTES] [ROUNDS]
+# interquartile range beside it. The run is held to the first three of the
+# cores it may use, where taskset can: on a machine of many cores a command
+# the scheduler moves between them is timed with its moves, and the rounds
+# spread less when every command runs on the same few.
+#   bench/run.sh [--report-only] [BUILD_DIR] [MEGABYTES] [ROUNDS] [EMPTY_FILES]
 # --report-only prints the figures and the verdict but exits 0 on a miss
 # (for smoke runs on small inputs, whose ratios say little).
 set -euo pipefail
@@ -31,13 +40,17 @@ fi
 build=${1:-build}
 mb=${2:-60}
 rounds=${3:-15}
+empty_files=${4:-200000}
 files=10000
-for b in vellix two_pass_copy two_pass_files; do
+starts=200
+for b in vellix two_pass_copy two_pass_files run_times startup_floor; do
   [ -x "$build/$b" ] || { echo "bench: $build/$b not built" >&2; exit 1; }
 done
 vellix=$(realpath "$build/vellix")
 floor=$(realpath "$build/two_pass_copy")
 files_floor=$(realpath "$build/two_pass_files")
+run_times=$(realpath "$build/run_times")
+startup_floor=$(realpath "$build/startup_floor")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +71,8 @@ awk -v n="$files" -v dir="$work/many" 'BEGIN {
     close(f)
   }
 }'
+mkdir "$work/empty" "$work/none"
+(cd "$work/empty" && seq -f 'e%07.0f.c' 1 "$empty_files" | xargs touch)
 
 # timed NAME OUTPUT COMMAND...: runs COMMAND with standard output to OUTPUT
 # and adds its wall time in seconds to the list of NAME.
@@ -71,15 +86,25 @@ timed() {
   t1=$EPOCHREALTIME
   awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f\n", a - b }' >> "$work/t_$name"
 }
+# started NAME COMMAND...: starts COMMAND $starts times in a folder holding
+# nothing, its output and messages to /dev/null, and adds the wall time of
+# all the starts to the list of NAME.
+started() {
+  local name=$1
+  shift
+  (cd "$work/none" && "$run_times" "$starts" "$@" > "$work/start" 2> /dev/null)
+  awk '{ print $1 }' "$work/start" >> "$work/t_$name"
+}
 . "$here/measure.sh"
-pin_to_cores 0-2
+pin_to_cores "$(allowed_cores 3)"
 
 # The floors write as many bytes as the listings hold.
 "$vellix" "$work/big.c" > "$work/out"
 listing_bytes=$(wc -c < "$work/out")
 
 # One round runs every command once, in turn forwards and backwards.
-commands=(big_vellix big_pr big_floor many_vellix many_pr many_floor many_glob)
+commands=(big_vellix big_pr big_floor many_vellix many_pr many_floor many_glob
+  empty_vellix empty_floor start_vellix start_floor)
 run() {
   case $1 in
     big_vellix) timed "$1" "$work/out" "$vellix" "$work/big.c" ;;
@@ -89,11 +114,16 @@ run() {
     many_pr) (cd "$work/many" && timed "$1" "$work/out" pr -l 55 "${names[@]}") ;;
     many_floor) (cd "$work/many" && timed "$1" "$work/out" "$files_floor" "$many_bytes" "${names[@]}") ;;
     many_glob) (cd "$work/many" && timed "$1" "$work/out" "$vellix" '*.c') ;;
+    empty_vellix) (cd "$work/empty" && timed "$1" "$work/out" "$vellix" '*') ;;
+    empty_floor) (cd "$work/empty" && timed "$1" "$work/out" "$files_floor" "$empty_bytes" --folder) ;;
+    start_vellix) started "$1" "$vellix" missing.c ;;
+    start_floor) started "$1" "$startup_floor" missing.c ;;
   esac
 }
 names=()
 while IFS= read -r name; do names+=("$name"); done < <(cd "$work/many" && ls)
 many_bytes=$(cd "$work/many" && "$vellix" "${names[@]}" | wc -c)
+empty_bytes=$(cd "$work/empty" && "$vellix" '*' | wc -c)
 run_rounds "$rounds"
 
 peak() { /usr/bin/time -f %M "$vellix" "$1" 2>&1 >/dev/null | tail -n 1; }
@@ -103,6 +133,8 @@ large_kib=$(peak "$work/big.c")
 bv=$(median big_vellix); bp=$(median big_pr); bf=$(median big_floor)
 mv=$(median many_vellix); mp=$(median many_pr); mf=$(median many_floor)
 mg=$(median many_glob)
+ev=$(median empty_vellix); ef=$(median empty_floor)
+sv=$(median start_vellix); sf=$(median start_floor)
 printf 'bench: medians of %d rounds, seconds, on %s\n' "$rounds" "$pinned"
 printf '  %d MB file, listing of %d bytes:\n' "$mb" "$listing_bytes"
 printf '    vellix %.3f   pr -l 55 %.3f   floor %.3f\n' "$bv" "$bp" "$bf"
@@ -110,6 +142,13 @@ printf '  %d files of three lines, by name, listing of %d bytes:\n' \
   "$files" "$many_bytes"
 printf '    vellix %.3f   pr -l 55 %.3f   floor %.3f\n' "$mv" "$mp" "$mf"
 printf '    (vellix '"'*.c'"' %.3f, not a goal)\n' "$mg"
+printf '  %d empty files, by the pattern *, listing of %d bytes:\n' \
+  "$empty_files" "$empty_bytes"
+printf '    vellix %.3f   floor %.3f\n' "$ev" "$ef"
+printf '  start-up, no file found, %d starts:\n' "$starts"
+printf '    vellix %.3f (%.0f us each)   floor %.3f (%.0f us each)\n' \
+  "$sv" "$(awk -v t="$sv" -v n="$starts" 'BEGIN { print t / n * 1e6 }')" \
+  "$sf" "$(awk -v t="$sf" -v n="$starts" 'BEGIN { print t / n * 1e6 }')"
 printf '  peak memory: 1 MB file %d KiB, %d MB file %d KiB\n' \
   "$small_kib" "$mb" "$large_kib"
 printf 'bench: goals\n'
@@ -123,6 +162,8 @@ goal_ratio() {
 goal_ratio "$mb MB file: vellix / floor" big_vellix big_floor 1.10
 goal_ratio "$mb MB file: vellix / pr -l 55" big_vellix big_pr 0.5
 goal_ratio "$files files: vellix / floor" many_vellix many_floor 1.05
+goal_ratio "$empty_files empty files: vellix / floor" empty_vellix empty_floor 1.10
+goal_ratio "start-up: vellix / C floor" start_vellix start_floor 1.15
 goal "peak memory growth, KiB" $((large_kib - small_kib)) 512
 
 end_with_verdict

@@ -4,15 +4,22 @@
 // reached (or a read returns nothing) and closes it; during the second pass
 // the listing's own number of bytes is written in 512-byte blocks, spread
 // over the files in proportion to the bytes read, as the listing's output
-// is.
+// is. With `--folder` in place of the names it takes every name of the
+// current folder that does not begin with ".", read with one directory
+// search and sorted by byte value, as the listing expands the pattern `*`.
 //   two_pass_files BYTES FILE...
+//   two_pass_files BYTES --folder
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "floor_output.h"
@@ -43,16 +50,36 @@ int64_t read_file(const char* name, std::vector<char>& buf) {
   return n < 0 ? -1 : total;
 }
 
+// The names of the current folder that do not begin with ".", sorted.
+std::vector<std::string> folder_names() {
+  std::vector<std::string> names;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const int64_t want = std::strtoll(argv[1], nullptr, 10);
   if (want < 0) return 1;
+  std::vector<std::string> found;
+  std::vector<const char*> names(argv + 2, argv + argc);
+  if (argc == 3 && std::strcmp(argv[2], "--folder") == 0) {
+    found = folder_names();
+    names.clear();
+    for (const std::string& name : found) names.push_back(name.c_str());
+  }
   std::vector<char> buf(kReadBlock);
   int64_t size = 0;
-  for (int i = 2; i < argc; ++i) {
-    const int64_t n = read_file(argv[i], buf);
+  for (const char* name : names) {
+    const int64_t n = read_file(name, buf);
     if (n < 0) return 1;
     size += n;
   }
@@ -60,8 +87,8 @@ int main(int argc, char** argv) {
   std::array<char, kWriteBlock> block{};
   int64_t done = 0;
   int64_t written = 0;
-  for (int i = 2; i < argc; ++i) {
-    const int64_t n = read_file(argv[i], buf);
+  for (const char* name : names) {
+    const int64_t n = read_file(name, buf);
     if (n < 0) return 1;
     done += n;
     // Output due so far, in proportion to the input read.

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "host/files.h"
-#include "listing/line_scan.h"
+#include "text/byte_scan.h"
 
 namespace vellix {
 

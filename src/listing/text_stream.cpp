@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "listing/input_policy.h"
-#include "listing/line_scan.h"
+#include "text/byte_scan.h"
 
 namespace vellix {
 

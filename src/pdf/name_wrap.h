@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "pdf/page_layout.h"
+#include "pdf/line_builder.h"
 
 namespace vellix {
 

@@ -17,12 +17,12 @@
 #include "listing/diagnostics.h"
 #include "listing/listing_writer.h"
 #include "pdf/font_set.h"
-#include "pdf/page_layout.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_date.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
 #include "pdf/sheet_form.h"
+#include "pdf/sheet_layout.h"
 #include "pdf/sheet_painter.h"
 
 namespace vellix {

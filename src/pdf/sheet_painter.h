@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pdf/font_set.h"
-#include "pdf/page_layout.h"
+#include "pdf/sheet_layout.h"
 
 namespace vellix {
 

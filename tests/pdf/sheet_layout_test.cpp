@@ -1,163 +1,16 @@
-#include "pdf/page_layout.h"
+#include "pdf/sheet_layout.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "support/reference_pdf_text.h"
+#include "support/shown_line.h"
 
 namespace vellix {
 namespace {
 
-// A line's cells as text, each run of markers in brackets; a wide
-// character's tail shows as nothing, a combining mark after its cell, an
-// invisible character after its cell as its number in braces.
-std::string shown(const PageLine& line) {
-  if (line.as_text) return line.text;  // plain cells, a byte each
-  std::string text;
-  bool marker = false;
-  for (size_t i = 0; i < line.cells.size(); ++i) {
-    const Cell& cell = line.cells[i];
-    if (cell.marker != marker) text += cell.marker ? "[" : "]";
-    marker = cell.marker;
-    if (!cell.wide_tail) text += testing::reference_utf8(cell.code);
-    for (const CellExtra& extra : line.extras) {
-      if (extra.cell != i) continue;
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "{%04X}",
-                    static_cast<unsigned>(extra.code));
-      text += extra.drawn ? testing::reference_utf8(extra.code) : hex;
-    }
-  }
-  if (marker) text += "]";
-  return text;
-}
-
-std::vector<PageLine> build(const std::vector<std::string>& units) {
-  PageLines lines;
-  LineBuilder builder;
-  builder.start_file();
-  for (const std::string& unit : units) builder.add_unit(unit, &lines);
-  builder.end_file(&lines);
-  return {lines.view().begin(), lines.view().end()};
-}
-
-TEST(LineBuilderTest, ShowsEveryByteOnTheGrid) {
-  struct Case {
-    std::vector<std::string> units;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
-      {{"a\tb\n"}, {"a       b"}},
-      {{"\t\tc\n"}, {"                c"}},
-      {{"12345678\tx\n"}, {"12345678        x"}},
-      // A physical line in several units: its columns run on.
-      {{"abc", "\tx\n"}, {"abc     x"}},
-      {{"ab", "c\n", "d\n"}, {"abc", "d"}},
-      // A character split between units is whole.
-      {{"\xc3", "\xa9\n"}, {"\xc3\xa9"}},
-      {{"\xf0\x9f", "\x98\x80!\n"}, {"\xf0\x9f\x98\x80!"}},
-      {{"\xe2\x82\xac \xf4\x8f\xbf\xbf\n"}, {"\xe2\x82\xac \xf4\x8f\xbf\xbf"}},
-      // Bytes that are not UTF-8, one marker each.
-      {{"a\xff"
-        "b\n"},
-       {"a[<FF>]b"}},
-      {{"\xe2\x82\n"}, {"[<E2><82>]"}},
-      {{"\xc0\xaf\n"}, {"[<C0><AF>]"}},
-      {{"\xed\xa0\x80\n"}, {"[<ED><A0><80>]"}},
-      {{"\xf4\x90\x80\x80\n"}, {"[<F4><90><80><80>]"}},
-      {{"\xf0\x9f\x98"
-        "A\n"},
-       {"[<F0><9F><98>]A"}},
-      {{"\x80\n"}, {"[<80>]"}},
-      {{"end \xe2"}, {"end [<E2>]"}},
-      // Control characters in caret form, C1 controls by number.
-      {{"ff\x0cx\n"}, {"ff[^L]x"}},
-      {{std::string("n\0l\n", 4)}, {"n[^@]l"}},
-      {{"\x1b[0m\x7f\r\n"}, {"[^[][0m[^?^M]"}},
-      {{"\xc2\x85\xc2\x9f\xc2\xa0\n"}, {"[<U+0085><U+009F>]\xc2\xa0"}},
-      {{"\n", "\n"}, {"", ""}},
-      // Printable runs are taken sixteen bytes at a time: what ends them
-      // is found in the last bytes of a unit as in the first.
-      {{std::string(15, 'a') + "\n"}, {std::string(15, 'a')}},
-      {{std::string(17, 'b') + "\tc\n"}, {std::string(17, 'b') + "       c"}},
-      {{std::string(20, 'x') + "\x01y\n"}, {std::string(20, 'x') + "[^A]y"}},
-      {{std::string(31, 'z') + "\xc3\xa9\n"},
-       {std::string(31, 'z') + "\xc3\xa9"}},
-      {{"0123456789abcdefgh", "ij\n"}, {"0123456789abcdefghij"}},
-      {{std::string(33, 'q') + "\x7f"}, {std::string(33, 'q') + "[^?]"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> got;
-    for (const PageLine& line : build(c.units)) got.push_back(shown(line));
-    EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.units);
-  }
-}
-
-TEST(LineBuilderTest, CountsCellsAsATerminalDoes) {
-  struct Case {
-    std::string text;
-    std::string shown;
-    size_t cells;
-  };
-  const std::vector<Case> cases = {
-      // Chinese, Korean, fullwidth forms and emoji take two cells each.
-      {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87", 4},
-      {"\xed\x95\x9c!", "\xed\x95\x9c!", 3},
-      {"\xef\xbc\xa1", "\xef\xbc\xa1", 2},
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", 2},
-      // Combining accents join the cell before; one that starts a line
-      // stands alone.
-      {"cafe\xcc\x81", "cafe\xcc\x81", 4},
-      {"a\xcc\x88\xcc\xb2"
-       "b",
-       "a\xcc\x88\xcc\xb2"
-       "b",
-       2},
-      {"\xe4\xb8\xad\xcc\x81", "\xe4\xb8\xad\xcc\x81", 2},
-      {"\xcc\x81x", "\xcc\x81x", 2},
-      // Joiners, spaces of no width and variation selectors take no cell;
-      // a byte order mark at the start of a line is dropped.
-      {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9",
-       "\xf0\x9f\x91\xa8{200D}\xf0\x9f\x91\xa9", 4},
-      {"a\xe2\x80\x8b"
-       "b",
-       "a{200B}b", 2},
-      {"\xe2\x9d\xa4\xef\xb8\x8f", "\xe2\x9d\xa4{FE0F}", 1},
-      {"\xef\xbb\xbfint", "int", 3},
-      // Tabs stop at every eighth cell, counting wide characters as two.
-      {"\xe4\xb8\xad\tx", "\xe4\xb8\xad      x", 9},
-      {"e\xcc\x81\tx", "e\xcc\x81       x", 9},
-  };
-  for (const Case& c : cases) {
-    const PageLine line = line_of_text(c.text);
-    EXPECT_EQ(shown(line), c.shown) << c.text;
-    EXPECT_EQ(line.cells.size(), c.cells) << c.text;
-  }
-}
-
-TEST(CellTest, BitsHoldTheCodeWithTheFlagsAboveIt) {
-  // The painter tells plain ASCII in one colour from everything else by
-  // comparing these numbers: the build's layout of Cell must give them.
-  Cell tail{0, false};
-  tail.wide_tail = 1;
-  Cell joined{'e', true};
-  joined.extras = 1;
-  const struct {
-    Cell cell;
-    uint32_t bits;
-  } cases[] = {
-      {Cell{}, ' '},
-      {Cell{'~', false}, '~'},
-      {Cell{'^', true}, '^' | kMarkerBit},
-      {Cell{0x10FFFF, false}, 0x10FFFF},
-      {tail, 1u << 22},
-      {joined, 'e' | kMarkerBit | 1u << 23},
-  };
-  for (const auto& c : cases) EXPECT_EQ(cell_bits(c.cell), c.bits) << c.bits;
-}
+using testing::shown;
 
 TEST(LayOutSheetsTest, WideCharactersAreNeverCutBetweenRows) {
   // Five columns: "ab中" then "文" at the fourth and fifth, "字" moves on.
@@ -172,40 +25,13 @@ TEST(LayOutSheetsTest, WideCharactersAreNeverCutBetweenRows) {
   EXPECT_EQ(counts, (std::vector<size_t>{2, 2, 2, 2}));
 }
 
-TEST(LineBuilderTest, NumbersLinesAndMarksThoseThatGoOnFromTheLastPage) {
-  PageLines first_lines, second_lines;
-  LineBuilder builder;
-  builder.start_file();
-  builder.add_unit("one\n", &first_lines);
-  builder.add_unit("two", &first_lines);
-  builder.start_page();
-  builder.add_unit("\tx\n", &second_lines);
-  builder.add_unit("three\n", &second_lines);
-  const auto first = first_lines.view();
-  const auto second = second_lines.view();
-  ASSERT_EQ(first.size(), 2u);
-  ASSERT_EQ(second.size(), 2u);
-  EXPECT_EQ(first[1].number, 2);
-  EXPECT_FALSE(first[1].continued);
-  EXPECT_EQ(shown(second[0]), "     x");  // the tab stops as on one line
-  EXPECT_EQ(second[0].number, 2);
-  EXPECT_TRUE(second[0].continued);
-  EXPECT_EQ(second[1].number, 3);
-  EXPECT_FALSE(second[1].continued);
-}
-
 std::vector<PageLine> lines_of(int count, size_t width) {
   std::vector<PageLine> lines(static_cast<size_t>(count));
   for (PageLine& line : lines) line.cells.assign(width, Cell{'x', false});
   return lines;
 }
 
-TEST(LineBuilderTest, NamesShowTheirLineFeeds) {
-  EXPECT_EQ(shown(line_of_text("a\nb\xff\n")), "a[^J]b[<FF>^J]");
-  EXPECT_EQ(shown(line_of_text("")), "");
-}
-
-TEST(PageLayoutTest, PagesAreSetAsLargeAsFitsOnAsFewSheetsAsHoldThem) {
+TEST(SheetLayoutTest, PagesAreSetAsLargeAsFitsOnAsFewSheetsAsHoldThem) {
   const SheetGeometry letter{612, 792, 0.602};
   const SheetGeometry a4{595.28, 841.89, 0.602};
   struct Case {
@@ -276,7 +102,7 @@ TEST(PageLayoutTest, PagesAreSetAsLargeAsFitsOnAsFewSheetsAsHoldThem) {
   EXPECT_EQ(contents_size(a4), 100);
 }
 
-TEST(PageLayoutTest, LongLinesWrapAndSheetsOpenWithTheirHeaders) {
+TEST(SheetLayoutTest, LongLinesWrapAndSheetsOpenWithTheirHeaders) {
   std::vector<PageLine> lines = lines_of(3, 0);
   lines[0].cells.assign(25, Cell{'a', false});
   lines[1].continued = true;  // goes on from the last page, and is empty
@@ -324,7 +150,7 @@ std::vector<std::string> shown_rows(const SplitLine& line, size_t columns) {
   return rows;
 }
 
-TEST(PageLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
+TEST(SheetLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
   struct Case {
     std::string left;
     std::string right;
@@ -388,29 +214,6 @@ TEST(PageLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
             (std::vector<std::string>{"f.c                   Page - 7"}));
   EXPECT_EQ(shown_rows(heading.on_sheet(true), 30),
             (std::vector<std::string>{"f.c       Page - 7 (continued)"}));
-}
-
-}  // namespace
-}  // namespace vellix
-
-namespace vellix {
-namespace {
-
-TEST(PageLinesTest, ALineCutAtASheetKeepsTheMarksOfItsRest) {
-  // "ae\u0301i\u0308" then the first two cells go to an earlier sheet:
-  // the accent on e goes with them, the diaeresis stays on i.
-  PageLines lines;
-  PageLine& line = lines.add();
-  line = line_of_text("ae\xcc\x81i\xcc\x88o");
-  ASSERT_EQ(line.extras.size(), 2u);
-  lines.drop_front(0, 2);
-  const PageLine& rest = lines.view().front();
-  EXPECT_TRUE(rest.continued);
-  ASSERT_EQ(rest.cells.size(), 2u);
-  ASSERT_EQ(rest.extras.size(), 1u);
-  EXPECT_EQ(rest.extras[0].cell, 0u);
-  EXPECT_EQ(rest.extras[0].code, 0x308u);
-  EXPECT_TRUE(rest.extras[0].drawn);
 }
 
 }  // namespace
