@@ -26,4 +26,19 @@ size_t name_row_cells(std::span<const Cell> cells, size_t columns) {
   return fit;
 }
 
+int64_t name_row_count(std::span<const Cell> cells, size_t columns) {
+  if (columns_of(cells) <= columns) return 1;
+  int64_t rows = 0;
+  for (size_t at = 0; at < cells.size(); ++rows)
+    at += name_row_cells(cells.subspan(at), columns);
+  return rows;
+}
+
+size_t name_last_row_cells(std::span<const Cell> cells, size_t columns) {
+  size_t at = 0;
+  while (columns_of(cells.subspan(at)) > columns)
+    at += name_row_cells(cells.subspan(at), columns);
+  return cells.size() - at;
+}
+
 }  // namespace vellix

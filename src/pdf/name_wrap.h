@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "pdf/line_builder.h"
@@ -15,5 +16,11 @@ namespace vellix {
 /// "-" or "." that falls in the row's last third; else as many as fit
 /// (cells_within). At least one when there are any.
 size_t name_row_cells(std::span<const Cell> cells, size_t columns);
+
+/// Rows that the name `cells` takes at `columns` a row; one for none.
+int64_t name_row_count(std::span<const Cell> cells, size_t columns);
+
+/// Cells on the last of those rows.
+size_t name_last_row_cells(std::span<const Cell> cells, size_t columns);
 
 }  // namespace vellix

@@ -66,7 +66,8 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
 void PdfListingWriter::contents(const ContentsFacts& contents) {
   title_ = contents.title;
   for (const ContentsRow& row : contents.rows) {
-    rows_.push_back(TableRow{std::string(row.name), row.first_page, 0});
+    rows_.push_back(
+        TableRow{std::string(row.name), row.first_page, 0, row.modified});
     report_missing_in_name(rows_.back().name);
   }
 }
@@ -108,6 +109,9 @@ void PdfListingWriter::say_fallback_refusal() {
 
 void PdfListingWriter::begin_file(size_t index) {
   current_ = index;
+  file_date_ = index < rows_.size()
+                   ? header_date_text(rows_[index].modified, settings_.clock)
+                   : std::string();
   file_open_ = true;
   page_open_ = false;
   missing_ = MissingChars();
@@ -116,10 +120,12 @@ void PdfListingWriter::begin_file(size_t index) {
 
 void PdfListingWriter::page_header(const PageFacts& page) {
   finish_page();
-  // A file's pages share its name: it is decoded once, on the first.
-  if (page.name != heading_name_) {
-    heading_ = PageHeading(page.name, page.number);
+  // A file's pages share its name and date: the name is decoded once, on
+  // the first.
+  if (page.name != heading_name_ || heading_date_ != file_date_) {
+    heading_ = PageHeading(page.name, page.number, file_date_);
     heading_name_ = page.name;
+    heading_date_ = file_date_;
   } else {
     heading_.renumber(page.number);
   }

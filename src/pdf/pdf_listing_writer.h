@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,7 @@ class PdfListingWriter final : public ListingWriter {
     std::string name;
     int64_t first_page = 0;
     uint32_t first_sheet = 0;
+    std::optional<int64_t> modified;
   };
   // A run of listing sheets whose labels count up from one range's start:
   // first sheets of pages `page`, `page` + 1, ..., or the later sheets
@@ -123,6 +125,8 @@ class PdfListingWriter final : public ListingWriter {
   LineBuilder builder_;
   PageHeading heading_;
   std::string heading_name_;  // the name heading_ shows
+  std::string heading_date_;  // and the date
+  std::string file_date_;     // the current file's, as its headers show it
   int64_t page_ = 0;
   int64_t sheet_of_page_ = 0;  // sheets of the page written so far
   std::vector<PageLine> first_header_;

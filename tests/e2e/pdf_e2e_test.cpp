@@ -122,9 +122,8 @@ std::vector<std::string> expected_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
     long long lines_per_page, size_t columns) {
   std::vector<std::string> sheets;
-  for (const auto& rows :
-       testing::reference_pdf_sheets(files, lines_per_page, columns,
-                                     kHeaderDate))
+  for (const auto& rows : testing::reference_pdf_sheets(files, lines_per_page,
+                                                        columns, kHeaderDate))
     sheets.push_back(normalized(rows));
   return sheets;
 }
@@ -446,12 +445,16 @@ TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
         {"x", 16, 1},
     };
     auto got = word_middles(pdf, 2);
-    // The header's words (name and page) lie above the text's.
-    got.erase(std::remove_if(got.begin(), got.end(),
-                             [](const auto& w) {
-                               return w.first == "s.txt" || w.first == "Page" ||
-                                      w.first == "-" || w.first == "1";
-                             }),
+    // The header's words (name, date and page) lie above the text's.
+    const std::vector<std::string> header = {"s.txt", "Page", "-", "1"};
+    const std::vector<std::string> date = words(kHeaderDate);
+    got.erase(std::remove_if(
+                  got.begin(), got.end(),
+                  [&](const auto& w) {
+                    return std::count(header.begin(), header.end(), w.first) +
+                               std::count(date.begin(), date.end(), w.first) >
+                           0;
+                  }),
               got.end());
     // Glyphs narrower than their cells leave gaps at which pdftotext may
     // break a word: such pieces are joined again.
@@ -821,7 +824,9 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     const auto pages = split(text.out, '\f');
     for (size_t p = 1; p < pages.size(); ++p) {
       for (const std::string& row : split(pages[p], '\n')) {
-        if (row.find("f.txt Page -") == std::string::npos) rows += row;
+        if (row.find("f.txt " + std::string(kHeaderDate) + " Page -") ==
+            std::string::npos)
+          rows += row;
       }
     }
     for (char ch : c.text) {
@@ -1208,7 +1213,9 @@ TEST(PdfE2E, LongNamesWrapBeforeTheirPageNumbersWhichEndAtTheMargin) {
   const std::string pdf = dir.path() + "/out.pdf";
   EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
   // 86 columns on A4: the name wraps 77 + 1 in the contents, short of the
-  // dots and the number, and 73 + 5 in the header, short of the page.
+  // dots and the number, after its "." in the last third, and 73 + 5 in
+  // the header, short of the page, where no punctuation falls in the last
+  // third; the date stands in the middle of the last row.
   const auto sheets = extracted_sheets(pdf);
   ASSERT_EQ(sheets.size(), 1093u);
   EXPECT_EQ(sheets[0],
@@ -1217,7 +1224,8 @@ TEST(PdfE2E, LongNamesWrapBeforeTheirPageNumbersWhichEndAtTheMargin) {
                 std::string(80, '.') + " 1\n" + std::string(76, 'y') + ".\nc " +
                 std::string(79, '.') + " 1092\n");
   EXPECT_EQ(sheets[1092], std::string(73, 'y') + "\nyyy.c" +
-                              std::string(70, ' ') + "Page - 1092\n\nhi\n");
+                              std::string(30, ' ') + kHeaderDate +
+                              std::string(24, ' ') + "Page - 1092\n\nhi\n");
 }
 
 TEST(PdfE2E, PageNumbersAlignByCharactersNotBytes) {
