@@ -61,6 +61,7 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
       static_cast<uint64_t>(geometry_.columns_at(kSmallestSize));
   most_cells_ = kHeldSheets * rows * columns;
   most_lines_ = static_cast<size_t>(kHeldSheets * rows);
+  builder_.set_tab_width(settings.tab_width);
 }
 
 void PdfListingWriter::contents(const ContentsFacts& contents) {
