@@ -16,6 +16,7 @@
 #include "listing/paging.h"
 #include "listing/text_stream.h"
 #include "pdf/pdf_listing_writer.h"
+#include "text/visible_text.h"
 #include "version.h"
 
 namespace vellix {
@@ -59,8 +60,9 @@ void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
         listing.lines_per_page = step.lines_per_page;
         break;
       case InputStep::Kind::kRefused:
+        // The word is the user's own: its control bytes are shown.
         diag.program_error("page length out of range (1 to 32767): " +
-                           step.text);
+                           visible_text(step.text));
         break;
     }
   }
@@ -92,6 +94,10 @@ int vellix_main(const ArgumentList& args, Host& host) {
   if (std::string refusal = option_refusal(options); !refusal.empty()) {
     diag.program_error(refusal);
     return 1;
+  }
+  for (const NearMiss& miss : options.near_misses) {
+    diag.program_error("unknown option " + visible_text(miss.word) +
+                       " ignored (did you mean " + miss.option + "?)");
   }
 
   // The PDF's font, paper and date are settled before any file is read.

@@ -1,5 +1,6 @@
 #include "command/run_options.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "text/visible_text.h"
@@ -85,6 +86,77 @@ constexpr LongOptionRule kLongOptions[] = {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The name a word is compared under: a value option's word without its
+// "=", and a typed word up to its first "=".
+std::string_view option_name(std::string_view word) {
+  return word.substr(0, word.find('='));
+}
+
+// More edits than this between a word and an option, and the word is not
+// taken for a slip of the keys (so "-x", "--5" and "-" stay silent).
+constexpr size_t kNearEdits = 2;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The edits between `a` and `b` (a letter put in, left out, changed, or two
+// neighbours swapped), upper and lower case alike; kNearEdits + 1 for any
+// number past kNearEdits.
+size_t edits_between(std::string_view a, std::string_view b) {
+  const size_t too_many = kNearEdits + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >
+      kNearEdits) {
+    return too_many;
+  }
+  // Three rows of the table of edits between prefixes of `a` and of `b`.
+  std::vector<size_t> before(b.size() + 1), last(b.size() + 1),
+      row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + !same});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+          lower(a[i - 2]) == lower(b[j - 1])) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return std::min(last[b.size()], too_many);
+}
+
+// The option of the table nearest to an ignored `word`, when it is a
+// letter or two away (or differs only in case, or has a value a flag does
+// not take); the first of the nearest.
+std::optional<NearMiss> near_miss(std::string_view word) {
+  const LongOptionRule* nearest = nullptr;
+  size_t fewest = kNearEdits + 1;
+  for (const LongOptionRule& rule : kLongOptions) {
+    size_t edits = edits_between(option_name(word), option_name(rule.word));
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = &rule;
+    }
+  }
+  if (nearest == nullptr) return std::nullopt;
+  return NearMiss{std::string(word),
+                  std::string(nearest->word).append(nearest->value_name)};
+}
+
+// The refusal of `word` when it is the name of an option that takes a
+// value, typed without the "=" and the value.
+std::string missing_value(std::string_view word) {
+  for (const LongOptionRule& rule : kLongOptions) {
+    if (!rule.value_name.empty() && word == option_name(rule.word)) {
+      return std::string(word) + " takes its value after '=': " +
+             std::string(rule.word).append(rule.value_name);
+    }
+  }
+  return {};
+}
+
 // Applies `word` if it is one of the long options.
 bool apply_long_option(RunOptions& options, std::string_view word) {
   for (const LongOptionRule& rule : kLongOptions) {
@@ -134,6 +206,12 @@ RunOptions read_run_options(const ArgumentList& args) {
     if (apply_long_option(options, word)) continue;
     if (std::optional<InputStep> step = page_length_step(word)) {
       options.inputs.push_back(std::move(*step));
+      continue;
+    }
+    if (std::string refusal = missing_value(word); !refusal.empty()) {
+      if (options.refused.empty()) options.refused = std::move(refusal);
+    } else if (std::optional<NearMiss> miss = near_miss(word)) {
+      options.near_misses.push_back(std::move(*miss));
     }
   }
   return options;

@@ -35,6 +35,13 @@ struct InputStep {
 inline constexpr int kDefaultTabWidth = 8;
 inline constexpr int kMaxTabWidth = 16;
 
+/// A typed word that begins with "-", is no option and is a letter or two
+/// from one: ignored, as every such word is, but named on standard error.
+struct NearMiss {
+  std::string word;
+  std::string option;  ///< as the help gives it: "--pdf", "--paper=NAME"
+};
+
 /// What the user asked of this run. Only words the user typed are options:
 /// a name a directory search found for a pattern never is one.
 struct RunOptions {
@@ -60,9 +67,11 @@ struct RunOptions {
   /// The first option given that only a PDF takes, for the message when
   /// "--pdf" is not given; empty when there is none.
   std::string_view pdf_only;
-  /// Why an option's value was refused, the first such; empty when none
-  /// was. The run then stops before anything is written.
+  /// Why an option was refused, the first such ("--paper" without its
+  /// value); empty when none was. The run then stops before anything is
+  /// written.
   std::string refused;
+  std::vector<NearMiss> near_misses;
   std::vector<InputStep> inputs;
 };
 
@@ -74,6 +83,8 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// digits up to the first other character, refused outside 1 to 32767), or
 /// else ignored; so is a found name that begins with "-" (such a name is
 /// never an option, and never listed). Every other word is a name to count.
+/// An option that takes a value, typed without its "=" ("--paper a4"), is
+/// refused; an ignored word a letter or two from an option is a near miss.
 RunOptions read_run_options(const ArgumentList& args);
 
 /// Why `options` cannot be run, for the message before anything is

@@ -1,39 +1,15 @@
 #include "pdf/pdf_listing_writer.h"
 
-#include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
 #include "text/hex_digits.h"
-#include "version.h"
 
 namespace vellix {
 
 namespace {
 
-// The fixed objects, written at the end; the sheets and bookmarks follow
-// them in the order of their numbers.
-constexpr uint32_t kCatalog = 1;
-constexpr uint32_t kPages = 2;
-constexpr uint32_t kInfo = 3;
-constexpr FontObjects kFont{4, 5, 6, 7, 8, 9};
-constexpr uint32_t kOutlines = 10;
-constexpr uint32_t kFixedObjects = 10;
-
-constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
-
-// A sheet is two objects, the page and its content stream.
-constexpr uint32_t kObjectsPerSheet = 2;
-
 // A page up to this many sheets at the smallest size is held whole, so
 // that its sheets can share one larger size.
 constexpr uint64_t kHeldSheets = 8;
-
-void append_destination(std::string* out, uint32_t sheet, double height) {
-  out->append("[");
-  append_ref(out, sheet);
-  out->append("/XYZ 0 ");
-  append_real(out, height);
-  out->append(" null]");
-}
 
 std::string code_point_text(char32_t code) {
   std::string digits;
@@ -207,18 +183,7 @@ void PdfListingWriter::write_listing_sheet(const Sheet& rows, int tenths,
   ++sheet_of_page_;
   if (file_open_ && current_ < rows_.size() && rows_[current_].first_sheet == 0)
     rows_[current_].first_sheet = sheet;
-  // A label range goes on while the labels count up by one.
-  const uint32_t index = listing_sheets_ - 1;
-  if (!labels_.empty()) {
-    const LabelRange& last = labels_.back();
-    const auto run = static_cast<int64_t>(index - last.first);
-    const bool follows = sheet_of_page_ == 1
-                             ? last.sheet == 1 && page_ == last.page + run
-                             : last.sheet > 1 && page_ == last.page &&
-                                   sheet_of_page_ == last.sheet + run;
-    if (follows) return;
-  }
-  labels_.push_back(LabelRange{index, page_, sheet_of_page_});
+  add_label(&labels_, listing_sheets_ - 1, page_, sheet_of_page_);
 }
 
 uint32_t PdfListingWriter::write_sheet(const Sheet& rows, int tenths,
@@ -255,211 +220,31 @@ uint32_t PdfListingWriter::write_sheet(const Sheet& rows, int tenths,
   return page;
 }
 
-void PdfListingWriter::fill_link_targets() {
-  // A file that printed nothing shares its first page number with the next
-  // file that printed something; after the last of them, its number is
-  // one past the listing's, and its line leads to the listing's end. One
-  // pass from the end settles every row.
-  link_targets_.assign(rows_.size(), 0);
-  uint32_t next = last_listing_sheet_;
-  for (size_t r = rows_.size(); r-- > 0;) {
-    if (rows_[r].first_sheet != 0) next = rows_[r].first_sheet;
-    link_targets_[r] = next;
-  }
-}
-
 void PdfListingWriter::write_contents() {
   const int tenths = contents_size(geometry_);
   const auto columns = static_cast<size_t>(geometry_.columns_at(tenths));
-  const int rows = geometry_.rows_at(tenths);
   contents_first_ = doc_.next_number();
-  // The contents are laid out a sheet at a time, so that a long table
-  // costs no more memory than a sheet; a wrapped line is not split between
-  // two sheets unless it is longer than one.
-  PageLines chunk;
-  int64_t used = 0;
-  auto write_chunk = [&]() {
-    for (const Sheet& sheet : lay_out_sheets(chunk.view(), columns, rows)) {
-      write_sheet(sheet, tenths, 0, SheetKind::kContents);
-      ++contents_sheets_;
-    }
-    chunk.clear();
-    used = 0;
-  };
-  auto add = [&](const std::vector<PageLine>& lines) {
-    const auto needed = static_cast<int64_t>(lines.size());
-    if (used > 0 && used + needed > rows) write_chunk();
-    for (const PageLine& line : lines) chunk.add() = line;
-    used += needed;
-  };
-  // Two empty rows, the title in the middle of the width, an empty row.
-  std::vector<PageLine> title(4);
-  title[2] = line_of_text(title_);
-  const size_t title_columns = columns_of(title[2].cells);
-  if (columns > title_columns)
-    title[2].cells.insert(title[2].cells.begin(), (columns - title_columns) / 2,
-                          Cell{});
-  add(title);
-  SplitLine entry;
-  entry.dot_leaders = true;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    PageLine name = line_of_text(rows_[r].name);
-    entry.left = std::move(name.cells);
-    entry.left_extras = std::move(name.extras);
-    entry.right.clear();
-    append_cells(&entry.right, std::to_string(rows_[r].first_page));
-    std::vector<PageLine> lines = entry.rows(columns);
-    for (PageLine& line : lines) line.link = static_cast<int64_t>(r);
-    add(lines);
-  }
-  write_chunk();
-}
-
-void PdfListingWriter::write_outline(int64_t* count) {
-  OutlineTree tree;
-  for (const TableRow& row : rows_) {
-    if (row.first_sheet != 0) tree.add(row.name, row.first_sheet);
-  }
-  tree.settle(doc_.next_number());
-  auto number_of = [&](size_t n) {
-    return n == 0 ? kOutlines : tree.node(n).number;
-  };
-  // "/First" and "/Last" of an entry with entries below it.
-  auto append_children = [&](std::string* text, size_t first, size_t last) {
-    text->append("/First ");
-    append_ref(text, number_of(first));
-    text->append("/Last ");
-    append_ref(text, number_of(last));
-  };
-  for (const size_t n : tree.order()) {
-    const OutlineTree::Node& node = tree.node(n);
-    std::string text = "<</Title";
-    append_text_string(&text, node.title);
-    text.append("/Parent ");
-    append_ref(&text, number_of(node.parent));
-    if (node.prev != OutlineTree::kNone) {
-      text.append("/Prev ");
-      append_ref(&text, number_of(node.prev));
-    }
-    if (node.next != OutlineTree::kNone) {
-      text.append("/Next ");
-      append_ref(&text, number_of(node.next));
-    }
-    if (node.first != OutlineTree::kNone) {
-      append_children(&text, node.first, node.last);
-      text.append("/Count ");
-      append_int(&text, node.descendants);
-    }
-    text.append("/Dest");
-    append_destination(&text, node.sheet, geometry_.height);
-    text.append(">>\n");
-    doc_.object(node.number, std::move(text));
-  }
-  const OutlineTree::Node& root = tree.root();
-  *count = root.descendants;
-  std::string text = "<</Type/Outlines/Count ";
-  append_int(&text, root.descendants);
-  if (root.first != OutlineTree::kNone)
-    append_children(&text, root.first, root.last);
-  text.append(">>\n");
-  doc_.object(kOutlines, text);
-}
-
-uint32_t PdfListingWriter::write_page_labels() {
-  // Contents sheets read "Contents" (numbered when there are several),
-  // listing sheets their page's number, and a page's later sheets "N,
-  // sheet 2", "N, sheet 3", ...
-  const uint32_t number = doc_.next_number();
-  doc_.begin_object(number);
-  std::string text = "<</Nums[0<</P";
-  append_text_string(&text, contents_sheets_ > 1 ? "Contents " : "Contents");
-  text.append(contents_sheets_ > 1 ? "/S/D>>\n" : ">>\n");
-  for (const LabelRange& range : labels_) {
-    append_int(&text, contents_sheets_ + range.first);
-    if (range.sheet == 1) {
-      text.append("<</S/D/St ");
-      append_int(&text, range.page);
-    } else {
-      text.append("<</P");
-      append_text_string(&text, std::to_string(range.page) + ", sheet ");
-      text.append("/S/D/St ");
-      append_int(&text, range.sheet);
-    }
-    text.append(">>\n");
-    if (text.size() >= 4096) {
-      doc_.write(text);
-      text.clear();
-    }
-  }
-  text.append("]>>\n");
-  doc_.write(text);
-  doc_.end_object();
-  return number;
-}
-
-void PdfListingWriter::write_page_tree() {
-  std::string text = "<</Type/Pages/Count ";
-  append_int(&text, contents_sheets_ + listing_sheets_);
-  text.append("/MediaBox[0 0 ");
-  append_reals(&text, {geometry_.width, geometry_.height});
-  text.append("]/Resources<</Font<<");
-  // The fallback fonts are written after the page tree, each at the next
-  // numbers in order.
-  fonts_.append_resources(&text, kFont, doc_.next_number());
-  text.append(">>/ProcSet[/PDF/Text]>>/Kids[");
-  doc_.begin_object(kPages);
-  // The list can be long: it goes out piece by piece.
-  auto add_kids = [&](uint32_t first, uint32_t sheets) {
-    for (uint32_t i = 0; i < sheets; ++i) {
-      append_ref(&text, first + kObjectsPerSheet * i);
-      text.push_back(i % 10 == 9 ? '\n' : ' ');
-      if (text.size() >= 4096) {
-        doc_.write(text);
-        text.clear();
-      }
-    }
-  };
-  add_kids(contents_first_, contents_sheets_);
-  add_kids(kFixedObjects + 1, listing_sheets_);
-  text.append("]>>\n");
-  doc_.write(text);
-  doc_.end_object();
-}
-
-void PdfListingWriter::write_info() {
-  std::string title = "Listing of ";
-  if (!rows_.empty()) title += rows_.front().name;
-  if (rows_.size() == 2) title += " and 1 more file";
-  if (rows_.size() > 2)
-    title += " and " + std::to_string(rows_.size() - 1) + " more files";
-  std::string text = "<</Title";
-  append_text_string(&text, title);
-  text.append("/Creator(").append(kCreator).append(")/Producer(");
-  text.append(kCreator).append(")/CreationDate(").append(settings_.date);
-  text.append(")/ModDate(").append(settings_.date).append(")>>\n");
-  doc_.object(kInfo, std::move(text));
+  lay_out_contents(title_, rows_, columns, geometry_.rows_at(tenths),
+                   [&](const Sheet& sheet) {
+                     write_sheet(sheet, tenths, 0, SheetKind::kContents);
+                     ++contents_sheets_;
+                   });
 }
 
 bool PdfListingWriter::finish(std::string* err) {
   finish_page();
   if (!doc_.failed()) {
-    fill_link_targets();
+    link_targets_ = link_targets(rows_, last_listing_sheet_);
     write_contents();
-    int64_t count = 0;
-    write_outline(&count);
-    const uint32_t labels = write_page_labels();
-
-    std::string text = "<</Type/Catalog/Pages ";
-    append_ref(&text, kPages);
-    text.append("/Outlines ");
-    append_ref(&text, kOutlines);
-    text.append("/PageLabels ");
-    append_ref(&text, labels);
-    text.append(count > 0 ? "/PageMode/UseOutlines>>\n" : ">>\n");
-    doc_.object(kCatalog, text);
-
-    write_page_tree();
-    write_info();
+    DocumentFacts facts;
+    facts.rows = rows_;
+    facts.labels = labels_;
+    facts.contents = SheetRun{contents_first_, contents_sheets_};
+    facts.listing = SheetRun{kFixedObjects + 1, listing_sheets_};
+    facts.width = geometry_.width;
+    facts.height = geometry_.height;
+    facts.date = settings_.date;
+    write_document_structure(doc_, fonts_, facts);
     fonts_.write(doc_, kFont);
   }
   return doc_.finish(kCatalog, kInfo, err);

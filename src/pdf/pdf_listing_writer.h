@@ -1,12 +1,12 @@
-// The listing as a PDF: the contents first (as many sheets as they need),
-// then a sheet for every listing page, with the page's header and exactly
-// its lines, set small enough to fit (a page too long for one sheet spread
-// over as few as hold it); a bookmark for every file, nested by folder,
-// every contents line a link to its file's first page, and page labels
-// that give each sheet the listing's page number. Sheets are written as
-// the pages are made; what must wait for the end (the contents, which link
-// to pages not yet made, the font subset, the page tree) is written last,
-// and the page tree lists the contents sheets first.
+// The listing as a PDF, page by page: the contents first (as many sheets
+// as they need), then a sheet for every listing page, with the page's
+// header and exactly its lines, set small enough to fit (a page too long
+// for one sheet spread over as few as hold it). Sheets are written as the
+// pages are made; what must wait for the end (the contents, which link to
+// pages not yet made, the bookmarks, the page labels, the page tree, the
+// font subset) is written last, from the facts gathered on the way
+// (document_structure.h), and the page tree lists the contents sheets
+// first.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "listing/diagnostics.h"
 #include "listing/listing_writer.h"
+#include "pdf/document_structure.h"
 #include "pdf/font_set.h"
 #include "pdf/paper.h"
 #include "pdf/pdf_date.h"
@@ -71,22 +72,6 @@ class PdfListingWriter final : public ListingWriter {
   bool failed() const override { return doc_.failed(); }
 
  private:
-  // A row of the table: the file's name, its first page number, and the
-  // first sheet it printed on (0 for none).
-  struct TableRow {
-    std::string name;
-    int64_t first_page = 0;
-    uint32_t first_sheet = 0;
-    std::optional<int64_t> modified;
-  };
-  // A run of listing sheets whose labels count up from one range's start:
-  // first sheets of pages `page`, `page` + 1, ..., or the later sheets
-  // `sheet`, `sheet` + 1, ... of page `page`.
-  struct LabelRange {
-    uint32_t first = 0;  // the run's first listing sheet, from 0
-    int64_t page = 0;
-    int64_t sheet = 1;  // of the page, from 1
-  };
   enum class SheetKind { kContents, kListing };
 
   void report_missing_in_name(const std::string& name);
@@ -97,12 +82,7 @@ class PdfListingWriter final : public ListingWriter {
   void write_listing_sheet(const Sheet& rows, int tenths, int gutter);
   uint32_t write_sheet(const Sheet& rows, int tenths, int gutter,
                        SheetKind kind);
-  void fill_link_targets();
   void write_contents();
-  void write_outline(int64_t* count);
-  uint32_t write_page_labels();
-  void write_page_tree();
-  void write_info();
 
   PdfOutput output_;
   PdfDocument doc_;

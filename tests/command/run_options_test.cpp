@@ -172,9 +172,41 @@ TEST(RunOptionsTest, WriteErrorIsReportedOnceWithStatus1) {
 TEST(RunOptionsTest, OtherDoubleDashWordsKeepTheirOldMeaning) {
   MemoryHost h;
   h.fs.add("a.c", "x\n");
-  EXPECT_EQ(run_main(h, {"--5", "--x", "-", "--helpx", "a.c"}), 0);
+  EXPECT_EQ(run_main(h, {"--5", "--x", "-", "--a4", "a.c"}), 0);
   EXPECT_EQ(h.err.bytes, "");
   EXPECT_EQ(h.out.bytes.substr(h.out.bytes.size() - 4), "x\r\n\f");
+}
+
+// Every long option that the help lists, typed with its last letter twice,
+// is named back as the option meant, and one that takes a value is refused
+// without it: an option added to the table is checked like the rest.
+TEST(RunOptionsTest, EveryListedOptionIsNamedForASlipOfTheKeys) {
+  std::vector<std::string> listed;
+  write_option_help([&listed](std::string_view line) {
+    if (line.starts_with("  --")) {
+      listed.emplace_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  });
+  ASSERT_GE(listed.size(), 7U);
+  for (const std::string& option : listed) {
+    SCOPED_TRACE(option);
+    const size_t equals = option.find('=');
+    const std::string name = option.substr(0, equals);
+    const std::string slip =
+        name + name.back() + (equals == std::string::npos ? "" : "=x");
+    RunOptions o = read_run_options(testing::typed_words({"vellix", slip}));
+    ASSERT_EQ(o.near_misses.size(), 1U);
+    EXPECT_EQ(o.near_misses[0].word, slip);
+    EXPECT_EQ(o.near_misses[0].option, option);
+    EXPECT_EQ(o.refused, "");
+    RunOptions bare = read_run_options(testing::typed_words({"vellix", name}));
+    if (equals == std::string::npos) {
+      EXPECT_EQ(bare.refused, "");
+    } else {
+      EXPECT_EQ(bare.refused, name + " takes its value after '=': " + option);
+    }
+    EXPECT_TRUE(bare.near_misses.empty());
+  }
 }
 
 }  // namespace

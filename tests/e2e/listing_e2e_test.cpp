@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_binary.h"
@@ -251,12 +252,20 @@ TEST(ListingE2E, EachFileIsCountedAtThePageLengthBeforeIt) {
 TEST(ListingE2E, PageLengthOutOfRangeIsRefusedAndIgnored) {
   TempDir dir;
   dir.write("a", numbered_lines(3));
-  for (std::string bad :
-       {"-0", "-32768", "-65596", "-123456789012345678901234567890"}) {
+  // The word as typed, and as the message shows it: a control byte would
+  // reach the terminal.
+  const std::pair<std::string, std::string> cases[] = {
+      {"-0", "-0"},
+      {"-32768", "-32768"},
+      {"-65596", "-65596"},
+      {"-123456789012345678901234567890", "-123456789012345678901234567890"},
+      {"-0\x1b[2J", "-0^[[2J"},
+  };
+  for (const auto& [bad, shown] : cases) {
     RunResult r = run_vellix({"-2", bad, "a"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0) << bad;
-    EXPECT_EQ(r.err,
-              "Vellix: page length out of range (1 to 32767): " + bad + "\r\n");
+    EXPECT_EQ(r.err, "Vellix: page length out of range (1 to 32767): " + shown +
+                         "\r\n");
     EXPECT_EQ(r.out, reference_listing_at({{"a", numbered_lines(3)}}, 2))
         << bad;
   }

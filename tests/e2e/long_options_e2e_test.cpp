@@ -64,12 +64,91 @@ TEST(LongOptionsE2E, OtherWordsWithDashesAreIgnoredAsBefore) {
   ASSERT_EQ(plain.status, 0);
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--5", "a.txt"},
-           {"--x", "-", "--", "a.txt", "--helpx", "--Version", "-help"}}) {
+           {"--x", "-", "--", "a.txt", "-x", "-h", "--a4", "-pdfxyz"}}) {
     RunResult r = run_vellix(args, options);
     std::string what = ::testing::PrintToString(args);
     EXPECT_EQ(r.status, 0) << what;
     EXPECT_EQ(r.out, plain.out) << what;
     EXPECT_EQ(r.err, "") << what;
+  }
+}
+
+// A word a letter or two from an option is named with the option meant,
+// and otherwise ignored as before: the same listing, or the same "No files
+// found!!", and the same status.
+TEST(LongOptionsE2E, NearMissIsNamedAndIgnored) {
+  TempDir dir;
+  dir.write("a.txt", numbered_lines(60));
+  RunOptions options{.cwd = dir.path()};
+  const RunResult plain = run_vellix({"-30", "a.txt"}, options);
+  ASSERT_EQ(plain.status, 0);
+  auto note = [](const std::string& word, const std::string& option) {
+    return "Vellix: unknown option " + word + " ignored (did you mean " +
+           option + "?)\r\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--pfd", "-30", "a.txt"}, note("--pfd", "--pdf")},
+      {{"-30", "a.txt", "--line-number"},
+       note("--line-number", "--line-numbers")},
+      {{"--PDF", "-30", "--Version", "a.txt", "-help"},
+       note("--PDF", "--pdf") + note("--Version", "--version") +
+           note("-help", "--help")},
+      {{"--pdf=yes", "--helpx", "-30", "a.txt"},
+       note("--pdf=yes", "--pdf") + note("--helpx", "--help")},
+      {{"--papr=a4", "-30", "a.txt", "--fonts=x.ttf"},
+       note("--papr=a4", "--paper=NAME") +
+           note("--fonts=x.ttf", "--font=FILE")},
+      // The word's control bytes are shown, not sent to the terminal.
+      {{"--pd\x1b", "-30", "a.txt"}, note("--pd^[", "--pdf")},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_vellix(c.args, options);
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.out, plain.out) << what;
+    EXPECT_EQ(r.err, c.err) << what;
+  }
+  RunResult none = run_vellix({"--verbos", "missing.txt"}, options);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, note("--verbos", "--verbose") + "No files found!!\r\n");
+}
+
+// An option that takes a value, typed with a blank for its "=" or with no
+// value at all, is refused before anything is read or written.
+TEST(LongOptionsE2E, ValueOptionWithoutItsEqualsSignIsRefused) {
+  TempDir dir;
+  dir.write("a.txt", numbered_lines(3));
+  dir.write("letter", numbered_lines(3));
+  const std::string paper =
+      "Vellix: --paper takes its value after '=': --paper=NAME\r\n";
+  const std::string font =
+      "Vellix: --font takes its value after '=': --font=FILE\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--pdf", "--paper", "letter", "a.txt"}, paper},
+      {{"--paper", "letter", "a.txt"}, paper},
+      {{"a.txt", "--pdf", "--paper"}, paper},
+      {{"--pdf", "--font", "/usr/share/fonts/x.ttf", "a.txt"}, font},
+      {{"a.txt", "--font"}, font},
+      // The first refusal is the one said; a near miss beside it is not.
+      {{"--font", "--pfd", "--paper", "a.txt"}, font},
+  };
+  for (const Case& c : cases) {
+    RunOptions options{.cwd = dir.path()};
+    options.set_env["PRT"] = "~E";
+    RunResult r = run_vellix(c.args, options);
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err, c.err) << what;
   }
 }
 

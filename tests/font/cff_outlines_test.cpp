@@ -13,15 +13,10 @@
 namespace vellix {
 namespace {
 
-using testing::dejavu;
-using testing::dejavu_bytes;
 using testing::find_table;
-using testing::get16;
-using testing::get32;
 using testing::rename_table;
 using testing::set16;
 using testing::set32;
-using testing::table_offset;
 
 TEST(CffOutlinesTest, PostScriptOutlinesAreReadAndDamagedOnesRefused) {
   // Nimbus Mono PS (fonts-urw-base35, with Ghostscript): name-keyed CFF.

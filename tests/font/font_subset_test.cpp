@@ -13,15 +13,12 @@ namespace vellix {
 namespace {
 
 using testing::dejavu;
-using testing::dejavu_bytes;
-using testing::find_table;
 using testing::get16;
 using testing::get32;
 using testing::glyph_outlines;
 using testing::kGlyphAcute;
 using testing::kGlyphE;
 using testing::kGlyphEAcute;
-using testing::set16;
 using testing::set32;
 using testing::set_fs_type;
 using testing::table_offset;

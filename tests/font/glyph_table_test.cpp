@@ -12,10 +12,7 @@
 namespace vellix {
 namespace {
 
-using testing::dejavu;
-using testing::dejavu_bytes;
 using testing::find_table;
-using testing::get16;
 using testing::get32;
 using testing::kGlyphA;
 using testing::kGlyphAcute;

@@ -12,14 +12,11 @@
 namespace vellix {
 namespace {
 
-using testing::dejavu;
-using testing::dejavu_bytes;
 using testing::find_table;
 using testing::get16;
 using testing::get32;
 using testing::set16;
 using testing::set32;
-using testing::table_offset;
 
 // The font inside a TrueType collection of one.
 std::string as_collection(const std::string& font) {

@@ -14,8 +14,6 @@ using testing::dejavu;
 using testing::dejavu_bytes;
 using testing::find_table;
 using testing::get16;
-using testing::get32;
-using testing::kGlyphA;
 using testing::rename_table;
 using testing::set16;
 using testing::set32;

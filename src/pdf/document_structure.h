@@ -1,0 +1,101 @@
+// The structure of a PDF listing around its sheets, written once every
+// listing sheet is out: the contents (laid out here, drawn by the caller),
+// the bookmarks, the page labels, the page tree, the document's
+// information and its catalogue. All of it is written from plain facts:
+// the table's rows, the runs of sheets and the label ranges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/embedded_font.h"
+#include "pdf/font_set.h"
+#include "pdf/pdf_document.h"
+#include "pdf/sheet_layout.h"
+
+namespace vellix {
+
+// The fixed objects, written at the end; the sheets and bookmarks follow
+// them in the order of their numbers.
+constexpr uint32_t kCatalog = 1;
+constexpr uint32_t kPages = 2;
+constexpr uint32_t kInfo = 3;
+constexpr FontObjects kFont{4, 5, 6, 7, 8, 9};
+constexpr uint32_t kOutlines = 10;
+constexpr uint32_t kFixedObjects = 10;
+/// A sheet is two objects, the page and its content stream.
+constexpr uint32_t kObjectsPerSheet = 2;
+
+/// A row of the table: the file's name, its first page number, and the
+/// first sheet it printed on (0 for none).
+struct TableRow {
+  std::string name;
+  int64_t first_page = 0;
+  uint32_t first_sheet = 0;
+  /// When the file last changed, for its headers' date.
+  std::optional<int64_t> modified;
+};
+
+/// A run of listing sheets whose labels count up from one range's start:
+/// first sheets of pages `page`, `page` + 1, ..., or the later sheets
+/// `sheet`, `sheet` + 1, ... of page `page`.
+struct LabelRange {
+  uint32_t first = 0;  ///< the run's first listing sheet, from 0
+  int64_t page = 0;
+  int64_t sheet = 1;  ///< of the page, from 1
+};
+
+/// Adds listing sheet `index` (from 0), sheet `sheet_of_page` (from 1) of
+/// page `page`, to `ranges`: the last range goes on while the labels count
+/// up by one.
+void add_label(std::vector<LabelRange>* ranges, uint32_t index, int64_t page,
+               int64_t sheet_of_page);
+
+/// Appends the destination "[sheet 0 R/XYZ 0 height null]": the top of a
+/// sheet `height` points high.
+void append_destination(std::string* out, uint32_t sheet, double height);
+
+/// The sheet each row's contents line leads to: its first sheet, or for a
+/// file that printed nothing that of the next file that printed something,
+/// or past the last of them `last_listing_sheet`.
+std::vector<uint32_t> link_targets(std::span<const TableRow> rows,
+                                   uint32_t last_listing_sheet);
+
+/// Lays out the contents, `title` centred above a line for each of `rows`,
+/// at `columns` across and `sheet_rows` down, and hands `write_sheet` each
+/// sheet in turn; a contents line's rows link to their table row.
+void lay_out_contents(std::string_view title, std::span<const TableRow> rows,
+                      size_t columns, int sheet_rows,
+                      const std::function<void(const Sheet&)>& write_sheet);
+
+/// Sheets written in a run of ordered objects, kObjectsPerSheet apart.
+struct SheetRun {
+  uint32_t first = 0;  ///< the first sheet's page object
+  uint32_t count = 0;
+};
+
+/// What the document's structure is written from.
+struct DocumentFacts {
+  std::span<const TableRow> rows;
+  std::span<const LabelRange> labels;
+  SheetRun contents;
+  SheetRun listing;
+  double width = 0;   ///< paper width in points
+  double height = 0;  ///< paper height in points
+  /// The document's date, as pdf_date_text gives it.
+  std::string_view date;
+};
+
+/// Writes the bookmarks, the page labels, the catalogue, the page tree
+/// (with the resources of `fonts`) and the information to `doc`; the
+/// fonts themselves follow, at the numbers the page tree names.
+void write_document_structure(PdfDocument& doc, const FontSet& fonts,
+                              const DocumentFacts& facts);
+
+}  // namespace vellix
