@@ -27,7 +27,6 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     *err = visible_text(*err);
     return std::nullopt;
   }
-  settings.paper = *paper;
   settings.form =
       SheetForm(*paper, options.landscape, options.two_up, options.duplex);
   std::optional<int64_t> epoch;
