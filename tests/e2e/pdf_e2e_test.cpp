@@ -1359,5 +1359,159 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
                                              "sheet 3"}));
 }
 
+// Where the bookmarks and the contents links lead, and each sheet's label,
+// as qpdf's JSON gives them: a line "title sheet left" for each bookmark,
+// then for each sheet "[label]" and " link y->sheet,left" for each link.
+std::string destinations(const std::string& pdf) {
+  RunResult json = tool("qpdf", {"--json", "--json-key=outlines",
+                                 "--json-key=pages", "--json-key=qpdf", pdf});
+  EXPECT_EQ(json.status, 0) << json.err;
+  const char* script =
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "pages = [p['object'] for p in d['pages']]\n"
+      "objs = d['qpdf'][1]\n"
+      "def walk(items):\n"
+      "    for i in items:\n"
+      "        print(i['title'], i['destpageposfrom1'], '%g' % i['dest'][2])\n"
+      "        walk(i['kids'])\n"
+      "walk(d['outlines'])\n"
+      "for p in d['pages']:\n"
+      "    l = p['label'] or {}\n"
+      "    out = '[' + l.get('/P', 'u:')[2:] + (str(l['/St']) if '/S' in l "
+      "else '') + ']'\n"
+      "    for a in objs['obj:' + p['object']]['value'].get('/Annots', []):\n"
+      "        r, dest = a['/Rect'], a['/Dest']\n"
+      "        out += ' link %g->%d,%g' % (r[0], pages.index(dest[0]) + 1, "
+      "dest[2])\n"
+      "    print(out)\n";
+  RunOptions options;
+  options.stdin_bytes = json.out;
+  RunResult r = run_program("/usr/bin/python3", {"-c", script}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Each header's page number on each sheet, with the half it stands in
+// ("3L", "4R"; "N" on a sheet of one page), as pdftotext -bbox reads them.
+std::vector<std::string> headers_by_half(const std::string& pdf, int sheets,
+                                         double width, bool halves) {
+  std::vector<std::string> out;
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    const auto w = word_middles(pdf, sheet);
+    std::string row;
+    for (size_t i = 0; i + 2 < w.size(); ++i) {
+      if (w[i].first != "Page" || w[i + 1].first != "-") continue;
+      row += (row.empty() ? "" : " ") + w[i + 2].first;
+      if (halves) row += w[i].second < width / 2 ? "L" : "R";
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Every sheet form on Letter and A4: the sheets' count and size, each
+// listing page in its sheet and half, the labels, and every bookmark and
+// contents link leading to the sheet and half where its file begins.
+TEST(PdfE2E, SheetFormsPutEveryPageOnItsSheetAndHalf) {
+  TempDir dir;
+  // At 20 lines a page: a.c pages 1-4, b.c page 5, c.c pages 6-8.
+  dir.write("a.c", numbered_lines(70));
+  dir.write("b.c", numbered_lines(5));
+  dir.write("c.c", numbered_lines(45));
+  struct Paper {
+    std::string name;
+    double width, height;
+    std::string size;  // as pdfinfo gives it, upright
+    std::string half;  // where a turned sheet's right half begins
+  };
+  const Paper papers[] = {
+      {"letter", 612, 792, "612 x 792 pts (letter)", "396"},
+      {"a4", 595.28, 841.89, "595.28 x 841.89 pts (A4)", "420.95"}};
+  struct Case {
+    std::vector<std::string> options;
+    bool turned, halves;
+    std::vector<std::string> headers;  // of each sheet
+    // Bookmarks then labels and links, with W for the half's left edge.
+    std::string places;
+  };
+  const std::string marks_one = "a.c 2 0\nb.c 6 0\nc.c 7 0\n";
+  const std::string one_up =
+      marks_one +
+      "[Contents] link 36->2,0 link 36->6,0 link 36->7,0\n"
+      "[1]\n[2]\n[3]\n[4]\n[5]\n[6]\n[7]\n[8]\n";
+  const std::string two_up =
+      "a.c 2 0\nb.c 4 0\nc.c 4 W\n"
+      "[Contents] link 36->2,0 link 36->4,0 link 36->4,W\n"
+      "[1-2]\n[3-4]\n[5-6]\n[7-8]\n";
+  const std::vector<Case> cases = {
+      {{}, false, false, {"", "1", "2", "3", "4", "5", "6", "7", "8"}, one_up},
+      {{"--landscape"},
+       true,
+       false,
+       {"", "1", "2", "3", "4", "5", "6", "7", "8"},
+       one_up},
+      {{"--2up"}, true, true, {"", "1L 2R", "3L 4R", "5L 6R", "7L 8R"}, two_up},
+      {{"--2up", "--landscape"},
+       true,
+       true,
+       {"", "1L 2R", "3L 4R", "5L 6R", "7L 8R"},
+       two_up},
+      // b.c begins on sheet 7, a front; c.c would begin on 8, a back.
+      {{"--duplex"},
+       false,
+       false,
+       {"", "", "1", "2", "3", "4", "5", "", "6", "7", "8"},
+       "a.c 3 0\nb.c 7 0\nc.c 9 0\n"
+       "[Contents] link 36->3,0 link 36->7,0 link 36->9,0\n"
+       "[blank]\n[1]\n[2]\n[3]\n[4]\n[5]\n[blank]\n[6]\n[7]\n[8]\n"},
+      // b.c and c.c begin on the two halves of sheet 5, a front.
+      {{"--2up", "--duplex", "--line-numbers"},
+       true,
+       true,
+       {"", "", "1L 2R", "3L 4R", "5L 6R", "7L 8R"},
+       "a.c 3 0\nb.c 5 0\nc.c 5 W\n"
+       "[Contents] link 36->3,0 link 36->5,0 link 36->5,W\n"
+       "[blank]\n[1-2]\n[3-4]\n[5-6]\n[7-8]\n"},
+  };
+  for (const Paper& paper : papers) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"--pdf", "--paper=" + paper.name,
+                                       std::string("--font=") + kFont, "-20"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      for (const char* name : {"a.c", "b.c", "c.c"}) args.emplace_back(name);
+      const std::string what =
+          paper.name + " " + ::testing::PrintToString(c.options);
+      RunResult r = run_pdf(dir, args);
+      ASSERT_EQ(r.status, 0) << what << r.err;
+      EXPECT_EQ(r.err, "") << what;
+      const std::string pdf = dir.path() + "/out.pdf";
+      EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << what;
+      expect_other_renderers_draw(pdf);
+      const double width = c.turned ? paper.height : paper.width;
+      const double height = c.turned ? paper.width : paper.height;
+      EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(c.headers.size()))
+          << what;
+      std::ostringstream size;
+      size << width << " x " << height << " pts";
+      const std::string shown = info_field(pdf, "Page size");
+      EXPECT_EQ(shown.substr(0, size.str().size()), size.str()) << what;
+      if (!c.turned) {
+        EXPECT_EQ(shown, paper.size) << what;
+      }
+      EXPECT_EQ(headers_by_half(pdf, static_cast<int>(c.headers.size()), width,
+                                c.halves),
+                c.headers)
+          << what;
+      std::string places = c.places;
+      for (size_t at = places.find('W'); at != std::string::npos;
+           at = places.find('W'))
+        places.replace(at, 1, paper.half);
+      // The right half's links begin at its own margin.
+      EXPECT_EQ(destinations(pdf), places) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellix::e2e
