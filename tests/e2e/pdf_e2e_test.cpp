@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -1511,6 +1513,165 @@ TEST(PdfE2E, SheetFormsPutEveryPageOnItsSheetAndHalf) {
       EXPECT_EQ(destinations(pdf), places) << what;
     }
   }
+}
+
+// For a print on both sides every file begins on a front, an odd sheet,
+// whatever the number of files and their lengths, and nothing else moves:
+// the same pages in the same order, only blanks between them.
+TEST(PdfE2E, DuplexBeginsEveryFileOnAnOddSheet) {
+  for (const int files : {1, 2, 3, 50}) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int f = 0; f < files; ++f) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%02d.c", f);
+      names.emplace_back(name);
+      dir.write(name, numbered_lines(1 + f * 37 % 90));
+    }
+    for (const bool two_up : {false, true}) {
+      const std::string what = std::to_string(files) + (two_up ? " 2up" : "");
+      std::vector<std::string> args = {"--pdf", "-20"};
+      if (two_up) args.emplace_back("--2up");
+      args.insert(args.end(), names.begin(), names.end());
+      ASSERT_EQ(run_pdf(dir, args).status, 0) << what;
+      const std::string plain = dir.path() + "/plain.pdf";
+      fs::rename(dir.path() + "/out.pdf", plain);
+      args.insert(args.begin() + 1, "--duplex");
+      RunResult r = run_pdf(dir, args);
+      ASSERT_EQ(r.status, 0) << what << r.err;
+      const std::string pdf = dir.path() + "/out.pdf";
+      EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << what;
+      // Each bookmark's sheet is odd.
+      int marks = 0;
+      for (const std::string& line : split(destinations(pdf), '\n')) {
+        const std::vector<std::string> w = words(line);
+        if (w.size() != 3 || w[0][0] != 'f') continue;
+        ++marks;
+        EXPECT_EQ(std::stoi(w[1]) % 2, 1) << what << ": " << line;
+      }
+      EXPECT_EQ(marks, files) << what;
+      // The contents end on a back. One page a sheet, the sheets that are
+      // not blank are those of the plain PDF; two, the pages follow in the
+      // same order, some halves on.
+      std::vector<std::string> sheets = extracted_sheets(pdf);
+      ASSERT_GE(sheets.size(), 2u) << what;
+      EXPECT_EQ(sheets[1], "") << what;
+      if (!two_up) {
+        std::vector<std::string> drawn;
+        for (const std::string& sheet : sheets) {
+          if (!sheet.empty()) drawn.push_back(sheet);
+        }
+        EXPECT_EQ(drawn, extracted_sheets(plain)) << what;
+      } else {
+        auto pages = [](const std::string& file) {
+          const int count = std::stoi(info_field(file, "Pages"));
+          std::string all;
+          for (const std::string& row :
+               headers_by_half(file, count, 792, false)) {
+            if (!row.empty()) all += row + " ";
+          }
+          return all;
+        };
+        EXPECT_EQ(pages(pdf), pages(plain)) << what;
+      }
+    }
+  }
+}
+
+// The date in the header of the first listing page of `file` made with
+// `env` (and nothing else set): the words between the name and "Page".
+std::string header_date(const TempDir& dir, const std::string& file,
+                        const std::map<std::string, std::string>& env) {
+  RunOptions options{.cwd = dir.path()};
+  options.stdout_path = dir.path() + "/dated.pdf";
+  options.set_env = env;
+  RunResult r = run_vellix({"--pdf", file}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> w =
+      words(split(tool("pdftotext", {"-f", "2", "-l", "2", "-raw",
+                                     dir.path() + "/dated.pdf", "-"})
+                      .out,
+                  '\n')[0]);
+  std::string date;
+  for (size_t k = 1; k < w.size() && w[k] != "Page"; ++k)
+    date += (date.empty() ? "" : " ") + w[k];
+  return date;
+}
+
+// The header shows when the file last changed, to the minute, in the zone
+// TZ names; under SOURCE_DATE_EPOCH in UTC and no later than it, so that
+// two runs give the same bytes; 1970 and 2100 as they are.
+TEST(PdfE2E, HeadersShowTheFilesDate) {
+  TempDir dir;
+  dir.write("a.c", "x\n");
+  auto touch = [&](const std::string& when) {
+    ASSERT_EQ(tool("touch", {"-d", when, dir.path() + "/a.c"}).status, 0);
+  };
+  touch("2027-01-03 19:56:59 UTC");
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string date;
+  };
+  const std::vector<Case> cases = {
+      {{{"TZ", "UTC"}}, "2027-01-03 19:56"},
+      // Zones as POSIX spells them, so that no zone files are needed.
+      {{{"TZ", "XST-5:30"}}, "2027-01-04 01:26"},
+      {{{"TZ", "YST8"}}, "2027-01-03 11:56"},
+      // SOURCE_DATE_EPOCH later than the file: its date, in UTC.
+      {{{"TZ", "XST-5:30"}, {"SOURCE_DATE_EPOCH", "1800000000"}},
+       "2027-01-03 19:56"},
+      // Earlier: the epoch's date in its place.
+      {{{"TZ", "XST-5:30"}, {"SOURCE_DATE_EPOCH", "1700000000"}},
+       "2023-11-14 22:13"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(header_date(dir, "a.c", c.env), c.date)
+        << ::testing::PrintToString(c.env);
+  }
+  // Two runs under SOURCE_DATE_EPOCH, on either side of the file's date,
+  // and in different zones, give the same bytes.
+  for (const char* epoch : {"1700000000", "1800000000"}) {
+    std::string first;
+    for (const char* zone : {"UTC", "XST-5:30"}) {
+      header_date(dir, "a.c", {{"TZ", zone}, {"SOURCE_DATE_EPOCH", epoch}});
+      const std::string bytes =
+          testing::read_whole_file(dir.path() + "/dated.pdf");
+      if (first.empty()) first = bytes;
+      EXPECT_TRUE(bytes == first) << epoch << " " << zone;
+    }
+  }
+  touch("1970-01-01 00:00 UTC");
+  EXPECT_EQ(header_date(dir, "a.c", {{"TZ", "UTC"}}), "1970-01-01 00:00");
+  touch("2100-12-31 23:59 UTC");
+  EXPECT_EQ(header_date(dir, "a.c", {{"TZ", "UTC"}}), "2100-12-31 23:59");
+}
+
+// Standard input, read once, is dated when the run began.
+TEST(PdfE2E, StandardInputIsDatedWhenTheRunBegan) {
+  TempDir dir;
+  auto minute = [](std::time_t t) {
+    char text[32];
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc);
+    return std::string(text);
+  };
+  const std::time_t before = std::time(nullptr);
+  RunOptions options{.cwd = dir.path()};
+  options.stdout_path = dir.path() + "/in.pdf";
+  options.set_env = {{"TZ", "UTC"}};
+  options.stdin_bytes = "piped\n";
+  RunResult r = run_vellix({"--pdf", "/dev/stdin"}, options);
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header =
+      split(tool("pdftotext",
+                 {"-f", "2", "-l", "2", "-raw", options.stdout_path, "-"})
+                .out,
+            '\n')[0];
+  EXPECT_TRUE(header == "/dev/stdin " + minute(before) + " Page - 1" ||
+              header == "/dev/stdin " + minute(after) + " Page - 1")
+      << header;
 }
 
 }  // namespace
