@@ -45,16 +45,15 @@ int answer(LongOption option, TextStream& out, Diagnostics& diag) {
 
 // The counting walk: every name counted at the page length in force where
 // it stood.
-void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
+void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
                   Diagnostics& diag) {
   // A row for every name at most: made once, the table is never moved as it
   // grows over thousands of files.
   listing.file_table.reserve(options.inputs.size());
-  for (InputStep& step : options.inputs) {
+  for (const InputStep& step : options.inputs) {
     switch (step.kind) {
       case InputStep::Kind::kName:
-        // The step's copy of the name is not needed again: the row takes it.
-        count_file_pages(listing, std::move(step.text), fs, diag);
+        count_file_pages(listing, step.text(), fs, diag);
         break;
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;
@@ -62,7 +61,7 @@ void count_inputs(Listing& listing, RunOptions& options, FileSystem& fs,
       case InputStep::Kind::kRefused:
         // The word is the user's own: its control bytes are shown.
         diag.program_error("page length out of range (1 to 32767): " +
-                           visible_text(step.text));
+                           visible_text(step.text()));
         break;
     }
   }

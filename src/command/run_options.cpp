@@ -172,18 +172,18 @@ bool apply_long_option(RunOptions& options, std::string_view word) {
 }
 
 // The step for "-" and digits; nothing for any other word.
-std::optional<InputStep> page_length_step(std::string_view word) {
+std::optional<InputStep> page_length_step(const std::string& word) {
   if (word.size() < 2 || !is_digit(word[1])) return std::nullopt;
-  int64_t value = 0;
+  int32_t value = 0;
   for (size_t i = 1; i < word.size() && is_digit(word[i]); ++i) {
     value = value * 10 + (word[i] - '0');
     // Past the limit the exact value no longer matters; stop before overflow.
     if (value > kMaxLinesPerPage) break;
   }
   if (value < 1 || value > kMaxLinesPerPage) {
-    return InputStep{InputStep::Kind::kRefused, std::string(word), 0};
+    return InputStep{&word, 0, InputStep::Kind::kRefused};
   }
-  return InputStep{InputStep::Kind::kPageLength, std::string(word), value};
+  return InputStep{&word, value, InputStep::Kind::kPageLength};
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ RunOptions read_run_options(const ArgumentList& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i].text;
     if (word.empty() || word[0] != '-') {
-      options.inputs.push_back({InputStep::Kind::kName, word, 0});
+      options.inputs.push_back({&word, 0, InputStep::Kind::kName});
       continue;
     }
     // A found name such as "-60" or "--pdf" is a file's name, which no
@@ -205,7 +205,7 @@ RunOptions read_run_options(const ArgumentList& args) {
     if (args[i].found) continue;
     if (apply_long_option(options, word)) continue;
     if (std::optional<InputStep> step = page_length_step(word)) {
-      options.inputs.push_back(std::move(*step));
+      options.inputs.push_back(*step);
       continue;
     }
     if (std::string refusal = missing_value(word); !refusal.empty()) {

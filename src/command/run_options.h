@@ -20,14 +20,18 @@ enum class LongOption { kHelp, kVersion };
 
 /// One step of the counting walk, in the order the arguments stood.
 struct InputStep {
-  enum class Kind {
+  enum class Kind : uint8_t {
     kName,        ///< `text` is a name to count
     kPageLength,  ///< `lines_per_page` holds for the names after it
     kRefused,     ///< `text` is a page length outside 1 to 32767
   };
+  /// The word as it stood: an entry of the argument list the steps were
+  /// read from, which outlives them. Held by its address, not copied: a
+  /// step for each of 10,000 names stays small.
+  const std::string* word = nullptr;
+  int32_t lines_per_page = 0;
   Kind kind = Kind::kName;
-  std::string text;
-  int64_t lines_per_page = 0;
+  const std::string& text() const { return *word; }
 };
 
 /// Columns between tab stops in a PDF unless "--tab-width=" says otherwise,
@@ -85,7 +89,9 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// never an option, and never listed). Every other word is a name to count.
 /// An option that takes a value, typed without its "=" ("--paper a4"), is
 /// refused; an ignored word a letter or two from an option is a near miss.
+/// The steps refer to `args`, which must outlive them.
 RunOptions read_run_options(const ArgumentList& args);
+RunOptions read_run_options(ArgumentList&& args) = delete;
 
 /// Why `options` cannot be run, for the message before anything is
 /// written: a refused value, or an option of the PDF without "--pdf";

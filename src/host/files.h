@@ -21,6 +21,29 @@ enum class FileKind {
   kOther,       ///< a block device or anything else
 };
 
+/// How a message names a file of `kind`, the same in every message: "a
+/// pipe or FIFO", since a descriptor's facts cannot tell one from the other
+/// and Windows has pipes only.
+constexpr const char* file_kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::kRegular:
+      return "a regular file";
+    case FileKind::kDirectory:
+      return "a directory";
+    case FileKind::kPipe:
+      return "a pipe or FIFO";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kTerminal:
+      return "a terminal";
+    case FileKind::kCharDevice:
+      return "a character device";
+    case FileKind::kOther:
+      break;
+  }
+  return "another kind of file";
+}
+
 /// What tells one open file from every other: two known identities are the
 /// same file exactly when they are equal.
 struct FileIdentity {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 #include <utility>
 
 #include "host/posix_host.h"
@@ -141,23 +140,6 @@ FileFacts descriptor_facts(int fd) {
   return facts_of(st, fd);
 }
 
-const char* kind_name(FileKind kind) {
-  switch (kind) {
-    case FileKind::kDirectory:
-      return "a directory";
-    case FileKind::kPipe:
-      return "a FIFO";
-    case FileKind::kSocket:
-      return "a socket";
-    case FileKind::kTerminal:
-      return "a terminal";
-    case FileKind::kCharDevice:
-      return "a character device";
-    default:
-      return "a device";
-  }
-}
-
 }  // namespace
 
 class PosixInputFile final : public InputFile {
@@ -215,7 +197,7 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
   ::close(fd);
   if (!known) return std::nullopt;
   if (kind != FileKind::kRegular) {
-    return std::string("is ") + kind_name(kind) + ", not a regular file";
+    return std::string("is ") + file_kind_name(kind) + ", not a regular file";
   }
   if (static_cast<uint64_t>(st.st_size) > most_bytes) {
     return "is too large (over " + std::to_string(most_bytes) + " bytes)";
@@ -223,7 +205,7 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
   return std::nullopt;
 }
 
-PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 bool PosixFileSystem::exists(const std::string& name) {
@@ -259,27 +241,31 @@ std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
     ::close(fd);
     return nullptr;
   }
-  if (!spare_) return std::make_unique<PosixInputFile>(fd, st);
-  spare_->take(fd, st);
-  return std::move(spare_);
+  std::unique_ptr<PosixInputFile> file = std::move(spare_);
+  if (file) {
+    file->take(fd, st);
+  } else {
+    file = std::make_unique<PosixInputFile>(fd, st);
+  }
+  lent_ = file.get();
+  return file;
 }
 
 void PosixFileSystem::close(std::unique_ptr<InputFile> file) {
   // Taking a file from the heap and giving it back cost 230 instructions
   // for a file's two opens, a twelfth of what a tiny file cost more than
-  // its floor (10,000 files of three lines). Asked of the type itself: a
-  // dynamic_cast took three quarters of that back.
-  if (spare_ || !file) return;
-  const InputFile& given = *file.get();
-  if (typeid(given) != typeid(PosixInputFile)) return;
-  spare_.reset(static_cast<PosixInputFile*>(file.release()));
+  // its floor (10,000 files of three lines). Only the file handed out last
+  // is known to be this file system's own object; any other is freed.
+  if (spare_ || !file || file.get() != lent_) return;
+  spare_.reset(lent_);
+  (void)file.release();  // now owned by spare_
+  lent_ = nullptr;
   spare_->close();
 }
 
 std::unique_ptr<TempFile> PosixFileSystem::make_temp_file(std::string* folder,
                                                           std::string* err) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string chosen = tmpdir != nullptr ? tmpdir : "";
+  const std::string chosen = env_.get("TMPDIR").value_or("");
   int chosen_error = 0;
   if (!chosen.empty()) {
     int fd = open_scratch(chosen);

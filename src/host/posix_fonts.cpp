@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -48,16 +47,17 @@ constexpr uint64_t kMostConfigBytes = uint64_t{64} << 20;
 // is, "~/" in the home folder, any other name in the first folder of
 // FONTCONFIG_PATH, then of its own configuration folder, that has it.
 // (Asking fontconfig would make it read the file.)
-std::optional<std::string> config_file_named(const std::string& name) {
+std::optional<std::string> config_file_named(const std::string& name,
+                                             const Environment& env) {
   if (name[0] == '/') return name;
   if (name.rfind("~/", 0) == 0) {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr) return std::nullopt;
-    return std::string(home) + name.substr(1);
+    std::optional<std::string> home = env.get("HOME");
+    if (!home) return std::nullopt;
+    return *home + name.substr(1);
   }
   std::string folders;
-  if (const char* path = std::getenv("FONTCONFIG_PATH")) {
-    folders = std::string(path) + ":";
+  if (std::optional<std::string> path = env.get("FONTCONFIG_PATH")) {
+    folders = *path + ":";
   }
   folders += "/etc/fonts";
   for (size_t from = 0; from <= folders.size();) {
@@ -70,30 +70,59 @@ std::optional<std::string> config_file_named(const std::string& name) {
   return std::nullopt;
 }
 
-bool config_file_fit(std::string* err) {
-  const char* named = std::getenv("FONTCONFIG_FILE");
-  if (named == nullptr || *named == '\0') return true;
-  std::optional<std::string> file = config_file_named(named);
-  if (!file) return true;  // none: fontconfig says so itself
-  if (std::optional<std::string> unfit =
-          unfit_setting_file(*file, kMostConfigBytes)) {
-    *err = "the fontconfig file '" + *file + "' (named by FONTCONFIG_FILE) " +
-           *unfit;
-    return false;
-  }
-  return true;
+// Why FONTCONFIG_FILE must not reach fontconfig, or nothing when it may.
+std::optional<std::string> config_file_refusal(const Environment& env) {
+  std::optional<std::string> named = env.get("FONTCONFIG_FILE");
+  if (!named || named->empty()) return std::nullopt;
+  std::optional<std::string> file = config_file_named(*named, env);
+  if (!file) return std::nullopt;  // none: fontconfig says so itself
+  std::optional<std::string> unfit =
+      unfit_setting_file(*file, kMostConfigBytes);
+  if (!unfit) return std::nullopt;
+  return "the fontconfig file '" + *file + "' (named by FONTCONFIG_FILE) " +
+         *unfit;
 }
 
 }  // namespace
 
+// fontconfig reads its configuration and the cache of every installed font
+// each time one is loaded: loading it again for the fallbacks took 6 ms of
+// a 23 ms PDF of one CJK line. So the run loads it once, the first time a
+// font is asked for, after its file is checked.
+struct ProcessDefaults::FontConfig {
+  FontConfig() = default;
+  FontConfig(const FontConfig&) = delete;
+  FontConfig& operator=(const FontConfig&) = delete;
+  ~FontConfig() {
+    if (config != nullptr) FcConfigDestroy(config);
+  }
+
+  std::optional<std::string> refused;  // why fontconfig was not loaded
+  FcConfig* config = nullptr;          // none when refused or not loaded
+};
+
+ProcessDefaults::ProcessDefaults(const Environment& env) : env_(env) {}
+ProcessDefaults::~ProcessDefaults() = default;
+
+const ProcessDefaults::FontConfig& ProcessDefaults::font_config() const {
+  if (!font_config_) {
+    auto loaded = std::make_unique<FontConfig>();
+    loaded->refused = config_file_refusal(env_);
+    if (!loaded->refused) loaded->config = FcInitLoadConfigAndFonts();
+    font_config_ = std::move(loaded);
+  }
+  return *font_config_;
+}
+
 bool ProcessDefaults::font_file(std::optional<std::string>* found,
                                 std::string* err) const {
   found->reset();
-  if (!config_file_fit(err)) {
-    *err += "; --font=FILE names a font without it";
+  const FontConfig& fonts = font_config();
+  if (fonts.refused) {
+    *err = *fonts.refused + "; --font=FILE names a font without it";
     return false;
   }
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = fonts.config;
   if (config == nullptr) return true;
   std::optional<std::string>& file = *found;
   FcPattern* pattern =
@@ -120,7 +149,6 @@ bool ProcessDefaults::font_file(std::optional<std::string>* found,
     if (fonts != nullptr) FcFontSetDestroy(fonts);
   }
   if (pattern != nullptr) FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
   return true;
 }
 
@@ -138,8 +166,9 @@ bool has_embeddable_format(FcPattern* font) {
 
 class FontconfigFallbacks final : public FallbackFonts {
  public:
+  // Holds a reference of its own to `config`, whose fonts `sorted` lists.
   FontconfigFallbacks(FcConfig* config, FcFontSet* sorted)
-      : config_(config), sorted_(sorted) {
+      : config_(FcConfigReference(config)), sorted_(sorted) {
     for (int i = 0; sorted_ != nullptr && i < sorted_->nfont; ++i) {
       FcPattern* font = sorted_->fonts[i];
       FcChar8* file = nullptr;
@@ -159,7 +188,7 @@ class FontconfigFallbacks final : public FallbackFonts {
   }
   ~FontconfigFallbacks() override {
     if (sorted_ != nullptr) FcFontSetDestroy(sorted_);
-    FcConfigDestroy(config_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
   }
   size_t count() const override { return faces_.size(); }
   const FontFace& face(size_t i) const override { return faces_[i]; }
@@ -181,14 +210,15 @@ std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
   // The main font may have come from --font=, with fontconfig not asked yet:
   // a configuration file that would make it wait or grow without end
   // leaves the run without fallback fonts, not hung.
-  if (!config_file_fit(refused)) return nullptr;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return nullptr;
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) {
-    FcConfigDestroy(config);
+  const FontConfig& fonts = font_config();
+  if (fonts.refused) {
+    *refused = *fonts.refused;
     return nullptr;
   }
+  FcConfig* config = fonts.config;
+  if (config == nullptr) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return nullptr;
   // The main font's own families when fontconfig knows its file, so that
   // the fonts come in the order configured for it; then "monospace".
   if (FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem)) {

@@ -22,7 +22,8 @@ class PosixInputFile;
 /// Files through open/read/close; existence through stat.
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
+  /// Takes TMPDIR from `env`.
+  explicit PosixFileSystem(const Environment& env);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -38,8 +39,12 @@ class PosixFileSystem : public FileSystem {
                                            std::string* err) override;
 
  private:
+  const Environment& env_;
   // A closed file's object, for the next open.
   std::unique_ptr<PosixInputFile> spare_;
+  // The file open handed out last, which close may keep as the spare; it
+  // is only compared, never followed, until close is given it back.
+  PosixInputFile* lent_ = nullptr;
 };
 
 /// Writes to a file descriptor; waits (poll) when a non-blocking one is

@@ -23,13 +23,13 @@ constexpr uint64_t kMostPapersizeBytes = 64 * 1024;
 bool ProcessDefaults::paper_name(std::optional<std::string>* name,
                                  std::string* err) const {
   name->reset();
-  if (std::getenv("PAPERSIZE") == nullptr) {
-    const char* named = std::getenv("PAPERCONF");
-    const std::string file = named != nullptr ? named : "/etc/papersize";
+  if (!env_.get("PAPERSIZE")) {
+    const std::optional<std::string> named = env_.get("PAPERCONF");
+    const std::string file = named.value_or("/etc/papersize");
     if (std::optional<std::string> unfit =
             unfit_setting_file(file, kMostPapersizeBytes)) {
       *err = "the papersize file '" + file + "'";
-      if (named != nullptr) *err += " (named by PAPERCONF)";
+      if (named) *err += " (named by PAPERCONF)";
       *err += " " + *unfit + "; --paper=NAME overrides it";
       return false;
     }

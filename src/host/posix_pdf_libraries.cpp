@@ -51,6 +51,12 @@ extern "C" {
   if (f != nullptr) f(config);
 }
 
+[[gnu::visibility("hidden")]] FcConfig* FcConfigReference(FcConfig* config) {
+  static auto* const f = find<decltype(FcConfigReference)>(fontconfig_library(),
+                                                           "FcConfigReference");
+  return f != nullptr ? f(config) : nullptr;
+}
+
 [[gnu::visibility("hidden")]] FcPattern* FcNameParse(const FcChar8* name) {
   static auto* const f =
       find<decltype(FcNameParse)>(fontconfig_library(), "FcNameParse");

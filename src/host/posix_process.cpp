@@ -12,9 +12,11 @@
 namespace vellix {
 
 SystemParts make_system_parts() {
-  return {std::make_unique<PosixFileSystem>(), std::make_unique<FdSink>(1),
-          std::make_unique<FdSink>(2), std::make_unique<PosixEnvironment>(),
-          &kUnchangedNames};
+  SystemParts parts{std::make_unique<PosixEnvironment>(), nullptr,
+                    std::make_unique<FdSink>(1), std::make_unique<FdSink>(2),
+                    &kUnchangedNames};
+  parts.fs = std::make_unique<PosixFileSystem>(*parts.env);
+  return parts;
 }
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher match) {

@@ -3,13 +3,14 @@
 #include <ctime>
 
 #include "host/host.h"
+#include "host/system_defaults.h"
 #include "host/system_parts.h"
 
 namespace vellix {
 
 struct ProcessHost::Parts {
   SystemParts system = make_system_parts();
-  ProcessDefaults defaults;
+  ProcessDefaults defaults{*system.env};
 };
 
 ProcessHost::ProcessHost()

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "host/process.h"
+
 namespace vellix {
 
 /// One face of an installed font file (a collection holds several).
@@ -76,8 +78,16 @@ class SystemDefaults {
 /// regular file, or a papersize file that is not a regular file of at most
 /// 64 KiB, is refused with where its name came from before the library
 /// reads it: it could make the library wait for ever or run out of memory.
+/// The settings are those of `env`, the process's own environment outside
+/// tests: the libraries read that one themselves, so that the checks made
+/// before them see what they will.
 class ProcessDefaults final : public SystemDefaults {
  public:
+  explicit ProcessDefaults(const Environment& env);
+  ~ProcessDefaults() override;
+  ProcessDefaults(const ProcessDefaults&) = delete;
+  ProcessDefaults& operator=(const ProcessDefaults&) = delete;
+
   bool font_file(std::optional<std::string>* file,
                  std::string* err) const override;
   bool paper_name(std::optional<std::string>* name,
@@ -91,6 +101,15 @@ class ProcessDefaults final : public SystemDefaults {
   int64_t now_seconds() const override;
   std::optional<int64_t> utc_offset_at(int64_t seconds) const override;
   unsigned usable_cores() const override;
+
+ private:
+  // The system's font configuration (fontconfig's, on POSIX), checked and
+  // loaded the first time a font is asked for and kept for the run.
+  struct FontConfig;
+  const FontConfig& font_config() const;
+
+  const Environment& env_;
+  mutable std::unique_ptr<FontConfig> font_config_;
 };
 
 }  // namespace vellix

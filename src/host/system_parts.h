@@ -9,13 +9,14 @@
 
 namespace vellix {
 
-/// The system's own file system, standard output and error, environment
+/// The system's own environment, file system, standard output and error,
 /// and text.
 struct SystemParts {
+  // First, so that it outlives the parts that read it.
+  std::unique_ptr<Environment> env;
   std::unique_ptr<FileSystem> fs;
   std::unique_ptr<OutputSink> out;
   std::unique_ptr<OutputSink> err;
-  std::unique_ptr<Environment> env;
   const SystemText* text;
 };
 

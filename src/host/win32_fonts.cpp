@@ -58,6 +58,12 @@ class FolderFallbacks final : public FallbackFonts {
 
 }  // namespace
 
+// Windows has no configuration to load: the fonts folder is asked each time.
+struct ProcessDefaults::FontConfig {};
+
+ProcessDefaults::ProcessDefaults(const Environment& env) : env_(env) {}
+ProcessDefaults::~ProcessDefaults() = default;
+
 bool ProcessDefaults::font_file(std::optional<std::string>* file,
                                 std::string*) const {
   file->reset();

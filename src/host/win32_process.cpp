@@ -11,10 +11,10 @@ namespace vellix {
 
 SystemParts make_system_parts() {
   static const Win32Names names;
-  return {std::make_unique<Win32FileSystem>(),
+  return {std::make_unique<Win32Environment>(),
+          std::make_unique<Win32FileSystem>(),
           std::make_unique<HandleSink>(StandardHandle::kOutput),
-          std::make_unique<MessageSink>(), std::make_unique<Win32Environment>(),
-          &names};
+          std::make_unique<MessageSink>(), &names};
 }
 
 std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {

@@ -10,7 +10,7 @@
 
 namespace vellix {
 
-void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
+void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
                       Diagnostics& diag) {
   std::string err;
   std::unique_ptr<InputFile> in = fs.open(name, OpenMode::kMayWait, &err);
@@ -36,15 +36,14 @@ void count_file_pages(Listing& listing, std::string name, FileSystem& fs,
     listing.input_cut_short = true;
   }
 
-  FileEntry entry;
-  entry.name = std::move(name);
+  FileEntry& entry = listing.file_table.emplace_back();
+  entry.argument = &name;
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.kind = kind;
   entry.modified =
       copy ? std::optional<int64_t>(listing.started) : facts.modified;
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();
-  listing.file_table.push_back(std::move(entry));
   fs.close(std::move(in));
 }
 

@@ -22,7 +22,8 @@ namespace vellix {
 
 inline constexpr std::string_view kContentsTitle = "Table of Contents";
 
-std::vector<ContentsRow> contents_rows(const Listing& listing);
+/// The rows of the contents, read from the file table in place.
+ContentsRows contents_rows(const Listing& listing);
 
 /// What the listing pass reads a row from: the copy the counting pass kept
 /// of a once-only input, or else the file opened again.
@@ -76,8 +77,7 @@ void print_file_pages(Writer& out, Listing& listing, size_t index,
 template <class Writer>
 void print_listing(Writer& out, Listing& listing, FileSystem& fs,
                    Diagnostics& diag) {
-  const std::vector<ContentsRow> rows = contents_rows(listing);
-  out.contents(ContentsFacts{kContentsTitle, rows});
+  out.contents(ContentsFacts{kContentsTitle, contents_rows(listing)});
   for (size_t i = 0; i < listing.file_table.size() && !out.failed(); ++i) {
     print_file_pages(out, listing, i, fs, diag);
   }

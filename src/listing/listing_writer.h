@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
-#include <span>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "listing/text_reader.h"
 
@@ -24,11 +26,70 @@ struct ContentsRow {
   std::optional<int64_t> modified;
 };
 
+/// The rows of the table of contents, read where they are kept: in an
+/// array of rows, or in the file table itself, whose rows are read in
+/// place. A copy of 10,000 of them was a tenth of such a run's page faults.
+class ContentsRows {
+ public:
+  /// Reads the row of the table entry at `entry`.
+  using Read = ContentsRow (*)(const void* entry);
+
+  /// The rows of an array of them, such as a vector.
+  template <std::ranges::contiguous_range Rows>
+  requires std::is_same_v<std::ranges::range_value_t<Rows>, ContentsRow>
+  ContentsRows(const Rows& rows)  // NOLINT(google-explicit-constructor)
+      : first_(std::ranges::data(rows)),
+        stride_(sizeof(ContentsRow)),
+        count_(std::ranges::size(rows)),
+        read_([](const void* row) {
+          return *static_cast<const ContentsRow*>(row);
+        }) {}
+  /// The rows of `count` table entries `stride` bytes apart from `first`.
+  ContentsRows(const void* first, size_t stride, size_t count, Read read)
+      : first_(first), stride_(stride), count_(count), read_(read) {}
+
+  class iterator {
+   public:
+    using value_type = ContentsRow;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const ContentsRows* rows, size_t i) : rows_(rows), i_(i) {}
+    ContentsRow operator*() const { return (*rows_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++i_;
+      return was;
+    }
+    bool operator==(const iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const ContentsRows* rows_ = nullptr;
+    size_t i_ = 0;
+  };
+
+  size_t size() const { return count_; }
+  ContentsRow operator[](size_t i) const {
+    return read_(static_cast<const char*>(first_) + i * stride_);
+  }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, count_}; }
+
+ private:
+  const void* first_;
+  size_t stride_;
+  size_t count_;
+  Read read_;
+};
+
 /// The table of contents: its title, and a row for every counted file, in
 /// table order.
 struct ContentsFacts {
   std::string_view title;
-  std::span<const ContentsRow> rows;
+  ContentsRows rows;
 };
 
 /// A page of the current file: the file's name as it stood in the argument

@@ -30,7 +30,7 @@ void write_pages(TextReader& reader, const FileEntry& entry,
   TextSpan span;
   while (!out.failed() && reader.next_units(&span)) {
     if (on_page == lines_per_page) {
-      out.page_header(PageFacts{entry.name, entry.first_page + page_index});
+      out.page_header(PageFacts{entry.name(), entry.first_page + page_index});
       ++page_index;
       on_page = 0;
     }

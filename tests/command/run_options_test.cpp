@@ -36,7 +36,8 @@ TEST(RunOptionsTest, FindsTheFirstWholeWord) {
       {{}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_run_options(testing::typed_words(c.argv)).answer, c.found)
+    const ArgumentList args = testing::typed_words(c.argv);
+    EXPECT_EQ(read_run_options(args).answer, c.found)
         << ::testing::PrintToString(c.argv);
   }
 }
@@ -65,10 +66,11 @@ TEST(RunOptionsTest, SkipsNamesFoundForAPattern) {
 // wherever they stood: every font, the last paper.
 TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
   using Kind = InputStep::Kind;
-  const RunOptions options = read_run_options(testing::typed_words(
-      {"vellix", "a.c", "-40", "--font=x.ttf", "b.c", "-0", "--paper=a4", "-x",
-       "--pdf", "--font=y.ttf", "--paper=letter", "-60x", "--line-numbers",
-       "c.c"}));
+  const ArgumentList args =
+      testing::typed_words({"vellix", "a.c", "-40", "--font=x.ttf", "b.c", "-0",
+                            "--paper=a4", "-x", "--pdf", "--font=y.ttf",
+                            "--paper=letter", "-60x", "--line-numbers", "c.c"});
+  const RunOptions options = read_run_options(args);
   struct Step {
     Kind kind;
     std::string text;
@@ -82,7 +84,7 @@ TEST(RunOptionsTest, OneWalkKeepsTheOrderOfNamesAndPageLengths) {
   ASSERT_EQ(options.inputs.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(options.inputs[i].kind, expected[i].kind) << i;
-    EXPECT_EQ(options.inputs[i].text, expected[i].text) << i;
+    EXPECT_EQ(options.inputs[i].text(), expected[i].text) << i;
     EXPECT_EQ(options.inputs[i].lines_per_page, expected[i].lines_per_page)
         << i;
   }
@@ -106,7 +108,7 @@ TEST(RunOptionsTest, FoundNamesBeginningWithADashAreNeitherOptionsNorNames) {
   EXPECT_EQ(options.paper, std::nullopt);
   EXPECT_FALSE(options.line_numbers);
   ASSERT_EQ(options.inputs.size(), 1u);
-  EXPECT_EQ(options.inputs[0].text, "a");
+  EXPECT_EQ(options.inputs[0].text(), "a");
 
   MemoryHost h;
   const std::string lines = "1\n2\n3\n";
@@ -194,12 +196,14 @@ TEST(RunOptionsTest, EveryListedOptionIsNamedForASlipOfTheKeys) {
     const std::string name = option.substr(0, equals);
     const std::string slip =
         name + name.back() + (equals == std::string::npos ? "" : "=x");
-    RunOptions o = read_run_options(testing::typed_words({"vellix", slip}));
+    const ArgumentList slipped = testing::typed_words({"vellix", slip});
+    RunOptions o = read_run_options(slipped);
     ASSERT_EQ(o.near_misses.size(), 1U);
     EXPECT_EQ(o.near_misses[0].word, slip);
     EXPECT_EQ(o.near_misses[0].option, option);
     EXPECT_EQ(o.refused, "");
-    RunOptions bare = read_run_options(testing::typed_words({"vellix", name}));
+    const ArgumentList typed = testing::typed_words({"vellix", name});
+    RunOptions bare = read_run_options(typed);
     if (equals == std::string::npos) {
       EXPECT_EQ(bare.refused, "");
     } else {

@@ -407,27 +407,25 @@ TEST(FaultE2E, BinaryInputComesBackByteForByte) {
 
 #ifdef VELLIX_FAIL_MALLOC_SHIM
 TEST(FaultE2E, LackOfMemoryAfterStartUpIsReported) {
-  // Every malloc above 400,000 bytes fails. The program's name and 8,191
-  // arguments, 8,192 entries of a short string and a mark, fit in 327,680
-  // bytes and the start-up stores them; a file table of 8,191 rows, each
-  // larger than an entry, does not fit, and the counting pass runs out of
-  // memory.
+  // Every malloc above 100,000 bytes fails. The start-up stores the
+  // program's name and 1,000 arguments, a few kilobytes; the counting pass
+  // then asks for the memory it reads files in, 128 KiB, and runs out.
   TempDir dir;
   dir.write("a", "x\n");
-  std::vector<std::string> args(8191, "a");
+  std::vector<std::string> args(1000, "a");
   RunOptions options{.cwd = dir.path(),
-                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}},
+                     .set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "100000"}},
                      .preload = {VELLIX_FAIL_MALLOC_SHIM}};
   RunResult r = run_vellix(args, options);
   EXPECT_EQ(r.err, "Vellix: out of memory\r\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 1);
-  // With fewer rows the same run lists them all.
-  args.resize(1000);
-  RunResult fewer = run_vellix(args, options);
-  EXPECT_EQ(fewer.err, "");
-  EXPECT_EQ(fewer.status, 0);
-  EXPECT_EQ(fewer.out,
+  // With that memory to be had the same run lists them all.
+  options.set_env = {{"VELLIX_FAIL_MALLOC_ABOVE", "400000"}};
+  RunResult enough = run_vellix(args, options);
+  EXPECT_EQ(enough.err, "");
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.out,
             reference_listing_at(std::vector<Named>(1000, {"a", "x\n"}), 55));
 }
 #endif

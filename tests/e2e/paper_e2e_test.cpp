@@ -100,7 +100,8 @@ TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
        fifo,
        "",
        "Vellix: the papersize file '" + shown_fifo +
-           "' (named by PAPERCONF) is a FIFO, not a regular file" + overrides},
+           "' (named by PAPERCONF) is a pipe or FIFO, not a regular file" +
+           overrides},
       {{"--paper=a4"}, std::nullopt, fifo, a4, ""},
   };
   for (const Case& c : cases) {

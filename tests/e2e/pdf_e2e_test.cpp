@@ -1081,7 +1081,8 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
        {{"FONTCONFIG_FILE", "/dev/zero"}}},
       {{"--pdf", "a.c"},
        "Vellix: the fontconfig file '" + fifo +
-           "' (named by FONTCONFIG_FILE) is a FIFO, not a regular file" +
+           "' (named by FONTCONFIG_FILE) is a pipe or FIFO, not a regular "
+           "file" +
            fontconfig_refused,
        1,
        {{"FONTCONFIG_FILE", fifo}}},
@@ -1132,12 +1133,13 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
               RunOptions{.set_env = {{"FONTCONFIG_FILE", fifo}},
                          .timeout_seconds = 20});
   EXPECT_EQ(named.status, 0);
-  EXPECT_EQ(named.err, "Vellix: the fontconfig file '" + fifo +
-                           "' (named by FONTCONFIG_FILE) is a FIFO, not a "
-                           "regular file; no system font was asked for "
-                           "characters the fonts given lack\r\n"
-                           "cjk.c: line 1: U+4E2D is not in any font (drawn "
-                           "as a box)\r\n");
+  EXPECT_EQ(named.err,
+            "Vellix: the fontconfig file '" + fifo +
+                "' (named by FONTCONFIG_FILE) is a pipe or FIFO, not a "
+                "regular file; no system font was asked for "
+                "characters the fonts given lack\r\n"
+                "cjk.c: line 1: U+4E2D is not in any font (drawn "
+                "as a box)\r\n");
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf").rfind("%PDF-", 0),
             0u);
 

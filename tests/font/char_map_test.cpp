@@ -278,5 +278,114 @@ TEST(CharMapTest, CharacterMapsOfEdgeCases) {
   }
 }
 
+// A cmap table whose only subtable, `subtable`, is listed under each of
+// `records` (platform, encoding).
+std::string cmap_of(const std::string& subtable,
+                    const std::vector<std::pair<uint32_t, uint32_t>>& records) {
+  std::string t;
+  append16(&t, 0);
+  append16(&t, static_cast<uint32_t>(records.size()));
+  for (const auto& [platform, encoding] : records) {
+    append16(&t, platform);
+    append16(&t, encoding);
+    append32(&t, static_cast<uint32_t>(4 + 8 * records.size()));
+  }
+  return t + subtable;
+}
+
+ByteSpan span_of(const std::string& s) { return ByteSpan(s.data(), s.size()); }
+
+TEST(CharMapTest, ReadsSubtablesAsTheyAreWritten) {
+  struct Case {
+    const char* what;
+    std::string cmap;
+    uint16_t glyph_count;
+    std::vector<std::pair<char32_t, uint16_t>> glyphs;
+  };
+  const Case cases[] = {
+      {"format 12 up to the last code point",
+       cmap_of(format12({{0x41, 0x42, 5}, {0x10FFFE, 0x110001, 10}}),
+               {{3, 10}}),
+       100,
+       {{0x40, 0},
+        {'A', 5},
+        {'B', 6},
+        {'C', 0},
+        {0x10FFFD, 0},
+        {0x10FFFE, 10},
+        {0x10FFFF, 11},
+        {0x110000, 0}}},
+      {"format 12 glyphs at or past the glyph count",
+       cmap_of(format12({{0x61, 0x64, 8}}), {{0, 4}}),
+       10,
+       {{'a', 8}, {'b', 9}, {'c', 0}, {'d', 0}}},
+      {"format 4 by delta and by glyph array",
+       cmap_of(format4({{0x20, 0x22, 0x10000 - 0x1F, {}},
+                        {0x4E2D, 0x4E2E, 0, {7, 0}},
+                        {0xFFFF, 0xFFFF, 1, {}}}),
+               {{3, 1}}),
+       50,
+       {{0x1F, 0},
+        {' ', 1},
+        {'"', 3},
+        {'#', 0},
+        {0x4E2D, 7},
+        {0x4E2E, 0},
+        {0xFFFF, 0}}},
+      {"the full table preferred to the BMP one",
+       cmap_of(format12({{0x41, 0x41, 2}}), {{3, 1}, {3, 10}}),
+       10,
+       // Both records name one format 12 table, read once.
+       {{'A', 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharMap map;
+    std::string err;
+    ASSERT_TRUE(map.read(span_of(c.cmap), c.glyph_count, &err)) << err;
+    for (const auto& [ch, glyph] : c.glyphs) {
+      EXPECT_EQ(map.glyph_for(ch), glyph) << std::hex << uint32_t{ch};
+    }
+  }
+}
+
+// The subset's table maps the characters of the glyphs kept, as the font
+// does, and nothing else; a full table comes only for a character past the
+// BMP.
+TEST(CharMapTest, TableForASubsetMapsOnlyTheKeptGlyphs) {
+  const std::string bytes = dejavu_bytes();
+  const TableAt at = *find_table(bytes, "cmap");
+  CharMap whole;
+  std::string err;
+  ASSERT_TRUE(whole.read(span_of(bytes).sub(at.offset, at.length),
+                         dejavu().glyph_count(), &err))
+      << err;
+  struct Case {
+    const char* what;
+    std::u32string chars;
+    uint32_t subtables;
+  };
+  const Case cases[] = {
+      {"ASCII", U"Hello, world", 1},
+      {"BMP", U"\u00e9\u2500\ufffd", 1},
+      {"past the BMP", U"A\U0001D670", 2},
+      {"nothing", U"", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> keep(dejavu().glyph_count());
+    for (char32_t ch : c.chars) keep[whole.glyph_for(ch)] = true;
+    const std::string table = whole.table_for(keep);
+    EXPECT_EQ(get16(table, 2), c.subtables);
+    CharMap part;
+    ASSERT_TRUE(part.read(span_of(table), dejavu().glyph_count(), &err)) << err;
+    for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
+      const uint16_t g = whole.glyph_for(ch);
+      ASSERT_EQ(part.glyph_for(ch), keep[g] && g != 0 ? g : 0)
+          << std::hex << uint32_t{ch};
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellix

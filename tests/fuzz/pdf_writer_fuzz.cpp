@@ -18,6 +18,7 @@
 
 #include "font/truetype_font.h"
 #include "fuzz/fuzz_check.h"
+#include "host/host.h"
 #include "listing/listing_pass.h"
 #include "listing/paging.h"
 #include "pdf/paper.h"
@@ -38,7 +39,7 @@ const TrueTypeFont* font() {
     std::string bytes = testing::read_whole_file(kFont);
     if (bytes.empty()) {
       std::optional<std::string> path;
-      if (ProcessDefaults().font_file(&path, &err) && path)
+      if (ProcessHost().host().system.font_file(&path, &err) && path)
         bytes = testing::read_whole_file(*path);
     }
     if (bytes.empty()) return std::optional<TrueTypeFont>();

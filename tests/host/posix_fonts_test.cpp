@@ -3,15 +3,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "font/truetype_font.h"
 #include "host/host.h"
+#include "host/system_defaults.h"
+#include "support/memory_host.h"
 #include "support/temp_dir.h"
 
 namespace vellix {
@@ -34,7 +38,7 @@ std::string fc_match_monospace() {
 TEST(PosixFontsTest, FindsFontconfigsMonospacedFontAndItParses) {
   std::optional<std::string> file;
   std::string err;
-  ASSERT_TRUE(ProcessDefaults().font_file(&file, &err)) << err;
+  ASSERT_TRUE(ProcessHost().host().system.font_file(&file, &err)) << err;
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, fc_match_monospace());
   ProcessHost process;
@@ -103,7 +107,8 @@ TEST(PosixFontsTest, OnlyAMonospacedTrueTypeFont) {
     ScopedConfigFile config(c.config.empty() ? dir + "/fonts.conf" : c.config);
     std::optional<std::string> file = "unset";
     std::string err;
-    EXPECT_EQ(ProcessDefaults().font_file(&file, &err), c.error.empty())
+    EXPECT_EQ(ProcessHost().host().system.font_file(&file, &err),
+              c.error.empty())
         << c.what;
     EXPECT_EQ(err, c.error) << c.what;
     if (!c.error.empty()) continue;
@@ -127,12 +132,103 @@ TEST(PosixFontsTest, NoFallbackFontsFromAConfigurationFileThatIsAFifo) {
     ScopedConfigFile config(fifo);
     std::string refused;
     EXPECT_EQ(
-        ProcessDefaults().fallback_fonts(
+        ProcessHost().host().system.fallback_fonts(
             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", &refused),
         nullptr);
-    EXPECT_EQ(refused, "the fontconfig file '" + fifo +
-                           "' (named by FONTCONFIG_FILE) is a FIFO, not a "
-                           "regular file");
+    EXPECT_EQ(refused,
+              "the fontconfig file '" + fifo +
+                  "' (named by FONTCONFIG_FILE) is a pipe or FIFO, not a "
+                  "regular file");
+  }
+}
+
+// fontconfig is read once a run: the fallbacks asked for after the main
+// font come from the configuration read for it, even once its file has
+// been replaced by a FIFO that would make fontconfig wait.
+TEST(PosixFontsTest, TheConfigurationIsCheckedAndReadOnceARun) {
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
+  const std::string fonts = dir + "/fonts";
+  fs::create_directory(fonts);
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                fonts + "/DejaVuSansMono.ttf");
+  const std::string conf = dir + "/fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts
+                      << "</dir><cachedir>" << dir
+                      << "/cache</cachedir></fontconfig>\n";
+  ScopedConfigFile config(conf);
+  ProcessHost process;
+  const SystemDefaults& system = process.host().system;
+  std::optional<std::string> file;
+  std::string err;
+  ASSERT_TRUE(system.font_file(&file, &err)) << err;
+  ASSERT_EQ(file, fonts + "/DejaVuSansMono.ttf");
+
+  fs::remove(conf);
+  ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0);
+  std::string refused;
+  std::unique_ptr<FallbackFonts> fallbacks =
+      system.fallback_fonts(*file, &refused);
+  ASSERT_NE(fallbacks, nullptr) << refused;
+  ASSERT_EQ(fallbacks->count(), 1u);
+  EXPECT_EQ(fallbacks->face(0).path, *file);
+}
+
+// The configuration file is found as fontconfig finds it, from the
+// environment the host is given: an absolute name, one under HOME, a
+// relative one in the first folder of FONTCONFIG_PATH that has it, then in
+// fontconfig's own. One that would hang the run or grow without end is
+// refused before fontconfig is loaded.
+TEST(PosixFontsTest, AConfigurationFileUnfitWhereverItIsNamedIsRefused) {
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
+  fs::create_directories(dir + "/first");
+  fs::create_directories(dir + "/second");
+  fs::create_directories(dir + "/home");
+  ASSERT_EQ(mkfifo((dir + "/second/fonts.conf").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir + "/home/fonts.conf").c_str(), 0600), 0);
+  // Sparse: fontconfig would read all of one this large.
+  constexpr uint64_t kMost = uint64_t{64} << 20;
+  for (const char* name : {"large.conf", "most.conf"}) {
+    std::ofstream made(dir + "/first/" + name);
+  }
+  fs::resize_file(dir + "/first/large.conf", kMost + 1);
+  fs::resize_file(dir + "/first/most.conf", kMost);
+  const std::string path =
+      dir + "/nowhere:" + dir + "/first:" + dir + "/second";
+  struct Case {
+    std::string named;
+    std::string file;  // the file refused; empty: none is
+    std::string reason;
+  };
+  const std::string fifo = "is a pipe or FIFO, not a regular file";
+  const Case cases[] = {
+      {dir + "/second/fonts.conf", dir + "/second/fonts.conf", fifo},
+      {"fonts.conf", dir + "/second/fonts.conf", fifo},
+      {"~/fonts.conf", dir + "/home/fonts.conf", fifo},
+      {"/dev/zero", "/dev/zero", "is a character device, not a regular file"},
+      {dir + "/first", dir + "/first", "is a directory, not a regular file"},
+      {"large.conf", dir + "/first/large.conf",
+       "is too large (over 67108864 bytes)"},
+      {"most.conf", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    testing::MapEnvironment env;
+    env.vars = {{"FONTCONFIG_FILE", c.named},
+                {"FONTCONFIG_PATH", path},
+                {"HOME", dir + "/home"}};
+    const ProcessDefaults system(env);
+    std::optional<std::string> file;
+    std::string err;
+    EXPECT_EQ(system.font_file(&file, &err), c.file.empty());
+    if (c.file.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "the fontconfig file '" + c.file +
+                         "' (named by FONTCONFIG_FILE) " + c.reason +
+                         "; --font=FILE names a font without it");
+    }
   }
 }
 

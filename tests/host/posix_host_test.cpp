@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/system_defaults.h"
+#include "support/memory_host.h"
 #include "support/open_files.h"
 #include "support/read_input.h"
 #include "support/temp_dir.h"
@@ -50,7 +51,8 @@ class PosixHostTest : public ::testing::Test {
 
   testing::TempDir temp_;
   const std::string dir_ = temp_.path();
-  PosixFileSystem fs_;
+  testing::MapEnvironment env_;
+  PosixFileSystem fs_{env_};
 };
 
 TEST_F(PosixHostTest, ExistsIsFalseOnlyWhenNothingIsThere) {
@@ -260,6 +262,38 @@ TEST_F(PosixHostTest, FilesOpenedAfterOneIsClosedStartAfresh) {
   EXPECT_FALSE(in->at_end());
 }
 
+// Two files open at once, closed in either order: each gives its
+// descriptor back once, and the object the file system keeps for its next
+// open holds none, so that its end closes no descriptor opened since.
+TEST_F(PosixHostTest, ClosingGivesEachDescriptorBackOnce) {
+  const std::string a = write("a.c", "a");
+  const std::string b = write("b.c", "b");
+  for (bool last_opened_first : {false, true}) {
+    SCOPED_TRACE(last_opened_first);
+    std::string err;
+    auto fs = std::make_unique<PosixFileSystem>(env_);
+    std::unique_ptr<InputFile> first = fs->open(a, OpenMode::kMayWait, &err);
+    std::unique_ptr<InputFile> second = fs->open(b, OpenMode::kMayWait, &err);
+    ASSERT_NE(first, nullptr) << err;
+    ASSERT_NE(second, nullptr) << err;
+    if (last_opened_first) fs->close(std::move(second));
+    fs->close(std::move(first));
+    if (!last_opened_first) fs->close(std::move(second));
+    for (const std::string& target : testing::open_file_targets()) {
+      EXPECT_NE(target, a);
+      EXPECT_NE(target, b);
+    }
+    // These take the numbers the two files had.
+    const int others[] = {::open("/dev/null", O_RDONLY | O_CLOEXEC),
+                          ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    fs.reset();
+    for (int other : others) {
+      EXPECT_NE(::fcntl(other, F_GETFD), -1) << "descriptor " << other;
+      ::close(other);
+    }
+  }
+}
+
 TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -296,8 +330,6 @@ TEST_F(PosixHostTest, FullNonBlockingOutputIsWaitedFor) {
 }
 
 TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
-  const char* saved = std::getenv("TMPDIR");
-  std::string saved_value = saved != nullptr ? saved : "";
   struct Case {
     const char* tmpdir;  // null: unset
     std::string folder;
@@ -310,11 +342,8 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tmpdir != nullptr ? c.tmpdir : "(unset)");
-    if (c.tmpdir != nullptr) {
-      ::setenv("TMPDIR", c.tmpdir, 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    env_.vars.erase("TMPDIR");
+    if (c.tmpdir != nullptr) env_.vars["TMPDIR"] = c.tmpdir;
     std::string folder, err;
     auto temp = fs_.make_temp_file(&folder, &err);
     ASSERT_NE(temp, nullptr) << err;
@@ -332,11 +361,6 @@ TEST_F(PosixHostTest, TempFileGoesToTmpdirElseTmp) {
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(fs::is_empty(dir_) || c.folder != dir_);
-  }
-  if (saved != nullptr) {
-    ::setenv("TMPDIR", saved_value.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
   }
 }
 
@@ -435,10 +459,12 @@ namespace {
 // never more than the system has.
 TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  EXPECT_GE(ProcessDefaults().usable_cores(), 1u);
-  EXPECT_LE(ProcessDefaults().usable_cores(), static_cast<unsigned>(online));
+  const testing::MapEnvironment env;
+  const ProcessDefaults defaults(env);
+  EXPECT_GE(defaults.usable_cores(), 1u);
+  EXPECT_LE(defaults.usable_cores(), static_cast<unsigned>(online));
   unsigned on_one = 0;
-  std::thread held([&on_one] {
+  std::thread held([&on_one, &defaults] {
     cpu_set_t one;
     CPU_ZERO(&one);
     cpu_set_t now;
@@ -447,7 +473,7 @@ TEST(PosixHostCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
     while (!CPU_ISSET(first, &now)) ++first;
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    on_one = ProcessDefaults().usable_cores();
+    on_one = defaults.usable_cores();
   });
   held.join();
   EXPECT_EQ(on_one, 1u);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/system_defaults.h"
+#include "host/host.h"
 #include "pdf/paper.h"
 #include "support/memory_host.h"
 #include "support/temp_dir.h"
@@ -73,7 +73,8 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
     if (c.file) std::ofstream(path, std::ios::binary) << *c.file;
     std::optional<std::string> name = "unset";
     std::string err;
-    EXPECT_EQ(ProcessDefaults().paper_name(&name, &err), c.error.empty())
+    EXPECT_EQ(ProcessHost().host().system.paper_name(&name, &err),
+              c.error.empty())
         << what;
     EXPECT_EQ(err, c.error) << what;
     if (c.error.empty()) {
@@ -89,7 +90,7 @@ TEST(PosixPaperTest, ReadsThePapersizeFileThatPaperconfNames) {
   std::optional<PaperSize> paper = choose_paper(
       std::nullopt, env,
       [](std::optional<std::string>* name, std::string* why) {
-        return ProcessDefaults().paper_name(name, why);
+        return ProcessHost().host().system.paper_name(name, why);
       },
       &err);
   ASSERT_TRUE(paper) << err;

@@ -56,7 +56,8 @@ TEST(FileTableTest, PageCounts) {
     h.fs.add("f", c.bytes);
     Listing listing;
     listing.lines_per_page = c.lines_per_page;
-    count_file_pages(listing, "f", h.fs, diag);
+    const std::string name = "f";
+    count_file_pages(listing, name, h.fs, diag);
     ASSERT_EQ(listing.file_table.size(), 1u);
     EXPECT_EQ(listing.file_table[0].page_count, c.pages)
         << c.bytes.size() << " bytes at " << c.lines_per_page;
@@ -79,7 +80,8 @@ TEST(FileTableTest, SourceLinesCountedAsTheRulesSay) {
         h.fs.files["f"].chunk = chunk;
         Listing listing;
         listing.lines_per_page = per_page;
-        count_file_pages(listing, "f", h.fs, diag);
+        const std::string name = "f";
+        count_file_pages(listing, name, h.fs, diag);
         ASSERT_EQ(listing.file_table.size(), 1u);
         EXPECT_EQ(listing.file_table[0].page_count,
                   (units + per_page - 1) / per_page)
@@ -98,7 +100,9 @@ TEST(FileTableTest, FirstPagesRunOnAndEmptyFileSharesNext) {
   h.fs.add("b", lines(10));
   Listing listing;
   listing.lines_per_page = 60;
-  for (const char* name : {"a", "empty", "b", "a"}) {
+  // The rows refer to the names, as to the argument list's entries.
+  const std::string names[] = {"a", "empty", "b", "a"};
+  for (const std::string& name : names) {
     count_file_pages(listing, name, h.fs, diag);
   }
   assign_first_pages(listing);
@@ -114,7 +118,8 @@ TEST(FileTableTest, TableGrowsPast250Rows) {
   Diagnostics diag(h.err);
   h.fs.add("f", "x\n");
   Listing listing;
-  for (int i = 0; i < 300; ++i) count_file_pages(listing, "f", h.fs, diag);
+  const std::string name = "f";
+  for (int i = 0; i < 300; ++i) count_file_pages(listing, name, h.fs, diag);
   assign_first_pages(listing);
   ASSERT_EQ(listing.file_table.size(), 300u);
   EXPECT_EQ(listing.file_table[299].first_page, 300);
@@ -127,8 +132,10 @@ TEST(FileTableTest, OpenFailureIsReportedAndAddsNoRow) {
   h.fs.files["locked"].open_error = "Permission denied";
   ListingInputs inputs(h.fs, {});
   Listing listing;
-  count_file_pages(listing, "dir", inputs, diag);
-  count_file_pages(listing, "locked", inputs, diag);
+  const std::string dir = "dir";
+  const std::string locked = "locked";
+  count_file_pages(listing, dir, inputs, diag);
+  count_file_pages(listing, locked, inputs, diag);
   EXPECT_TRUE(listing.file_table.empty());
   EXPECT_EQ(h.err.bytes,
             "dir: Permission denied\r\nlocked: Permission denied\r\n");
@@ -141,14 +148,16 @@ TEST(FileTableTest, ReadErrorReportedAndCountStopsThere) {
   h.fs.files["f"].fail_after = 20;  // ten lines
   Listing listing;
   listing.lines_per_page = 1;
-  count_file_pages(listing, "f", h.fs, diag);
+  const std::string f = "f";
+  const std::string g = "g";
+  count_file_pages(listing, f, h.fs, diag);
   ASSERT_EQ(listing.file_table.size(), 1u);
   EXPECT_EQ(listing.file_table[0].page_count, 10);
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
   // The row remembers it, so that the listing pass does not say it again.
   EXPECT_TRUE(listing.file_table[0].read_error_reported);
   h.fs.add("g", lines(3));
-  count_file_pages(listing, "g", h.fs, diag);
+  count_file_pages(listing, g, h.fs, diag);
   EXPECT_FALSE(listing.file_table[1].read_error_reported);
 }
 
@@ -159,8 +168,10 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   h.fs.files["fifo"].kind = FileKind::kPipe;
   h.fs.add("plain", lines(3));
   Listing listing;
-  count_file_pages(listing, "fifo", h.fs, diag);
-  count_file_pages(listing, "plain", h.fs, diag);
+  const std::string fifo = "fifo";
+  const std::string plain = "plain";
+  count_file_pages(listing, fifo, h.fs, diag);
+  count_file_pages(listing, plain, h.fs, diag);
   ASSERT_TRUE(listing.file_table[0].copy != nullptr);
   EXPECT_TRUE(listing.file_table[1].copy == nullptr);
   EXPECT_EQ(h.fs.temp_files_made, 1);
@@ -182,7 +193,9 @@ TEST(FileTableTest, EachRowKeepsItsFilesDate) {
   h.fs.files["fifo"].modified = 5;
   Listing listing;
   listing.started = 1800000000;
-  for (const char* name : {"plain", "undated", "fifo"})
+  // The rows refer to the names, which outlive them.
+  const std::string names[] = {"plain", "undated", "fifo"};
+  for (const std::string& name : names)
     count_file_pages(listing, name, h.fs, diag);
   ASSERT_EQ(listing.file_table.size(), 3u);
   EXPECT_EQ(listing.file_table[0].modified, 1799006190);

@@ -165,7 +165,8 @@ std::vector<std::string> writes_of_listing(MemoryHost& h, FileKind kind,
   h.fs.files["f"].chunk = chunk;
   Listing listing;
   listing.lines_per_page = per_page;
-  listing.file_table.push_back({"f", 0, 1, nullptr});
+  const std::string f = "f";
+  listing.file_table.push_back({&f, 0, 1, nullptr});
   RecordingSink sink(kind);
   EXPECT_TRUE(testing::print_rows(h, listing, sink));
   return sink.writes;

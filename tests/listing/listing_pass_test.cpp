@@ -23,7 +23,8 @@ using testing::source_text;
 TEST(ListingPassTest, VanishedFileIsReported) {
   MemoryHost h;
   Listing listing;
-  listing.file_table.push_back({"gone", 2, 1, nullptr});
+  const std::string gone = "gone";
+  listing.file_table.push_back({&gone, 2, 1, nullptr});
   EXPECT_TRUE(print_rows(h, listing));
   EXPECT_EQ(h.err.bytes, "gone: No such file or directory\r\n");
   EXPECT_EQ(h.out.bytes, "");
@@ -42,7 +43,7 @@ TEST(ListingPassTest, FileOfAnotherKindNowIsReportedAndNotRead) {
       {FileKind::kRegular, FileKind::kPipe, "a pipe or FIFO"},
       {FileKind::kRegular, FileKind::kSocket, "a socket"},
       {FileKind::kRegular, FileKind::kTerminal, "a terminal"},
-      {FileKind::kRegular, FileKind::kCharDevice, "a device"},
+      {FileKind::kRegular, FileKind::kCharDevice, "a character device"},
       {FileKind::kRegular, FileKind::kDirectory, "a directory"},
       {FileKind::kRegular, FileKind::kOther, "another kind of file"},
       {FileKind::kCharDevice, FileKind::kRegular, "a regular file"},
@@ -54,7 +55,8 @@ TEST(ListingPassTest, FileOfAnotherKindNowIsReportedAndNotRead) {
     h.fs.files["a"].kind = c.counted;
     Diagnostics diag(h.err);
     Listing listing;
-    count_file_pages(listing, "a", h.fs, diag);
+    const std::string a = "a";
+    count_file_pages(listing, a, h.fs, diag);
     assign_first_pages(listing);
     h.fs.files["a"].kind = c.now;
     ASSERT_TRUE(print_rows(h, listing));
@@ -76,7 +78,8 @@ TEST(ListingPassTest, ReadErrorWhileListingIsReportedWithItsReason) {
   Diagnostics diag(h.err);
   Listing listing;
   listing.lines_per_page = 10;
-  count_file_pages(listing, "f", h.fs, diag);
+  const std::string f = "f";
+  count_file_pages(listing, f, h.fs, diag);
   assign_first_pages(listing);
   ASSERT_EQ(h.err.bytes, "");
   h.fs.files["f"].fail_after = 1000;
@@ -94,7 +97,8 @@ TEST(ListingPassTest, ReadErrorMetInBothPassesIsReportedOnce) {
   h.fs.files["f"].fail_after = 6;
   Diagnostics diag(h.err);
   Listing listing;
-  count_file_pages(listing, "f", h.fs, diag);
+  const std::string f = "f";
+  count_file_pages(listing, f, h.fs, diag);
   assign_first_pages(listing);
   ASSERT_TRUE(print_rows(h, listing));
   EXPECT_EQ(h.err.bytes, "f: Input/output error\r\n");
@@ -112,7 +116,8 @@ TEST(ListingPassTest, OnceOnlyInputListedFromItsCopy) {
   Diagnostics diag(h.err);
   Listing listing;
   listing.lines_per_page = 20;
-  count_file_pages(listing, "pipe", h.fs, diag);
+  const std::string pipe = "pipe";
+  count_file_pages(listing, pipe, h.fs, diag);
   assign_first_pages(listing);
   ASSERT_TRUE(print_rows(h, listing));
   EXPECT_EQ(h.out.bytes, reference_file_pages("pipe", bytes, 20, 1));

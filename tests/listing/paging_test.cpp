@@ -33,7 +33,8 @@ std::string listed(MemoryHost& h, const std::string& bytes, int64_t per_page,
   if (!in) return "";
   TextReader reader(*in);
   FileEntry entry;
-  entry.name = "f";
+  const std::string name = "f";
+  entry.argument = &name;
   entry.first_page = first_page;
   TextStream out(h.out, StreamMode::kBlocks);
   ByteListingWriter writer(out, "");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "font/truetype_font.h"
-#include "host/system_defaults.h"
+#include "host/host.h"
 #include "host/win32_host.h"
 
 namespace vellix {
@@ -31,7 +31,7 @@ TEST(Win32Fonts, ConsolasElseCourierNewFromTheFontsFolder) {
   }
   std::optional<std::string> file;
   std::string why;
-  ASSERT_TRUE(ProcessDefaults().font_file(&file, &why)) << why;
+  ASSERT_TRUE(ProcessHost().host().system.font_file(&file, &why)) << why;
   ASSERT_EQ(file, expected);
   if (!file) return;
   Win32FileSystem fs;
