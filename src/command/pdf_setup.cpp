@@ -41,7 +41,8 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     return system.utc_offset_at(seconds);
   };
   settings.tab_width = options.tab_width;
-  settings.workers = PdfDocument::workers_for_cores(host.system.usable_cores());
+  settings.workers =
+      CompressionPool::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;
 
   for (const std::string& named : options.fonts) {

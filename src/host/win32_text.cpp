@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "text/utf8_encoder.h"
+
 namespace vellix {
 
 namespace {
@@ -13,24 +15,6 @@ constexpr size_t kLongestPath = 32767;
 constexpr size_t kLongestPart = 255;
 
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 void append_utf16(std::wstring& out, char32_t c) {
   if (c < 0x10000) {
@@ -107,7 +91,7 @@ std::string utf8_from_wide(std::wstring_view wide) {
         ++i;
       }
     }
-    append_utf8(out, c);
+    append_utf8(&out, c);
   }
   return out;
 }
@@ -126,7 +110,7 @@ std::string shown_utf8(std::string_view utf8) {
     const size_t start = i;
     const char32_t c = next_char(utf8, &i);
     if (is_surrogate(c)) {
-      append_utf8(out, kReplacement);
+      append_utf8(&out, kReplacement);
     } else {
       out.append(utf8.substr(start, i - start));
     }

@@ -45,4 +45,15 @@ bool Deflater::compress(std::string_view in, std::string* out,
   return true;
 }
 
+uint32_t crc32_of(std::string_view bytes, uint32_t crc) {
+  return static_cast<uint32_t>(
+      crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()),
+            static_cast<uInt>(bytes.size())));
+}
+
+uint32_t crc32_joined(uint32_t first, uint32_t second, uint64_t second_size) {
+  return static_cast<uint32_t>(
+      crc32_combine(first, second, static_cast<z_off_t>(second_size)));
+}
+
 }  // namespace vellix

@@ -1,7 +1,10 @@
-// Compression of PDF streams (FlateDecode) with zlib. The same input gives
+// Everything the PDF asks of zlib, in one place: the compression of its
+// streams (FlateDecode), and the CRC-32 sums from which the document's
+// identifier and the fonts' subset tags are made. The same input gives
 // the same bytes on every build, so that PDFs are reproducible.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,5 +32,13 @@ class Deflater {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+/// The CRC-32 of the bytes summed in `crc` followed by `bytes`; from 0 for
+/// the first.
+uint32_t crc32_of(std::string_view bytes, uint32_t crc = 0);
+
+/// The CRC-32 of two runs of bytes from each one's: `first`, then
+/// `second` of `second_size` bytes.
+uint32_t crc32_joined(uint32_t first, uint32_t second, uint64_t second_size);
 
 }  // namespace vellix

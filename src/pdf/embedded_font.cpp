@@ -1,10 +1,10 @@
 #include "pdf/embedded_font.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <string>
+#include <string_view>
 
+#include "pdf/deflate.h"
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
@@ -26,12 +26,11 @@ int64_t scaled(int64_t units, uint16_t units_per_em) {
 // of an encoding, in the order of their codes.
 template <typename At>
 std::string glyphs_tag(size_t count, At at) {
-  uLong crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   for (size_t i = 0; i < count; ++i) {
     const size_t g = at(i);
-    const unsigned char id[2] = {static_cast<unsigned char>(g >> 8),
-                                 static_cast<unsigned char>(g & 0xFF)};
-    crc = crc32(crc, id, 2);
+    const char id[2] = {static_cast<char>(g >> 8), static_cast<char>(g & 0xFF)};
+    crc = crc32_of(std::string_view(id, sizeof id), crc);
   }
   std::string tag;
   for (int i = 0; i < 6; ++i) {

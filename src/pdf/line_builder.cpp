@@ -4,7 +4,7 @@
 
 #include "text/byte_scan.h"
 #include "text/cell_width.h"
-#include "text/hex_digits.h"
+#include "text/visible_text.h"
 
 namespace vellix {
 
@@ -114,23 +114,9 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
   to_cells(&line);
   std::vector<Cell>& cells = line.cells;
   const size_t before = cells.size();
-  if (d.bad) {
-    const char text[] = {'<', kHexDigits[d.value >> 4],
-                         kHexDigits[d.value & 0xF], '>'};
-    put_marker(&cells, std::string_view(text, sizeof text));
-  } else if (d.value < 0x20 || d.value == 0x7F) {
-    const char text[] = {'^', static_cast<char>(d.value ^ 0x40)};
-    put_marker(&cells, std::string_view(text, sizeof text));
-  } else if (d.value >= 0x80 && d.value <= 0x9F) {
-    const char text[] = {'<',
-                         'U',
-                         '+',
-                         '0',
-                         '0',
-                         kHexDigits[d.value >> 4],
-                         kHexDigits[d.value & 0xF],
-                         '>'};
-    put_marker(&cells, std::string_view(text, sizeof text));
+  const Marker marker = marker_for(d);
+  if (marker.size != 0) {
+    put_marker(&cells, marker.view());
   } else {
     put_character(d.value, &line);
   }

@@ -1,26 +1,13 @@
 #include "pdf/pdf_document.h"
 
-#include <zlib.h>
-
-#include <new>
-#include <optional>
-
 #include "pdf/pdf_syntax.h"
 
 namespace vellix {
 
 namespace {
 
-constexpr unsigned kMostWorkers = 3;
 // Objects held back at most for each worker, which bounds the memory.
 constexpr size_t kPendingPerWorker = 16;
-constexpr size_t kJobsPerWake = 4;
-
-uint32_t stream_crc(std::string_view data) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uInt>(data.size())));
-}
 
 }  // namespace
 
@@ -31,73 +18,9 @@ PdfDocument::PdfDocument(PdfOutput& out, uint32_t fixed, int compression_level,
       fixed_offsets_(fixed + 1, 0),
       next_(fixed + 1),
       next_written_(fixed + 1),
-      level_(compression_level),
-      deflater_(compression_level) {
+      pool_(compression_level, workers) {
   // The binary comment marks the file as holding 8-bit data.
   out_.write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
-  for (unsigned i = 0; i < workers; ++i) {
-    try {
-      workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer threads, or none: the caller compresses
-    }
-  }
-}
-
-PdfDocument::~PdfDocument() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  work_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-}
-
-unsigned PdfDocument::workers_for_cores(unsigned cores) {
-  if (cores <= 1) return 0;
-  return cores - 1 < kMostWorkers ? cores - 1 : kMostWorkers;
-}
-
-void PdfDocument::work() {
-  std::optional<Deflater> deflater;
-  std::string packed;
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (true) {
-    ++idle_;
-    work_ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-    --idle_;
-    if (jobs_.empty()) return;
-    Pending* item = jobs_.front();
-    jobs_.pop_front();
-    lock.unlock();
-    // Memory running out here cannot reach the start-up's handler, which
-    // runs on the main thread; and a thread may lack memory that the main
-    // thread still has (its own arena, its own zlib state). So a stream
-    // this thread cannot compress is left as it is, for the writer to
-    // compress, which gives the same bytes.
-    bool compressed = false;
-    try {
-      if (!deflater) deflater.emplace(level_);
-      std::string err;
-      compressed = deflater->compress(item->data, &packed, &err);
-    } catch (const std::bad_alloc&) {
-      packed.clear();
-      packed.shrink_to_fit();
-    }
-    // The document's identifier is the CRC-32 of all its bytes: the
-    // stream's share is worked out here rather than on the writer's
-    // thread, where it took a twentieth of the time.
-    uint32_t crc = 0;
-    if (compressed) crc = stream_crc(packed);
-    lock.lock();
-    if (compressed) item->data.swap(packed);
-    item->compressed = compressed;
-    item->crc_known = compressed;
-    item->crc = crc;
-    item->done = true;
-    // Waking the writer costs a system call: only when it waits.
-    if (writer_waiting_) work_done_.notify_one();
-  }
 }
 
 void PdfDocument::record_offset(uint32_t number) {
@@ -133,16 +56,12 @@ void PdfDocument::begin_object(uint32_t number) {
 }
 
 void PdfDocument::write_pending(Pending& item) {
-  if (item.stream && !item.compressed) {
+  StreamJob& job = item.job;
+  if (item.stream && !job.compressed) {
     // Not compressed yet, or not by a worker that lacked the memory: here,
     // where a lack of memory ends the run with its message.
-    std::string packed, err;
-    if (deflater_.compress(item.data, &packed, &err)) {
-      item.data.swap(packed);
-      item.compressed = true;
-    } else if (error_.empty()) {
-      error_ = err;
-    }
+    std::string err;
+    if (!pool_.compress_here(&job, &err) && error_.empty()) error_ = err;
   }
   write_head(item.number);
   if (!item.stream) {
@@ -152,70 +71,41 @@ void PdfDocument::write_pending(Pending& item) {
   }
   std::string dict = "<<";
   dict.append(item.dict);
-  if (item.compressed) dict.append("/Filter/FlateDecode");
+  if (job.compressed) dict.append("/Filter/FlateDecode");
   dict.append("/Length ");
-  append_int(&dict, static_cast<int64_t>(item.data.size()));
+  append_int(&dict, static_cast<int64_t>(job.data.size()));
   dict.append(">>\nstream\n");
   out_.write(dict);
-  if (item.crc_known) {
-    out_.write(item.data, item.crc);
+  if (job.compressed) {
+    out_.write(job.data, job.crc);
   } else {
-    out_.write(item.data);
+    out_.write(job.data);
   }
   out_.write("\nendstream\nendobj\n");
 }
 
 void PdfDocument::enqueue(Pending item) {
   if (item.number > fixed_) ++next_;
-  if (workers_.empty()) {
+  if (pool_.workers() == 0) {
     write_pending(item);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    item.done = !item.stream;
-    pending_.push_back(std::move(item));
-    if (!pending_.back().done) {
-      jobs_.push_back(&pending_.back());
-      // Waking a worker costs a system call: one is woken for every few
-      // jobs, and takes every job there is before it sleeps again.
-      if (idle_ > 0 && jobs_.size() >= kJobsPerWake) work_ready_.notify_one();
-    }
-  }
+  pending_.push_back(std::move(item));
+  if (pending_.back().stream) pool_.submit(&pending_.back().job);
   write_ready(false);
 }
 
 void PdfDocument::write_ready(bool all) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const size_t most = kPendingPerWorker * workers_.size();
+  const size_t most = kPendingPerWorker * pool_.workers();
   while (!pending_.empty()) {
-    if (!pending_.front().done) {
+    Pending& front = pending_.front();
+    if (front.stream && !pool_.done(&front.job)) {
       if (!all && pending_.size() <= most) return;
-      if (!jobs_.empty()) {
-        // Rather than wait for the workers, the writer compresses the
-        // oldest stream none has taken: on three cores, with two workers,
-        // the PDF of /usr/include took 1.3 s rather than 1.6 s.
-        Pending* item = jobs_.front();
-        jobs_.pop_front();
-        lock.unlock();
-        std::string err;
-        const bool compressed = deflater_.compress(item->data, &packed_, &err);
-        lock.lock();
-        if (compressed) item->data.swap(packed_);
-        item->compressed = compressed;
-        item->done = true;
-        continue;
-      }
-      if (idle_ > 0) work_ready_.notify_all();
-      writer_waiting_ = true;
-      work_done_.wait(lock, [this] { return pending_.front().done; });
-      writer_waiting_ = false;
+      pool_.finish(&front.job);
     }
-    Pending item = std::move(pending_.front());
+    Pending item = std::move(front);
     pending_.pop_front();
-    lock.unlock();
     write_pending(item);
-    lock.lock();
   }
 }
 
@@ -231,7 +121,7 @@ void PdfDocument::stream_object(uint32_t number, std::string dict,
   Pending item;
   item.number = number;
   item.dict = std::move(dict);
-  item.data = std::move(data);
+  item.job.data = std::move(data);
   item.stream = true;
   enqueue(std::move(item));
 }

@@ -7,23 +7,19 @@
 // whose offsets are kept as four-byte steps.
 //
 // Compressing the streams is most of the work of a PDF listing, so streams
-// are compressed on a few worker threads while the caller goes on (and by
-// the caller too, when it would otherwise wait for them); objects
-// still go out strictly in the order they were given, and each stream is
-// compressed on its own, so the bytes are the same however many threads
-// there are.
+// are compressed on a few worker threads while the caller goes on
+// (compression_pool.h); objects still go out strictly in the order they
+// were given, and each stream is compressed on its own, so the bytes are
+// the same however many threads there are.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "pdf/deflate.h"
+#include "pdf/compression_pool.h"
 #include "pdf/pdf_output.h"
 
 namespace vellix {
@@ -35,14 +31,8 @@ class PdfDocument {
   /// `workers` threads compress streams; with 0 the caller does.
   PdfDocument(PdfOutput& out, uint32_t fixed, int compression_level,
               unsigned workers = 0);
-  ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
-
-  /// Worker threads worth starting for a process that may run on `cores`
-  /// processor cores: none on one, where they would only take turns with
-  /// the thread that feeds them.
-  static unsigned workers_for_cores(unsigned cores);
 
   /// The number the next object in order gets.
   uint32_t next_number() const { return next_; }
@@ -74,18 +64,13 @@ class PdfDocument {
   struct Pending {
     uint32_t number = 0;
     std::string dict;  // the whole body when not a stream
-    std::string data;  // the stream
     bool stream = false;
-    bool compressed = false;  // `data` is: a worker could
-    bool crc_known = false;   // `crc` is that of `data`, as a worker found
-    uint32_t crc = 0;
-    bool done = false;  // no worker has it, or one is done with it
+    StreamJob job;  // the stream
   };
   void enqueue(Pending item);
   void write_head(uint32_t number);
   void write_pending(Pending& item);
   void write_ready(bool all);
-  void work();
   void record_offset(uint32_t number);
 
   PdfOutput& out_;
@@ -96,20 +81,12 @@ class PdfDocument {
   std::deque<uint32_t> steps_;  // offset of each ordered object less the last
   uint32_t next_;               // next ordered number to be given
   uint32_t next_written_;       // next ordered number to go out
-  int level_;
-  Deflater deflater_;
-  std::string packed_;  // the writer's compressed stream, kept for its room
   std::string error_;
 
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable work_done_;
-  std::deque<Pending> pending_;  // in the order they go out
-  std::deque<Pending*> jobs_;    // streams waiting for a worker
-  bool stopping_ = false;
-  unsigned idle_ = 0;            // workers waiting for a job
-  bool writer_waiting_ = false;  // the writer waits for the first object
-  std::vector<std::thread> workers_;
+  // In the order they go out; the pool, which may still be compressing
+  // some of their streams, ends first.
+  std::deque<Pending> pending_;
+  CompressionPool pool_;
 };
 
 }  // namespace vellix

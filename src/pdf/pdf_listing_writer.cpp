@@ -64,9 +64,15 @@ void PdfListingWriter::report_missing_in_name(const std::string& name) {
   for (const CellExtra& extra : line.extras) {
     if (extra.drawn) check(extra.code);
   }
+  report_missing(name, "the name's ", missing);
+}
+
+void PdfListingWriter::report_missing(const std::string& name,
+                                      const std::string& where,
+                                      const MissingChars& missing) {
   if (missing.count == 0) return;
   say_fallback_refusal();
-  std::string reason = "the name's " + code_point_text(missing.first) +
+  std::string reason = where + code_point_text(missing.first) +
                        " is not in any font (drawn as a box";
   if (missing.count > 1)
     reason += "; " + std::to_string(missing.count) + " such characters in all";
@@ -167,14 +173,8 @@ void PdfListingWriter::end_file() {
   finish_page();
   file_open_ = false;
   if (missing_.count == 0 || current_ >= rows_.size()) return;
-  say_fallback_refusal();
-  std::string reason = "line " + std::to_string(missing_.line) + ": " +
-                       code_point_text(missing_.first) +
-                       " is not in any font (drawn as a box";
-  if (missing_.count > 1)
-    reason += "; " + std::to_string(missing_.count) + " such characters in all";
-  reason += ")";
-  diag_.file_error(rows_[current_].name, reason);
+  report_missing(rows_[current_].name,
+                 "line " + std::to_string(missing_.line) + ": ", missing_);
 }
 
 void PdfListingWriter::write_listing_sheet(const Sheet& rows, int tenths,

@@ -74,6 +74,10 @@ class PdfListingWriter final : public ListingWriter {
   enum class SheetKind { kContents, kListing };
 
   void report_missing_in_name(const std::string& name);
+  // Says what no font has of `missing`, found `where` ("line 7: ") in the
+  // file `name`.
+  void report_missing(const std::string& name, const std::string& where,
+                      const MissingChars& missing);
   void say_fallback_refusal();
   void finish_page();
   void write_full_sheets();

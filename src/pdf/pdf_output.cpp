@@ -1,18 +1,16 @@
 #include "pdf/pdf_output.h"
 
-#include <zlib.h>
+#include "pdf/deflate.h"
 
 namespace vellix {
 
 void PdfOutput::write(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
-  crc_ = static_cast<uint32_t>(crc32(crc_, p, static_cast<uInt>(bytes.size())));
+  crc_ = crc32_of(bytes, crc_);
   append(bytes);
 }
 
 void PdfOutput::write(std::string_view bytes, uint32_t crc) {
-  crc_ = static_cast<uint32_t>(
-      crc32_combine(crc_, crc, static_cast<z_off_t>(bytes.size())));
+  crc_ = crc32_joined(crc_, crc, bytes.size());
   append(bytes);
 }
 

@@ -1,9 +1,9 @@
 #include "text/cell_width.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "text/cell_width_table.h"
-#include "text/utf8_decoder.h"
 
 namespace vellix {
 
@@ -21,17 +21,6 @@ CellKind cell_kind(char32_t c) {
   if (it == std::begin(kCellRuns)) return CellKind::kOne;
   --it;
   return c <= it->last ? it->kind : CellKind::kOne;
-}
-
-size_t text_cells(std::string_view text) {
-  size_t cells = 0;
-  Utf8Decoder decoder;
-  auto count = [&cells](Decoded d) {
-    cells += d.bad ? 1 : static_cast<size_t>(cell_count(cell_kind(d.value)));
-  };
-  for (char c : text) decoder.feed(static_cast<unsigned char>(c), count);
-  decoder.flush(count);
-  return cells;
 }
 
 }  // namespace vellix

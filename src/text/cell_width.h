@@ -5,9 +5,7 @@
 // through tools/make_cell_widths.py.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace vellix {
 
@@ -33,9 +31,5 @@ CellKind cell_kind(char32_t c);
 inline int cell_count(CellKind kind) {
   return kind == CellKind::kWide ? 2 : kind == CellKind::kOne ? 1 : 0;
 }
-
-/// Cells the UTF-8 `text` takes on one line, a byte that is not UTF-8
-/// counting as one.
-size_t text_cells(std::string_view text);
 
 }  // namespace vellix

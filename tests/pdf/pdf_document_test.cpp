@@ -67,19 +67,3 @@ TEST(PdfDocumentTest, AFailedWriteIsReportedOnceAndStopsTheRest) {
 
 }  // namespace
 }  // namespace vellix
-
-namespace vellix {
-namespace {
-
-TEST(PdfDocumentTest, WorkersOnlyWhereAnotherCoreCanRunThem) {
-  const struct {
-    unsigned cores;
-    unsigned workers;
-  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {15, 3}, {256, 3}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(PdfDocument::workers_for_cores(c.cores), c.workers) << c.cores;
-  }
-}
-
-}  // namespace
-}  // namespace vellix

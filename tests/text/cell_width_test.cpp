@@ -47,12 +47,5 @@ TEST(CellWidthTest, CharactersTakeTheCellsATerminalGivesThem) {
     EXPECT_EQ(cell_kind(c.c), c.kind) << std::hex << uint32_t{c.c};
 }
 
-TEST(CellWidthTest, TextIsCountedInCells) {
-  EXPECT_EQ(text_cells("u.txt"), 5u);
-  EXPECT_EQ(text_cells("\xc3\xbc-\xe5\x90\x8d.txt"), 8u);
-  EXPECT_EQ(text_cells("e\xcc\x81"), 1u);
-  EXPECT_EQ(text_cells("\xff\xfe"), 2u);  // bytes that are not UTF-8
-}
-
 }  // namespace
 }  // namespace vellix

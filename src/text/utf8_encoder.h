@@ -1,0 +1,31 @@
+// Code points written as UTF-8, the one encoder of the program: the
+// visible forms of outside text and the Windows names' conversion from
+// UTF-16 both write through it.
+#pragma once
+
+#include <string>
+
+namespace vellix {
+
+/// Appends `c` to `out` in UTF-8. A surrogate gets the three bytes its
+/// code unit would alone (the "generalized" form a Windows name may need);
+/// `c` is at most U+10FFFF.
+inline void append_utf8(std::string* out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace vellix
