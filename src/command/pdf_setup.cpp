@@ -79,7 +79,8 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
   }
   return PdfSetup{
       PdfFonts{std::move(*font),
-               FontFallback(std::move(named), &host.fs, &host.system, *path)},
+               FontFallback(std::move(named), &host.fs, &host.system, *path),
+               host.system.text_shaping()},
       settings, *path, source};
 }
 

@@ -32,9 +32,19 @@ const TrueTypeFont* FontFallback::system_font(size_t i) {
   return loaded_[i] ? &*loaded_[i] : nullptr;
 }
 
-int FontFallback::find(char32_t c) {
+int FontFallback::find(char32_t c) { return find_all({&c, 1}); }
+
+int FontFallback::find_all(std::span<const char32_t> chars) {
+  if (chars.empty()) return -1;
+  auto draws_all = [chars](const TrueTypeFont& font) {
+    for (char32_t c : chars) {
+      if (!draws(font, c)) return false;
+    }
+    return true;
+  };
+  const char32_t c = chars.front();
   for (size_t i = 0; i < named_.size(); ++i) {
-    if (draws(named_[i], c)) return static_cast<int>(i);
+    if (draws_all(named_[i])) return static_cast<int>(i);
   }
   if (system_ == nullptr || fs_ == nullptr) return -1;
   if (!asked_) {
@@ -49,7 +59,7 @@ int FontFallback::find(char32_t c) {
   for (size_t i = 0; i < loaded_.size(); ++i) {
     if (!system_fonts_->may_have(i, c)) continue;
     const TrueTypeFont* font = system_font(i);
-    if (font != nullptr && draws(*font, c))
+    if (font != nullptr && draws_all(*font))
       return static_cast<int>(named_.size() + i);
   }
   return -1;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class FontFallback {
   /// The number of the first font that draws `c` with an outline, or -1
   /// when none does. A number stands for the same font all run long.
   int find(char32_t c);
+  /// The number of the first font that draws every one of `chars` with an
+  /// outline, or -1 when none does.
+  int find_all(std::span<const char32_t> chars);
   /// Font number `n`, as find() gave it.
   const TrueTypeFont& font(int n) const;
   /// Why the system's fallbacks could not be asked for, once find() has

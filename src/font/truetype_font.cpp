@@ -186,6 +186,7 @@ std::optional<TrueTypeFont> TrueTypeFont::parse(std::string bytes,
   TrueTypeFont font;
   font.bytes_ = std::make_shared<const std::string>(std::move(bytes));
   font.file_ = ByteSpan(font.bytes_->data(), font.bytes_->size());
+  font.face_ = face;
   if (!font.read_tables(err, face)) return std::nullopt;
   return font;
 }
@@ -208,6 +209,15 @@ bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,
   if (o.size() < 10) return false;
   *x_min = o.s16(2);
   *x_max = o.s16(6);
+  return true;
+}
+
+bool TrueTypeFont::outline_height(uint16_t glyph, int16_t* y_min,
+                                  int16_t* y_max) const {
+  const ByteSpan o = glyphs_.outline(glyph);
+  if (o.size() < 10) return false;
+  *y_min = o.s16(4);
+  *y_max = o.s16(8);
   return true;
 }
 

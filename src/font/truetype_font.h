@@ -60,6 +60,8 @@ class TrueTypeFont {
   /// The horizontal extent of a glyph's outline in font units, as its
   /// header gives it; false for an empty glyph.
   bool outline_extent(uint16_t glyph, int16_t* x_min, int16_t* x_max) const;
+  /// The vertical extent likewise.
+  bool outline_height(uint16_t glyph, int16_t* y_min, int16_t* y_max) const;
   /// A font file for embedding (FontFile2) holding only the glyphs marked in
   /// `used` (plus glyph 0 and composite components), glyph ids unchanged.
   /// Glyphs past the last one kept are left out. The subset is a whole
@@ -78,6 +80,8 @@ class TrueTypeFont {
   bool has_cff_outlines() const { return cff_outlines_; }
   /// The whole file as parsed.
   const std::string& bytes() const { return *bytes_; }
+  /// Which face of a collection it is, 0 for a single font.
+  int face() const { return face_; }
 
  private:
   TrueTypeFont() = default;
@@ -86,6 +90,7 @@ class TrueTypeFont {
 
   std::shared_ptr<const std::string> bytes_;
   ByteSpan file_;  // bytes_, which never moves
+  int face_ = 0;
   SfntDirectory directory_;
   FontMetrics metrics_;
   uint16_t glyph_count_ = 0;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "host/process.h"
 
@@ -30,6 +32,38 @@ class FallbackFonts {
   /// False when the system knows that face `i` lacks `c` (its character
   /// set, as fontconfig reads it); true when it has it or cannot tell.
   virtual bool may_have(size_t i, char32_t c) const = 0;
+};
+
+/// A glyph of a shaped run, in the font's units.
+struct ShapedGlyph {
+  uint16_t glyph = 0;
+  /// The index in the run's text of the first character it draws.
+  uint32_t cluster = 0;
+  int32_t advance = 0;
+  int32_t x_offset = 0;
+  int32_t y_offset = 0;
+};
+
+/// The system's engines for the reading order of a row and the shapes of
+/// its letters: HarfBuzz and FriBidi on POSIX systems, opened the first
+/// time a row needs them.
+class TextShaping {
+ public:
+  virtual ~TextShaping() = default;
+  /// Sets `*levels` to the embedding level of each character of `text`
+  /// under the Unicode Bidirectional Algorithm, the paragraph left to
+  /// right (odd levels right to left); false when the system has no such
+  /// engine.
+  virtual bool bidi_levels(std::span<const char32_t> text,
+                           std::vector<uint8_t>* levels) = 0;
+  /// Sets `*glyphs` to `text` shaped with the font `font_file` (face
+  /// `face` of a collection) through its own layout tables, in the order
+  /// drawn from the left, run by run of one script, right to left when
+  /// `rtl`; false when the system has no such engine or the font cannot
+  /// be read.
+  virtual bool shape(const std::string& font_file, int face,
+                     std::span<const char32_t> text, bool rtl,
+                     std::vector<ShapedGlyph>* glyphs) = 0;
 };
 
 /// What the system supplies besides files and the environment: the
@@ -56,6 +90,9 @@ class SystemDefaults {
     (void)refused;
     return nullptr;
   }
+  /// The engines that order and shape text; none where the system has
+  /// none, and then text is drawn a character a cell in logical order.
+  virtual std::unique_ptr<TextShaping> text_shaping() const { return nullptr; }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
   /// How far local time is ahead of UTC at `seconds` since 1970, in
@@ -98,6 +135,8 @@ class ProcessDefaults final : public SystemDefaults {
   /// cache), so it is asked only when a character needs it.
   std::unique_ptr<FallbackFonts> fallback_fonts(
       const std::string& main_font, std::string* refused) const override;
+  /// HarfBuzz and FriBidi on POSIX systems; none on Windows.
+  std::unique_ptr<TextShaping> text_shaping() const override;
   int64_t now_seconds() const override;
   std::optional<int64_t> utc_offset_at(int64_t seconds) const override;
   unsigned usable_cores() const override;

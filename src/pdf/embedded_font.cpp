@@ -46,7 +46,7 @@ EmbeddedFont::EmbeddedFont(TrueTypeFont font, bool grid)
     : font_(std::move(font)),
       grid_(grid),
       used_(font_.glyph_count(), false),
-      widths_(font_.glyph_count(), 0),
+      widths_(font_.glyph_count(), kNoWidth),
       unicode_(font_.glyph_count(), 0),
       codes_(font_.glyph_count()) {
   // A glyph that also draws another character (a no-break space drawn as a
@@ -78,12 +78,12 @@ int EmbeddedFont::middle(uint16_t glyph) const {
 }
 
 int EmbeddedFont::pdf_width(uint16_t glyph) const {
-  if (widths_[glyph] != 0) return widths_[glyph];
+  if (widths_[glyph] != kNoWidth) return widths_[glyph];
   return advance(glyph);
 }
 
 int EmbeddedFont::set_width(uint16_t glyph, int cells_width) {
-  if (widths_[glyph] == 0 && !(grid_ && cells_width == cell_width_))
+  if (widths_[glyph] == kNoWidth && !(grid_ && cells_width == cell_width_))
     widths_[glyph] = cells_width;
   return pdf_width(glyph);
 }
@@ -92,7 +92,7 @@ void EmbeddedFont::append_widths(std::string* text) const {
   // Runs of consecutive glyphs, each with the widths of its glyphs; in the
   // main font only those that are not one cell wide.
   auto listed = [&](size_t g) {
-    return used_[g] && (!grid_ || (widths_[g] != 0 && g != 0));
+    return used_[g] && (!grid_ || (widths_[g] != kNoWidth && g != 0));
   };
   text->append("/W[");
   for (size_t g = 0; g < used_.size();) {
@@ -143,7 +143,7 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
     text.append("/DW ");
     append_int(&text, cell_width_);
     for (size_t g = 1; g < widths_.size(); ++g) {
-      if (used_[g] && widths_[g] != 0) {
+      if (used_[g] && widths_[g] != kNoWidth) {
         append_widths(&text);
         break;
       }

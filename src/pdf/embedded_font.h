@@ -77,7 +77,10 @@ class EmbeddedFont {
   bool grid_ = true;
   int cell_width_ = 0;
   std::vector<bool> used_;
-  std::vector<int> widths_;  // set by set_width; 0 for none
+  // Set by set_width, kNoWidth for none: a mark a shaped row draws over its
+  // letter is given no width.
+  static constexpr int kNoWidth = -1;
+  std::vector<int> widths_;
   std::vector<char32_t> unicode_;
   GlyphCodes codes_;
 };

@@ -6,7 +6,8 @@
 
 namespace vellix {
 
-FontSet::FontSet(PdfFonts fonts) : fallback_(std::move(fonts.fallback)) {
+FontSet::FontSet(PdfFonts fonts)
+    : fallback_(std::move(fonts.fallback)), shaping_(std::move(fonts.shaping)) {
   fonts_.emplace_back(std::move(fonts.main), true);
 }
 
@@ -15,11 +16,28 @@ int FontSet::fallback_slot(char32_t c) {
   if (!added) return it->second;
   const int n = fallback_.find(c);
   if (n < 0) return -1;
+  it->second = slot_of(n);
+  return it->second;
+}
+
+uint16_t FontSet::slot_of(int fallback) {
   auto [slot, fresh] =
-      slots_.try_emplace(n, static_cast<uint16_t>(fonts_.size()));
-  if (fresh) fonts_.emplace_back(fallback_.font(n), false);
-  it->second = slot->second;
+      slots_.try_emplace(fallback, static_cast<uint16_t>(fonts_.size()));
+  if (fresh) fonts_.emplace_back(fallback_.font(fallback), false);
   return slot->second;
+}
+
+int FontSet::cluster_font(std::span<const char32_t> drawn) {
+  if (drawn.empty()) return 0;
+  bool main_has_all = true;
+  for (char32_t c : drawn) main_has_all &= main().font().glyph_for(c) != 0;
+  if (main_has_all) return 0;
+  if (drawn.size() > 1) {
+    const int n = fallback_.find_all(drawn);
+    if (n >= 0) return slot_of(n);
+  }
+  if (main().font().glyph_for(drawn.front()) != 0) return 0;
+  return fallback_slot(drawn.front());
 }
 
 bool FontSet::has(char32_t c) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,9 @@ namespace vellix {
 struct PdfFonts {
   TrueTypeFont main;
   FontFallback fallback;
+  /// The engines that order and shape rows; null draws every character in
+  /// a cell of its own, in logical order.
+  std::unique_ptr<TextShaping> shaping;
 };
 
 /// A glyph chosen for a character.
@@ -48,6 +53,19 @@ class FontSet {
   GlyphChoice glyph(char32_t c);
   /// True when some font draws `c` (without marking anything used).
   bool has(char32_t c);
+  /// The font that draws a cluster whole: the main font when it has every
+  /// one of `drawn`, else the first fallback that has them all, else the
+  /// font that draws the first; -1 when none has the first.
+  int cluster_font(std::span<const char32_t> drawn);
+  /// Marks glyph `glyph` of font `font` used to draw `c`, and says whether
+  /// the ToUnicode map gives `c` back for it.
+  bool use(uint16_t font, uint16_t glyph, char32_t c) {
+    bool mapped = false;
+    fonts_[font].use(glyph, c, &mapped);
+    return mapped;
+  }
+  /// The engines that order and shape rows, or null.
+  TextShaping* shaping() const { return shaping_.get(); }
   /// Why the system's fallback fonts were not asked for, empty when they
   /// were or were not needed.
   const std::string& fallback_refusal() const { return fallback_.refusal(); }
@@ -62,6 +80,7 @@ class FontSet {
 
  private:
   int fallback_slot(char32_t c);
+  uint16_t slot_of(int fallback);
 
   FontFallback fallback_;
   std::vector<EmbeddedFont> fonts_;
@@ -69,6 +88,8 @@ class FontSet {
   std::unordered_map<int, uint16_t> slots_;
   // Character to its place in fonts_, or -1 for none.
   std::unordered_map<char32_t, int> chosen_;
+  // Last, so that it goes before the fonts whose bytes it reads.
+  std::unique_ptr<TextShaping> shaping_;
 };
 
 /// Objects each embedded font takes.

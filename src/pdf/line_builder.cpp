@@ -35,6 +35,7 @@ void append_cells(std::vector<Cell>* cells, std::string_view text) {
 
 void LineBuilder::start_file() {
   decoder_ = Utf8Decoder();
+  breaker_.reset();
   line_open_ = false;
   page_open_line_ = false;
   column_ = 0;
@@ -108,6 +109,7 @@ void LineBuilder::put_tab(PageLine* line) {
 void LineBuilder::put(Decoded d, PageLines* lines) {
   PageLine& line = open_line(lines);
   if (!d.bad && d.value == '\t') {
+    breaker_.starts_cluster(ClusterKind::kControl);
     put_tab(&line);
     return;
   }
@@ -120,6 +122,9 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
   } else {
     put_character(d.value, &line);
   }
+  // A marker stands for itself: nothing joins it.
+  if (cells.size() > before && cells.back().marker)
+    breaker_.starts_cluster(ClusterKind::kControl);
   column_ += static_cast<int64_t>(cells.size() - before);
   cells_ += cells.size() - before;
 }
@@ -127,12 +132,18 @@ void LineBuilder::put(Decoded d, PageLines* lines) {
 void LineBuilder::put_character(char32_t c, PageLine* line) {
   std::vector<Cell>& cells = line->cells;
   const CellKind kind = cell_kind(c);
+  // A character with cells of its own that goes on with the cluster before
+  // (a spacing mark, a flag's second half, an emoji after a joiner) is
+  // marked so, and a wrap or a cut never comes before it.
+  Cell head{c, false};
+  head.cluster_tail =
+      !breaker_.starts_cluster(c) && !cells.empty() && !cells.back().marker;
   if (kind == CellKind::kOne) {
-    cells.push_back(Cell{c, false});
+    cells.push_back(head);
     return;
   }
   if (kind == CellKind::kWide) {
-    cells.push_back(Cell{c, false});
+    cells.push_back(head);
     Cell tail{0, false};
     tail.wide_tail = 1;
     cells.push_back(tail);
@@ -166,6 +177,10 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
         if (open == nullptr) open = &open_line(lines);
+        // Only a prepended mark (U+0600 ARABIC NUMBER SIGN) joins the
+        // character after it, and it is not ASCII, so its line is cells.
+        const bool joins =
+            breaker_.plain_run() && !open->as_text && !open->cells.empty();
         if (open->as_text) {
           open->text.append(p, run);
         } else {
@@ -173,6 +188,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
           const size_t at = cells.size();
           cells.resize(at + run);
           widen_bytes(p, run, cells.data() + at);
+          cells[at].cluster_tail = joins;
         }
         column_ += static_cast<int64_t>(run);
         cells_ += run;
@@ -188,6 +204,7 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
       page_open_line_ = false;
       open = nullptr;
       column_ = 0;
+      breaker_.reset();
       ++number_;
       continue;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/grapheme_clusters.h"
 #include "text/utf8_decoder.h"
 
 namespace vellix {
@@ -27,8 +28,11 @@ struct Cell {
   uint32_t marker : 1 = 0;
   uint32_t wide_tail : 1 = 0;
   uint32_t extras : 1 = 0;
+  /// The cell goes on with the cluster of the cell before it (a letter a
+  /// zero width joiner links, a flag's second half, a spacing mark).
+  uint32_t cluster_tail : 1 = 0;
   // Every bit a member, so that cell_bits() reads no padding.
-  uint32_t spare : 8 = 0;
+  uint32_t spare : 7 = 0;
 };
 
 /// A cell's four bytes as one number: the code in the low 21 bits, then
@@ -134,6 +138,7 @@ class LineBuilder {
   PageLine& open_line(PageLines* lines);
 
   Utf8Decoder decoder_;
+  ClusterBreaker breaker_;
   bool line_open_ = false;       // a physical line has begun and not ended
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;
@@ -152,12 +157,20 @@ PageLine line_of_text(std::string_view text);
 /// cells and a combining mark none, so the cells are the columns.
 inline size_t columns_of(std::span<const Cell> cells) { return cells.size(); }
 
-/// How many of `cells`, from the first, fit in `columns` columns, one less
-/// where a wide character would be cut in two; at least one when there are
+/// How many of `cells`, from the first, fit in `columns` columns, fewer
+/// where a cluster (a wide character, a flag, an emoji sequence, a letter
+/// and its spacing marks) would be cut in two; at least one when there are
 /// any, so that cutting rows always moves on.
 inline size_t cells_within(std::span<const Cell> cells, size_t columns) {
   size_t n = std::min(cells.size(), columns);
-  if (n > 1 && n < cells.size() && cells[n].wide_tail) --n;
+  if (n < cells.size()) {
+    // Back to the cluster's first cell; a cluster wider than the row is
+    // cut where the row ends.
+    size_t start = n;
+    while (start > 0 && (cells[start].wide_tail || cells[start].cluster_tail))
+      --start;
+    if (start > 0) n = start;
+  }
   return std::max<size_t>(n, cells.empty() ? 0 : 1);
 }
 

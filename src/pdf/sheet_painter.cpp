@@ -1,6 +1,7 @@
 #include "pdf/sheet_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pdf/pdf_syntax.h"
@@ -43,8 +44,103 @@ void SheetPainter::remember_ascii(char32_t code, std::string_view bytes) {
   bytes.copy(known.bytes, bytes.size());
 }
 
+void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
+                                 MissingChars* missing, TextState* state) {
+  std::string& out = *content;
+  shape_row(row, fonts_, fonts_.main().cell_width(), &shaped_);
+  if (shaped_.missing > 0 && row.number > 0 && missing != nullptr) {
+    if (missing->count == 0) {
+      missing->first = shaped_.first_missing;
+      missing->line = row.number;
+    }
+    missing->count += shaped_.missing;
+  }
+  const int cell_width = fonts_.main().cell_width();
+  // Where the pen stands, in thousandths of the type size from the row's
+  // start. A unit's first glyph is moved from there to its place; each
+  // glyph then moves on, through the character spacing, to where the next
+  // one stands and the last to the end of the unit's cells, so that a text
+  // extractor sees each unit's glyphs cover its cells, without a gap or
+  // an overlap at which it would see a blank or a new line.
+  double pen = 0;
+  double spacing = 0;  // the character spacing set, in points
+  for (const RowUnit& unit : shaped_.units) {
+    if (unit.first_glyph == unit.end_glyph) continue;
+    if (unit.marker != state->marker_colour) {
+      out.append(unit.marker ? kMarkerFill : kPlainFill);
+      state->marker_colour = unit.marker;
+    }
+    if (unit.actual) {
+      out.append("/Span<</ActualText<FEFF");
+      for (char32_t c : unit.text) append_utf16_hex(&out, c);
+      out.append(">>>BDC\n");
+    }
+    const double squeeze = unit.squeeze;
+    if (squeeze != 1) {
+      append_real(&out, 100.0 * squeeze);
+      out.append(" Tz\n");
+    }
+    const double start =
+        static_cast<double>(unit.first_cell) * cell_width + unit.lead * squeeze;
+    const double end =
+        static_cast<double>(unit.first_cell + unit.cells) * cell_width;
+    auto target = [&](size_t k) {
+      return k < unit.end_glyph ? start + shaped_.glyphs[k].x * squeeze : end;
+    };
+    for (size_t k = unit.first_glyph; k < unit.end_glyph; ++k) {
+      const RowGlyph& g = shaped_.glyphs[k];
+      if (g.font != state->font) {
+        out.append("/F");
+        append_int(&out, g.font + 1);
+        out.push_back(' ');
+        append_real(&out, state->size);
+        out.append(" Tf\n");
+        state->font = g.font;
+      }
+      // The move of a string's number and the spacing are both scaled by
+      // the squeeze.
+      // The glyph's width is the room to the next on its first use; any
+      // other use makes up the difference in spacing.
+      const int width = fonts_.font(g.font).set_width(
+          g.glyph,
+          static_cast<int>(std::lround((target(k + 1) - target(k)) / squeeze)));
+      const double wanted =
+          std::round((target(k + 1) - target(k)) / squeeze - width) *
+          state->size / 1000.0;
+      if (wanted != spacing) {
+        append_real(&out, wanted);
+        out.append(" Tc\n");
+        spacing = wanted;
+      }
+      if (g.y != 0) {
+        append_real(&out, g.y * state->size / 1000.0);
+        out.append(" Ts\n");
+      }
+      const auto move =
+          static_cast<int>(std::lround((target(k) - pen) / squeeze));
+      out.push_back('[');
+      if (move != 0) append_int(&out, -move);
+      out.push_back('(');
+      const GlyphCode code = fonts_.font(g.font).code(g.glyph);
+      for (uint8_t b = 0; b < code.size; ++b)
+        append_glyph_byte(&out, code.bytes[b]);
+      out.append(")]TJ\n");
+      pen = target(k + 1);
+      if (g.y != 0) out.append("0 Ts\n");
+    }
+    if (squeeze != 1) out.append("100 Tz\n");
+    if (unit.actual) out.append("EMC\n");
+  }
+  // The rows after this one are drawn without spacing.
+  if (spacing != 0) out.append("0 Tc\n");
+}
+
 void SheetPainter::append_text(std::string* content, const SheetRow& row,
                                MissingChars* missing, TextState* state) {
+  if (fonts_.shaping() != nullptr && row_needs_shaping(row)) {
+    append_shaped(content, row, missing, state);
+    return;
+  }
   std::string& out = *content;
   const int cell_width = fonts_.main().cell_width();
   // The string being shown, "(" and glyph codes, open until ")Tj".

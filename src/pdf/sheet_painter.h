@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdf/font_set.h"
+#include "pdf/shaped_row.h"
 #include "pdf/sheet_layout.h"
 
 namespace vellix {
@@ -68,11 +69,15 @@ class SheetPainter {
   };
   void append_text(std::string* out, const SheetRow& row, MissingChars* missing,
                    TextState* state);
+  // Draws a row that is ordered or shaped (see shaped_row.h).
+  void append_shaped(std::string* out, const SheetRow& row,
+                     MissingChars* missing, TextState* state);
 
   FontSet& fonts_;
   SheetGeometry geometry_;
   std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
   size_t last_size_ = 0;  // of the last content drawn
+  ShapedRow shaped_;      // the last shaped row's, kept for its storage
 };
 
 }  // namespace vellix

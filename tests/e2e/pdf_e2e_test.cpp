@@ -1126,20 +1126,26 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
   }
 
   // With the font named, the run goes on, but the boxes are not taken for
-  // characters no installed font has: the refused setting is said first.
+  // characters no installed font has: the refused setting is said first,
+  // once for the run, however many names and files then lack a character.
   dir.write("cjk.c", "int a; /* \xe4\xb8\xad */\n");
-  RunResult named =
-      run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "cjk.c"},
-              RunOptions{.set_env = {{"FONTCONFIG_FILE", fifo}},
-                         .timeout_seconds = 20});
+  dir.write("\xe6\x96\x87.c", "int b;\n/* \xe5\xad\x97 \xe5\xad\x97 */\n");
+  RunResult named = run_pdf(
+      dir, {"--pdf", std::string("--font=") + kFont, "cjk.c", "\xe6\x96\x87.c"},
+      RunOptions{.set_env = {{"FONTCONFIG_FILE", fifo}},
+                 .timeout_seconds = 20});
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.err,
             "Vellix: the fontconfig file '" + fifo +
                 "' (named by FONTCONFIG_FILE) is a pipe or FIFO, not a "
                 "regular file; no system font was asked for "
                 "characters the fonts given lack\r\n"
+                "\xe6\x96\x87.c: the name's U+6587 is not in any font "
+                "(drawn as a box)\r\n"
                 "cjk.c: line 1: U+4E2D is not in any font (drawn "
-                "as a box)\r\n");
+                "as a box)\r\n"
+                "\xe6\x96\x87.c: line 2: U+5B57 is not in any font (drawn "
+                "as a box; 2 such characters in all)\r\n");
   EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf").rfind("%PDF-", 0),
             0u);
 

@@ -115,6 +115,43 @@ TEST(LineBuilderTest, CountsCellsAsATerminalDoes) {
   }
 }
 
+TEST(LineBuilderTest, WrapsAndCutsNeverSplitACluster) {
+  struct Case {
+    std::vector<std::string> units;
+    size_t columns;
+    size_t first_row;  // cells
+    size_t cells;      // of the whole line
+  };
+  const std::string family =  // man, woman, girl joined: six cells
+      "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f"
+      "\x91\xa7";
+  const std::string flag = "\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5";  // two cells
+  const std::vector<Case> cases = {
+      {{"ab" + family}, 4, 2, 8},
+      // Read in pieces that end inside the cluster, as long lines are.
+      {{"ab\xf0\x9f\x91\xa8", "\xe2\x80\x8d\xf0\x9f\x91\xa9"}, 3, 2, 6},
+      {{"ab\xf0\x9f\x91\xa8\xe2\x80\x8d", "\xf0\x9f\x91\xa9"}, 3, 2, 6},
+      {{family}, 4, 4, 6},  // wider than the row: cut where the row ends
+      {{flag + flag}, 3, 2, 4},
+      {{"x" + flag}, 2, 1, 3},
+      // A spacing vowel sign goes with its consonant (KA, AA, KHA).
+      {{"x\xe0\xa4\x95\xe0\xa4\xbe\xe0\xa4\x96"}, 2, 1, 4},
+      // Nothing joins a marker.
+      {{"\x01\xcc\x81"}, 1, 1, 2},
+      // The tab's blanks end any cluster.
+      {{"a\t" + flag}, 8, 8, 10},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PageLine> lines = build(c.units);
+    ASSERT_EQ(lines.size(), 1u);
+    std::span<const Cell> cells = lines[0].cells;
+    if (lines[0].as_text) continue;
+    EXPECT_EQ(cells.size(), c.cells) << ::testing::PrintToString(c.units);
+    EXPECT_EQ(cells_within(cells, c.columns), c.first_row)
+        << ::testing::PrintToString(c.units);
+  }
+}
+
 TEST(CellTest, BitsHoldTheCodeWithTheFlagsAboveIt) {
   // The painter tells plain ASCII in one colour from everything else by
   // comparing these numbers: the build's layout of Cell must give them.

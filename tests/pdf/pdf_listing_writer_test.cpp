@@ -56,17 +56,24 @@ std::vector<std::string> varied_lines(int count) {
 TEST(PdfListingWriterTest, LongPagesGoOutASheetAtATimeWithNothingLost) {
   struct Case {
     int lines;
+    bool varied;       // varied_lines, or lines of one character
     size_t sheets;     // of the page
     std::string size;  // of each of them
   };
-  // 118 rows of text a sheet at 5 points; more than eight sheets' worth is
-  // not held, and goes out at 5 points as it is read.
+  // 118 rows of text a sheet at 5 points (120 rows); a page of more than
+  // eight sheets' worth of lines, 960, is not held, and goes out at 5
+  // points as it is read. One held whole is set as large as leaves it on
+  // as few sheets: 900 lines on 8 sheets of 113 at 5.2 points (115 rows).
   const std::vector<Case> cases = {
-      {150, 2, "6"},
-      {3000, 33, "5"},
+      {150, true, 2, "6"},
+      {3000, true, 33, "5"},
+      {900, false, 8, "5.2"},
+      {1000, false, 9, "5"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> lines = varied_lines(c.lines);
+    const std::vector<std::string> lines =
+        c.varied ? varied_lines(c.lines)
+                 : std::vector<std::string>(static_cast<size_t>(c.lines), "x");
     std::string err;
     const std::string pdf = pdf_of_one_page("f.c", lines, &err);
     EXPECT_EQ(err, "");

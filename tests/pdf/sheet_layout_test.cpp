@@ -141,6 +141,25 @@ TEST(SheetLayoutTest, LongLinesWrapAndSheetsOpenWithTheirHeaders) {
   EXPECT_EQ(places, (std::vector<size_t>{0, 0, 0, 10, 0, 20, 1, 0, 2, 0}));
 }
 
+TEST(SheetLayoutTest, TheGutterHoldsFourDigitsAndWidensForMore) {
+  const struct {
+    int64_t largest;
+    int gutter;  // the digits and the blank after them
+  } cases[] = {{0, 5},       {1, 5},
+               {10, 5},      {9999, 5},
+               {10000, 6},   {10001, 6},
+               {99999, 6},   {100000, 7},
+               {1000000, 8}, {int64_t{1} << 40, 14}};
+  for (const auto& c : cases) {
+    // The largest number counts wherever it stands among the lines.
+    std::vector<PageLine> lines(3);
+    lines[0].number = 7;
+    lines[1].number = c.largest;
+    lines[2].number = 3;
+    EXPECT_EQ(gutter_for(lines), c.gutter) << c.largest;
+  }
+}
+
 // The rows of a split line as text, "|" before each row that goes on from
 // the one before.
 std::vector<std::string> shown_rows(const SplitLine& line, size_t columns) {

@@ -22,7 +22,7 @@ TEST(CellWidthTest, CharactersTakeTheCellsATerminalGivesThem) {
       {0x0600, CellKind::kOne},  // a format character that is shown
       {0x0903, CellKind::kOne},  // a spacing mark
       {0x1100, CellKind::kWide},
-      {0x115F, CellKind::kZero},  // the Hangul filler
+      {0x115F, CellKind::kWide},  // the Hangul filler, as glibc counts it
       {0x11A8, CellKind::kCombining},
       {0x200B, CellKind::kZero},
       {0x200D, CellKind::kZero},
@@ -36,8 +36,10 @@ TEST(CellWidthTest, CharactersTakeTheCellsATerminalGivesThem) {
       {0xFE0F, CellKind::kZero},
       {0xFEFF, CellKind::kZero},
       {0xFF01, CellKind::kWide},
-      {0xFF61, CellKind::kOne},  // halfwidth forms
-      {0x1F1E6, CellKind::kWide},
+      {0xFF61, CellKind::kOne},   // halfwidth forms
+      {0x1F1E6, CellKind::kOne},  // a regional indicator, half a flag
+      {0x3248, CellKind::kWide},  // wide in glibc
+      {0xFFF9, CellKind::kZero},  // a format character
       {0x1F600, CellKind::kWide},
       {0x2FFFD, CellKind::kWide},  // unassigned in plane 2
       {0xE0001, CellKind::kZero},

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Writes src/text/grapheme_break_table.h, what each character is to the
+rules that join characters into the clusters a reader sees as one letter,
+from Unicode's own data (Debian's unicode-data package):
+
+  Grapheme_Cluster_Break  auxiliary/GraphemeBreakProperty.txt
+  Extended_Pictographic   emoji/emoji-data.txt (Pictographic), which
+                          joins emoji that a zero width joiner links
+
+Every other character is Other and not pictographic.
+
+Usage: make_grapheme_breaks.py [--check] [UNICODE_DIR [OUT]]
+With --check, fails when OUT differs from what the data gives.
+"""
+import os
+import sys
+
+KINDS = ["Other", "CR", "LF", "Control", "Extend", "ZWJ",
+         "Regional_Indicator", "Prepend", "SpacingMark", "L", "V", "T", "LV",
+         "LVT"]
+NAMES = {"Other": "kOther", "CR": "kCR", "LF": "kLF", "Control": "kControl",
+         "Extend": "kExtend", "ZWJ": "kZwj", "Regional_Indicator": "kRegional",
+         "Prepend": "kPrepend", "SpacingMark": "kSpacingMark", "L": "kL",
+         "V": "kV", "T": "kT", "LV": "kLV", "LVT": "kLVT"}
+
+
+def ranges(path, accept):
+    """(first, last, value) of every line of a property file whose value
+    `accept`s."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = [x.strip() for x in line.split(";")]
+            if not accept(fields[1]):
+                continue
+            span = fields[0].split("..")
+            out.append((int(span[0], 16), int(span[-1], 16), fields[1]))
+    return out
+
+
+def table(unicode_dir):
+    prop_path = os.path.join(unicode_dir, "auxiliary",
+                             "GraphemeBreakProperty.txt")
+    with open(prop_path, encoding="utf-8") as f:
+        version = f.readline().strip("# \n").replace("GraphemeBreakProperty-",
+                                                      "").replace(".txt", "")
+    kind = {}
+    for first, last, value in ranges(prop_path, lambda v: v in KINDS):
+        for c in range(first, last + 1):
+            kind[c] = NAMES[value]
+    pictographic = ranges(os.path.join(unicode_dir, "emoji", "emoji-data.txt"),
+                          lambda v: v == "Extended_Pictographic")
+    for first, last, _ in pictographic:
+        for c in range(first, last + 1):
+            # Every pictograph is Other to the break property, so one kind
+            # holds both.
+            if kind.setdefault(c, "kOther") != "kOther":
+                sys.exit("U+%04X is pictographic and %s" % (c, kind[c]))
+            kind[c] = "kPictographic"
+
+    runs = []
+    for c in sorted(kind):
+        k = kind[c]
+        if runs and runs[-1][1] == c - 1 and runs[-1][2] == k:
+            runs[-1][1] = c
+        else:
+            runs.append([c, c, k])
+    lines = [
+        "// Made by tools/make_grapheme_breaks.py from the Unicode " + version,
+        "// data; not to be edited. The characters that are not Other, in",
+        "// ascending runs.",
+        "#pragma once",
+        "",
+        '#include "text/grapheme_clusters.h"',
+        "",
+        "namespace vellix {",
+        "",
+        "// clang-format off",
+        "inline constexpr ClusterRun kClusterRuns[] = {",
+    ]
+    for first, last, name in runs:
+        lines.append("    {0x%04X, 0x%04X, ClusterKind::%s}," %
+                     (first, last, name))
+    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
+    return "\n".join(lines)
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    here = os.path.dirname(os.path.abspath(__file__))
+    unicode_dir = args[0] if args else "/usr/share/unicode"
+    out = args[1] if len(args) > 1 else os.path.join(
+        here, "..", "src", "text", "grapheme_break_table.h")
+    text = table(unicode_dir)
+    if check:
+        with open(out, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("%s is not what %s gives; run %s" %
+                         (out, unicode_dir, os.path.basename(__file__)))
+        return
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+main()
