@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,20 +208,24 @@ TEST(SpoolE2E, WhatNoTemporaryFileTakesIsKeptInMemory) {
   }
 }
 
-TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
-  // A real file system of 64 kB, as a user meets a small or full TMPDIR,
-  // mounted in a mount namespace of the run's own: any user may make one
-  // inside a user namespace (unshare -r), so root and other users run
-  // alike, and the mount ends with the run.
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/tiny");
-  std::string text;
-  for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "\n";
-  const std::string b = text;
-  dir.write("b.c", b);
-  RunOptions options{.cwd = dir.path()};
-  options.set_env["TMPDIR"] = dir.path() + "/tiny";
-  options.stdin_bytes = text;
+// Runs vellix over standard input and b.c in `dir` with a tmpfs of 64 kB
+// mounted on dir/tiny for the run alone; nullopt with `why` when none can
+// be mounted here. Root mounts it itself; any other user in a mount
+// namespace of the run's own, inside a user namespace where it is root
+// (unshare -r), which a chroot does not give.
+std::optional<RunResult> run_over_tiny_tmpfs(const TempDir& dir,
+                                             const RunOptions& options,
+                                             std::string* why) {
+  const std::string tiny = dir.path() + "/tiny";
+  if (geteuid() == 0) {
+    if (mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      *why = std::strerror(errno);
+      return std::nullopt;
+    }
+    RunResult r = run_vellix({"/dev/stdin", "b.c"}, options);
+    umount2(tiny.c_str(), MNT_DETACH);
+    return r;
+  }
   // The mount, then the listing; 77 when the mount is refused.
   const std::string mount_then_list =
       "/bin/mount -t tmpfs -o size=64k tmpfs tiny || exit 77; "
@@ -230,14 +235,32 @@ TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
                              "-c", mount_then_list, VELLIX_BINARY},
                             options);
   if (r.status == 77 || r.err.starts_with("unshare: ")) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << r.err;
+    *why = r.err;
+    return std::nullopt;
   }
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  return r;
+}
+
+TEST(SpoolE2E, FullTmpfsAsTmpdirLosesNothing) {
+  // A real file system of 64 kB, as a user meets a small or full TMPDIR.
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/tiny");
+  std::string text;
+  for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "\n";
+  const std::string b = text;
+  dir.write("b.c", b);
+  RunOptions options{.cwd = dir.path()};
+  options.set_env["TMPDIR"] = dir.path() + "/tiny";
+  options.stdin_bytes = text;
+  std::string why;
+  std::optional<RunResult> r = run_over_tiny_tmpfs(dir, options, &why);
+  if (!r) GTEST_SKIP() << "cannot mount a tmpfs here: " << why;
+  EXPECT_EQ(r->err, "");
+  EXPECT_EQ(r->status, 0);
   const std::string expected =
       reference_listing_at({{"/dev/stdin", text}, {"b.c", b}}, 55);
-  EXPECT_EQ(r.out.size(), expected.size());
-  EXPECT_TRUE(r.out == expected);
+  EXPECT_EQ(r->out.size(), expected.size());
+  EXPECT_TRUE(r->out == expected);
 }
 
 #if defined(VELLIX_TMPFILE_FAULTS_SHIM) && defined(VELLIX_FAIL_MALLOC_SHIM)
