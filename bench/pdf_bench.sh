@@ -20,13 +20,19 @@
 #     C-like text, on the three cores: the PDF at most 3 times as long, and
 #     at most 20 MB (20,480 KiB) at its peak;
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
-#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one.
+#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one; and
+#     the PDF of SHAPED_MEGABYTES (default 2) of Arabic, Hebrew and
+#     Devanagari, every row reordered and shaped, within 1 MB of the PDF of
+#     a tenth as much.
+# The shaped text's PDF against the same lines in Latin letters (as many
+# characters a word, no shaping) is reported beside them, on the three
+# cores.
 # PDF / listing on the folder and on one core are reported beside them.
 # Each time is the median of rounds in which the commands alternate in order,
 # so that a slow spell of the machine falls on both alike; each ratio is the
 # median of the rounds' ratios, with their interquartile range.
 #   bench/pdf_bench.sh [--report-only] [BUILD_DIR] [ROUNDS] [FOLDER] [MEGABYTES]
-#                      [CJK_MEGABYTES]
+#                      [CJK_MEGABYTES] [SHAPED_MEGABYTES]
 # --report-only prints the figures and the verdict but exits 0 on a miss (for
 # smoke runs on small inputs, whose ratios say little).
 set -euo pipefail
@@ -41,6 +47,7 @@ rounds=${2:-5}
 folder=${3:-/usr/include}
 mb=${4:-100}
 cjk_mb=${5:-5}
+shaped_mb=${6:-2}
 here=$(cd "$(dirname "$0")" && pwd)
 for b in vellix run_times deflate_limit; do
   [ -x "$build/$b" ] || { echo "bench: $build/$b not built" >&2; exit 1; }
@@ -114,6 +121,11 @@ core_mb=$((mb < 60 ? mb : 60))
 awk -v want=$((core_mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big60.c"
 awk -v want=$((cjk_mb * 1024 * 1024)) -f "$here/cjk_text.awk" > "$work/cjk.txt"
 awk -v want=$((cjk_mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/ascii.c"
+awk -v want=$((shaped_mb * 1024 * 1024)) -f "$here/shaped_text.awk" > "$work/shaped.txt"
+awk -v want=$((shaped_mb * 1024 * 1024)) -v latin=1 -f "$here/shaped_text.awk" \
+  > "$work/latin.txt"
+awk -v want=$((shaped_mb * 1024 * 1024 / 10)) -f "$here/shaped_text.awk" \
+  > "$work/shaped_small.txt"
 one_core=()
 core=$(allowed_cores 1)
 if [ -n "$core" ] && taskset -c "$core" true 2>/dev/null; then
@@ -127,7 +139,7 @@ if [ -n "$cores" ] && taskset -c "$cores" true 2>/dev/null; then
   share=$(echo "$cores" | awk -F, '{ print NF }')
 fi
 
-commands=(listing pdf zlib cjk ascii)
+commands=(listing pdf zlib cjk ascii shaped latin)
 if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf core_zlib); fi
 run() {
   case $1 in
@@ -136,6 +148,8 @@ run() {
     zlib) zlib_cores=("${three_cores[@]}") && zlib_timed "$1" "$work/folder.pdf" ;;
     cjk) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/cjk.txt" ;;
     ascii) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/ascii.c" ;;
+    shaped) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/shaped.txt" ;;
+    latin) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/latin.txt" ;;
     core_listing) timed "$1" "${one_core[@]}" "$vellix" "$work/big60.c" ;;
     core_pdf) timed "$1" "${one_core[@]}" "$vellix" --pdf "$work/big60.c" ;;
     core_zlib) zlib_cores=("${one_core[@]}") && zlib_timed "$1" "$work/big60.pdf" ;;
@@ -153,6 +167,8 @@ awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
 cjk_kib=$(peak "${three_cores[@]}" "$vellix" --pdf "$work/cjk.txt")
+shaped_small_kib=$(peak "$vellix" --pdf "$work/shaped_small.txt")
+shaped_kib=$(peak "$vellix" --pdf "$work/shaped.txt")
 folder_listing_kib=$(cd "$folder" && peak "${three_cores[@]}" "$vellix" "${names[@]}")
 folder_pdf_kib=$(cd "$folder" &&
   peak "${three_cores[@]}" "$vellix" --pdf "${names[@]}")
@@ -184,6 +200,8 @@ printf '  %d MB of Chinese against %d MB of C, PDF: %.3f against %.3f (%d messag
   "$cjk_mb" "$cjk_mb" "$(median cjk)" "$(median ascii)" "$(wc -l < "$work/err_cjk")"
 printf '  peak memory of the PDF: 1 MB file %d KiB, %d MB file %d KiB, %d MB of Chinese %d KiB\n' \
   "$small_kib" "$mb" "$big_kib" "$cjk_mb" "$cjk_kib"
+printf '  %d MB of Arabic, Hebrew and Devanagari against the same lines in Latin, PDF: %.3f against %.3f; peak memory %d KiB, a tenth as much %d KiB\n' \
+  "$shaped_mb" "$(median shaped)" "$(median latin)" "$shaped_kib" "$shaped_small_kib"
 printf '  under %s, not goals: peak memory listing %d KiB, PDF %d KiB\n' \
   "$folder" "$folder_listing_kib" "$folder_pdf_kib"
 if ((${#one_core[@]} > 0)); then
@@ -199,6 +217,8 @@ if ((${#one_core[@]} > 0)); then
   r=$(round_ratios core_pdf core_listing)
   printf '  %-34s %8s %s\n' "PDF / listing, $core_mb MB, one core" "$(ratio_median "$r")" "${r#* }"
 fi
+r=$(round_ratios shaped latin)
+printf '  %-34s %8s %s\n' "PDF shaped / same lines in Latin" "$(ratio_median "$r")" "${r#* }"
 printf 'bench: goals\n'
 r=$(round_ratios pdf spread)
 goal "PDF wall / (processor / $share)" "$(ratio_median "$r")" 1.04 "${r#* }"
@@ -217,5 +237,6 @@ r=$(round_ratios cjk ascii)
 goal "PDF of Chinese / of C, same bytes" "$(ratio_median "$r")" 3 "${r#* }"
 goal "PDF peak memory, Chinese, KiB" "$cjk_kib" 20480
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
+goal "shaped PDF peak memory growth, KiB" $((shaped_kib - shaped_small_kib)) 1024
 
 end_with_verdict

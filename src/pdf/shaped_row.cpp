@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "text/cell_width.h"
 #include "text/complex_text.h"
@@ -251,6 +252,22 @@ class RowShaper {
       if (g.cluster < run.size()) has_glyphs_[owner_[g.cluster] - begin] = true;
     }
     has_glyphs_[0] = true;
+    // Each unit's glyphs stand together in the engine's output, in the
+    // order drawn: where each unit's first and last are, found in one pass
+    // rather than one a unit (a long row's run made that quadratic).
+    unit_of_.resize(end - begin);
+    size_t units = 0;
+    for (size_t k = begin; k < end; ++k) {
+      if (has_glyphs_[k - begin] && k > begin) ++units;
+      unit_of_[k - begin] = units;
+    }
+    spans_.assign(units + 1, {shaped_.size(), 0});
+    for (size_t i = 0; i < shaped_.size(); ++i) {
+      if (shaped_[i].cluster >= run.size()) continue;
+      auto& span = spans_[unit_of_[owner_[shaped_[i].cluster] - begin]];
+      span.first = std::min(span.first, i);
+      span.second = std::max(span.second, i + 1);
+    }
     const uint16_t em = embedded.font().metrics().units_per_em;
     for (size_t k = begin; k < end;) {
       size_t next = k + 1;
@@ -267,7 +284,9 @@ class RowShaper {
       size_t glyphs = 0;
       mark_of_.clear();
       bool mapped = true;
-      for (const ShapedGlyph& g : shaped_) {
+      const auto [from, to] = spans_[unit_of_[k - begin]];
+      for (size_t i = from; i < to; ++i) {
+        const ShapedGlyph& g = shaped_[i];
         if (g.cluster >= run.size()) continue;
         const size_t owner = owner_[g.cluster];
         if (owner < k || owner >= next) continue;
@@ -337,6 +356,8 @@ class RowShaper {
   std::vector<ShapedGlyph> shaped_;
   std::vector<size_t> owner_;
   std::vector<bool> has_glyphs_;
+  std::vector<size_t> unit_of_;                   // of the run's clusters
+  std::vector<std::pair<size_t, size_t>> spans_;  // of the units' glyphs
   std::vector<bool> mark_of_;        // of the unit's glyphs: a combining mark's
   std::vector<MarkExtent> extents_;  // of the unit's glyphs
 };
