@@ -38,6 +38,8 @@ struct FileEntry {
   /// When the file last changed, as the system said when it was counted;
   /// for a once-only input, when the run began.
   std::optional<int64_t> modified;
+  /// How the name is opened, both times.
+  NameForm form = NameForm::kTyped;
 };
 
 /// The listing's state for one run.
@@ -60,9 +62,11 @@ struct Listing {
 /// diagnostic and no row; a name that names nothing is skipped silently.
 /// A once-only input is copied as it is read (see Spool). The row refers to
 /// `name`, which must outlive the listing; a temporary name is refused.
+/// The name is opened in `form`, the same in the listing pass.
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
-                      Diagnostics& diag);
+                      Diagnostics& diag, NameForm form = NameForm::kTyped);
 void count_file_pages(Listing& listing, std::string&& name, FileSystem& fs,
-                      Diagnostics& diag) = delete;
+                      Diagnostics& diag,
+                      NameForm form = NameForm::kTyped) = delete;
 
 }  // namespace vellix
