@@ -59,6 +59,9 @@ struct FileIdentity {
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
+  /// A regular file's size in bytes when it was opened; 0 for any other
+  /// kind, whose size says nothing.
+  uint64_t size = 0;
   /// When its contents last changed, in seconds since 1970 (UTC); nothing
   /// when the system does not say.
   std::optional<int64_t> modified;

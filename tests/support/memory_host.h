@@ -52,7 +52,9 @@ class MemoryInput : public InputFile {
            !(file_.fail_after && pos_ >= *file_.fail_after);
   }
   FileFacts facts() const override {
-    return {file_.kind, file_.identity, file_.modified};
+    return {file_.kind, file_.identity,
+            file_.kind == FileKind::kRegular ? file_.bytes.size() : 0,
+            file_.modified};
   }
 
  private:
