@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -1352,6 +1353,121 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
   }
   EXPECT_EQ(drawn, (std::vector<std::string>{"sheet 2", "1", "2", "3", "4",
                                              "sheet 3"}));
+}
+
+// A glyph that mutool draws: its character, where its origin lands, its
+// size across (the type size, times any squeeze) and its advance in the
+// font, in units of the type size.
+struct DrawnGlyph {
+  std::string text;
+  double x = 0, y = 0, across = 0, advance = 0;
+};
+
+// The number after `key="` in `line`.
+double attribute(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=\"");
+  return at == std::string::npos ? -1
+                                 : std::stod(line.substr(at + key.size() + 3));
+}
+
+// Every glyph drawn on sheet `page` of `pdf`, as mutool's trace gives
+// them.
+std::vector<DrawnGlyph> drawn_glyphs(const std::string& pdf, int page) {
+  RunResult trace = tool("mutool", {"trace", pdf, std::to_string(page)});
+  EXPECT_EQ(trace.status, 0) << trace.err;
+  std::vector<DrawnGlyph> glyphs;
+  double across = 0;
+  for (const std::string& line : split(trace.out, '\n')) {
+    if (line.find("<span ") != std::string::npos) {
+      across = attribute(line, "trm");
+    } else if (const size_t at = line.find("<g unicode=\"");
+               at != std::string::npos) {
+      const size_t from = at + 12;
+      glyphs.push_back({line.substr(from, line.find('"', from) - from),
+                        attribute(line, "x"), attribute(line, "y"), across,
+                        attribute(line, "adv")});
+    }
+  }
+  return glyphs;
+}
+
+TEST(PdfE2E, GlyphsNarrowerThanTheirCellsAreCentredAndWiderOnesSqueezed) {
+  // From the fallbacks: an ideograph a little narrower than its two cells,
+  // a syllable and an emoji narrower still, a sign one cell wide whose
+  // glyph is as wide as an ideograph; then a letter of the main font.
+  TempDir dir;
+  dir.write("s.txt", "\xe4\xb8\xad\xed\x95\x9c\xf0\x9f\x98\x80\xe2\x84\xbbx\n");
+  RunResult r = run_pdf(
+      dir, {"--pdf", "--paper=letter", std::string("--font=") + kFont,
+            "--font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+            "--font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "s.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Place {
+    std::string text;
+    int first_cell, cells;
+  };
+  const std::vector<Place> places = {{"\xe4\xb8\xad", 0, 2},
+                                     {"\xed\x95\x9c", 2, 2},
+                                     {"\xf0\x9f\x98\x80", 4, 2},
+                                     {"\xe2\x84\xbb", 6, 1},
+                                     {"x", 7, 1}};
+  std::vector<DrawnGlyph> row;
+  for (const DrawnGlyph& g : drawn_glyphs(dir.path() + "/out.pdf", 2)) {
+    if (g.y == 722.4) row.push_back(g);  // the first row under the header
+  }
+  ASSERT_EQ(row.size(), places.size());
+  // At 10 pt a cell is 6.02 pt (602 thousandths of the size). A narrower
+  // glyph keeps its shape and moves in by half the room it leaves, but
+  // never by more than half a point, which a text extractor would take
+  // for a blank; a wider one starts at its cells and is squeezed to them.
+  const double size = 10, cell = 6.02;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& p = places[i];
+    const DrawnGlyph& g = row[i];
+    ASSERT_EQ(g.text, p.text);
+    const double span = p.cells * cell / size;
+    const bool narrower = std::round(g.advance * 1000) <= span * 1000;
+    const double lead = narrower ? std::min((span - g.advance) / 2, 0.05) : 0;
+    EXPECT_NEAR(g.x, 36 + p.first_cell * cell + lead * size, 0.002) << p.text;
+    EXPECT_NEAR(g.across, narrower ? size : size * span / g.advance, 0.002)
+        << p.text;
+  }
+}
+
+TEST(PdfE2E, LineNumbersEndACellBeforeTheirLines) {
+  // Numbers of one and two digits, each right-aligned in the gutter with
+  // one blank cell between it and its line's text.
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "q\n";
+  dir.write("n.c", text);
+  RunResult r = run_pdf(dir, {"--pdf", "--line-numbers", "--paper=letter",
+                              std::string("--font=") + kFont, "n.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<DrawnGlyph> glyphs =
+      drawn_glyphs(dir.path() + "/out.pdf", 2);
+  const double cell = 6.02;
+  int line = 0;
+  for (const DrawnGlyph& q : glyphs) {
+    if (q.text != "q") continue;
+    ++line;
+    // The digits on the row of this line's text, before it.
+    std::string number;
+    std::vector<double> xs;
+    for (const DrawnGlyph& g : glyphs) {
+      if (g.y == q.y && g.x < q.x && g.text >= "0" && g.text <= "9") {
+        number += g.text;
+        xs.push_back(g.x);
+      }
+    }
+    ASSERT_EQ(number, std::to_string(line));
+    for (size_t i = 0; i < xs.size(); ++i) {
+      EXPECT_NEAR(xs[i], q.x - static_cast<double>(xs.size() - i + 1) * cell,
+                  0.002)
+          << "line " << line << ", digit " << i;
+    }
+  }
+  EXPECT_EQ(line, 12);
 }
 
 }  // namespace
