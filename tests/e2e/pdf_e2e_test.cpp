@@ -1470,5 +1470,76 @@ TEST(PdfE2E, LineNumbersEndACellBeforeTheirLines) {
   EXPECT_EQ(line, 12);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs vellix as `run_pdf` does, with any block of memory it loses (one
+// no pointer reaches at its end) reported on standard error and failing
+// the run: under valgrind, or, in a build with AddressSanitizer (which
+// valgrind cannot run), bare, as LeakSanitizer checks at exit on its own.
+// What fontconfig keeps for the whole run by design, its configuration
+// and caches, is still reachable then, and neither counts it.
+RunResult run_pdf_checking_leaks(const TempDir& dir,
+                                 const std::vector<std::string>& args,
+                                 const RunOptions& options) {
+  if (kSanitized) return run_pdf(dir, args, options);
+  std::vector<std::string> checked = {"--quiet", "--leak-check=full",
+                                      "--errors-for-leak-kinds=definite",
+                                      "--error-exitcode=99", VELLIX_BINARY};
+  checked.insert(checked.end(), args.begin(), args.end());
+  RunOptions in_dir = options;
+  in_dir.cwd = dir.path();
+  in_dir.stdout_path = dir.path() + "/out.pdf";
+  in_dir.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
+  return run_program("/usr/bin/valgrind", checked, in_dir);
+}
+
+TEST(PdfE2E, RunsLoseNoMemory) {
+  // A few runs that reach every owner of memory from a library: the
+  // compressor of each stream (one per worker, and the writer's own),
+  // fontconfig's font lists for the main font and the fallbacks, the
+  // subsets of TrueType and CFF fonts, the shaping libraries, and a run
+  // that fails part way. Each gives the same bytes, messages and status
+  // as without the check. (About a second each under valgrind.)
+  TempDir dir;
+  dir.write("mixed.txt",
+            "\xe4\xb8\xad \xf0\x9f\x98\x80 x\n"
+            "abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+            "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n");
+  dir.write("long.c", numbered_lines(4000));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    RunOptions options;
+  };
+  const std::string mono = std::string("--font=") + kFont;
+  const std::vector<Case> cases = {
+      {{"--pdf", "mixed.txt"}, 0},
+      {{"--pdf", mono,
+        "--font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        "mixed.txt"},
+       0},
+      {{"--pdf", "--line-numbers", mono, "long.c", "mixed.txt"}, 0},
+      // The PDF's file may not grow past 16 KiB: the run stops at the
+      // write that fails, with streams still being compressed.
+      {{"--pdf", mono, "long.c"}, 1, {.file_size_limit = 16384}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    RunResult plain = run_pdf(dir, c.args, c.options);
+    ASSERT_EQ(plain.status, c.status) << what << plain.err;
+    const std::string pdf = testing::read_whole_file(dir.path() + "/out.pdf");
+    RunResult checked = run_pdf_checking_leaks(dir, c.args, c.options);
+    EXPECT_EQ(checked.err, plain.err) << what;
+    EXPECT_EQ(checked.status, c.status) << what;
+    EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), pdf) << what;
+  }
+}
+
 }  // namespace
 }  // namespace vellix::e2e
