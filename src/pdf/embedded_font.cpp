@@ -1,6 +1,5 @@
 #include "pdf/embedded_font.h"
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,7 @@ constexpr int kUsualCellWidth = 600;
 // descriptor speaks in.
 int64_t scaled(int64_t units, uint16_t units_per_em) {
   return static_cast<int64_t>(
-      std::llround(static_cast<double>(units) * 1000.0 / units_per_em));
+      round_to_whole(static_cast<double>(units) * 1000.0 / units_per_em));
 }
 
 // Six capital letters made from a list of glyph ids, so that the same

@@ -38,6 +38,8 @@ void append_cells(std::vector<Cell>* cells, std::string_view text) {
 void LineBuilder::start_file() {
   decoder_ = Utf8Decoder();
   breaker_.reset();
+  held_.clear();
+  held_extras_.clear();
   line_open_ = false;
   page_open_line_ = false;
   column_ = 0;
@@ -91,10 +93,41 @@ PageLine& LineBuilder::open_line(PageLines* lines) {
     line.as_text = true;
     line.continued = line_open_;
     line.number = number_;
+    if (!held_.empty()) {
+      line.as_text = false;
+      line.cells.swap(held_);
+      line.extras.swap(held_extras_);
+      held_.clear();
+      held_extras_.clear();
+    }
     line_open_ = true;
     page_open_line_ = true;
   }
   return lines->back();
+}
+
+void LineBuilder::hold_open_cluster(PageLines* lines) {
+  if (!page_open_line_ || lines->empty() || !breaker_.may_go_on()) return;
+  PageLine& line = lines->back();
+  if (line.as_text || line.cells.empty()) return;
+  std::vector<Cell>& cells = line.cells;
+  size_t start = cells.size() - 1;
+  while (start > 0 && (cells[start].wide_tail || cells[start].cluster_tail))
+    --start;
+  held_.assign(cells.begin() + static_cast<ptrdiff_t>(start), cells.end());
+  cells.resize(start);
+  held_extras_.clear();
+  size_t kept = 0;
+  for (const CellExtra& extra : line.extras) {
+    if (extra.cell >= start) {
+      held_extras_.push_back(extra);
+      held_extras_.back().cell -= static_cast<uint32_t>(start);
+    } else {
+      line.extras[kept++] = extra;
+    }
+  }
+  line.extras.resize(kept);
+  if (cells.empty()) lines->drop_back();
 }
 
 void LineBuilder::put_tab(PageLine* line) {

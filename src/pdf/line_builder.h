@@ -93,6 +93,8 @@ class PageLines {
   /// Forgets the first `lines` lines and the first `cells` cells of the
   /// line after them, which is then marked as going on from before.
   void drop_front(size_t lines, size_t cells);
+  /// Forgets the last line.
+  void drop_back() { --size_; }
 
  private:
   std::vector<PageLine> lines_;
@@ -126,6 +128,11 @@ class LineBuilder {
   void end_file(PageLines* lines);
   /// Cells made since the page started.
   uint64_t cells() const { return cells_; }
+  /// Before a page that ends inside a line is set: takes off the end of
+  /// that line a cluster that the next page's text may still join (see
+  /// ClusterBreaker::may_go_on), to begin the next page's part of the line
+  /// with, so that a sheet never ends inside it.
+  void hold_open_cluster(PageLines* lines);
   /// Shows an LF as ^J rather than ending the line (for a name).
   void show_line_feeds() { line_feed_shown_ = true; }
 
@@ -137,6 +144,9 @@ class LineBuilder {
 
   Utf8Decoder decoder_;
   ClusterBreaker breaker_;
+  // A cluster held back from the last page, with the extras of its cells.
+  std::vector<Cell> held_;
+  std::vector<CellExtra> held_extras_;
   bool line_open_ = false;       // a physical line has begun and not ended
   bool page_open_line_ = false;  // ... and has a PageLine on this page
   int64_t column_ = 0;

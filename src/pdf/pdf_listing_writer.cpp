@@ -97,6 +97,7 @@ void PdfListingWriter::begin_file(size_t index) {
 }
 
 void PdfListingWriter::page_header(const PageFacts& page) {
+  if (page_open_) builder_.hold_open_cluster(&page_lines_);
   finish_page();
   // A file's pages share its name: it is decoded once, on the first.
   if (page.name != heading_name_) {

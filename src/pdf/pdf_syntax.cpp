@@ -1,7 +1,7 @@
 #include "pdf/pdf_syntax.h"
 
 #include <charconv>
-#include <cmath>
+#include <limits>
 
 #include "text/hex_digits.h"
 #include "text/utf8_decoder.h"
@@ -19,8 +19,22 @@ void append_int(std::string* out, int64_t value) {
   out->append(digits, result.ptr);
 }
 
+long long round_to_whole(double value) {
+  // 2^63: the first double past the range of long long.
+  constexpr double kPastRange = 9223372036854775808.0;
+  if (!(value >= -kPastRange && value < kPastRange))
+    return std::numeric_limits<long long>::min();
+  // The cast drops the fraction, and the fraction is exact: `value` and its
+  // whole part differ only in the bits below the point.
+  const auto whole = static_cast<long long>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
+
 void append_real(std::string* out, double value) {
-  long long hundredths = std::llround(value * 100);
+  long long hundredths = round_to_whole(value * 100);
   if (hundredths < 0) {
     out->push_back('-');
     hundredths = -hundredths;

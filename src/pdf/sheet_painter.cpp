@@ -1,7 +1,6 @@
 #include "pdf/sheet_painter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "pdf/pdf_syntax.h"
@@ -100,10 +99,11 @@ void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
       // The glyph's width is the room to the next on its first use; any
       // other use makes up the difference in spacing.
       const int width = fonts_.font(g.font).set_width(
-          g.glyph,
-          static_cast<int>(std::lround((target(k + 1) - target(k)) / squeeze)));
+          g.glyph, static_cast<int>(
+                       round_to_whole((target(k + 1) - target(k)) / squeeze)));
       const double wanted =
-          std::round((target(k + 1) - target(k)) / squeeze - width) *
+          static_cast<double>(
+              round_to_whole((target(k + 1) - target(k)) / squeeze - width)) *
           state->size / 1000.0;
       if (wanted != spacing) {
         append_real(&out, wanted);
@@ -115,7 +115,7 @@ void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
         out.append(" Ts\n");
       }
       const auto move =
-          static_cast<int>(std::lround((target(k) - pen) / squeeze));
+          static_cast<int>(round_to_whole((target(k) - pen) / squeeze));
       out.push_back('[');
       if (move != 0) append_int(&out, -move);
       out.push_back('(');

@@ -54,6 +54,15 @@ class ClusterBreaker {
   /// before); returns whether its first character joins the cluster
   /// before it (after a prepended mark).
   bool plain_run();
+  /// True when what came last may be joined by more than a mark: an emoji
+  /// (by a zero width joiner and another), a joiner after one, the first
+  /// half of a flag, a Hangul jamo that a vowel or final may follow.
+  bool may_go_on() const {
+    return in_pictograph_ || zwj_after_pictograph_ ||
+           (last_ == ClusterKind::kRegional && odd_regional_) ||
+           last_ == ClusterKind::kL || last_ == ClusterKind::kV ||
+           last_ == ClusterKind::kLV;
+  }
   /// Forgets what came before: the next character begins a cluster.
   void reset() { *this = ClusterBreaker(); }
 

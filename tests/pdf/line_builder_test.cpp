@@ -195,6 +195,40 @@ TEST(LineBuilderTest, NumbersLinesAndMarksThoseThatGoOnFromTheLastPage) {
   EXPECT_FALSE(second[1].continued);
 }
 
+TEST(LineBuilderTest, AClusterThatMayGoOnMovesToTheNextPage) {
+  struct Case {
+    std::string before, after;  // the line's units either side of the page
+    std::string first, second;  // its parts on the two pages, as shown
+  };
+  const std::string man = "\xf0\x9f\x91\xa8", zwj = "\xe2\x80\x8d",
+                    woman = "\xf0\x9f\x91\xa9", j = "\xf0\x9f\x87\xaf",
+                    p = "\xf0\x9f\x87\xb5";
+  const std::vector<Case> cases = {
+      // An emoji, and an emoji with its joiner: the joiner is kept.
+      {"ab" + man, zwj + woman + "\n", "ab", man + "{200D}" + woman},
+      {"ab" + man + zwj, woman + "\n", "ab", man + "{200D}" + woman},
+      // Half a flag.
+      {"ab" + j, p + "\n", "ab", j + p},
+      // A whole flag, or plain text, stays where it is.
+      {"ab" + j + p, "c\n", "ab" + j + p, "c"},
+      {"abc", "d\n", "abc", "d"},
+  };
+  for (const Case& c : cases) {
+    PageLines first_lines, second_lines;
+    LineBuilder builder;
+    builder.start_file();
+    builder.add_unit(c.before, &first_lines);
+    builder.hold_open_cluster(&first_lines);
+    builder.start_page();
+    builder.add_unit(c.after, &second_lines);
+    ASSERT_EQ(first_lines.size(), 1u) << c.before;
+    ASSERT_EQ(second_lines.size(), 1u) << c.before;
+    EXPECT_EQ(shown(first_lines.view()[0]), c.first) << c.before;
+    EXPECT_EQ(shown(second_lines.view()[0]), c.second) << c.before;
+    EXPECT_TRUE(second_lines.view()[0].continued);
+  }
+}
+
 TEST(LineBuilderTest, NamesShowTheirLineFeeds) {
   EXPECT_EQ(shown(line_of_text("a\nb\xff\n")), "a[^J]b[<FF>^J]");
   EXPECT_EQ(shown(line_of_text("")), "");

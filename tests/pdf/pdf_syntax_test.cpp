@@ -2,10 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace vellix {
 namespace {
+
+// The PDF's numbers are rounded as std::llround rounds them, so that its
+// bytes stay as they were: halves away from zero, the doubles on either
+// side of a half, the whole numbers past 2^52 and at the ends of the range.
+TEST(PdfSyntaxTest, RoundingToWholeAgreesWithLlround) {
+  std::vector<double> values = {0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                0.49,
+                                -0.49,
+                                1e15 + 0.5,
+                                4503599627370497.0,
+                                -4503599627370497.0,
+                                9.2e18,
+                                -9.2e18,
+                                123456.5,
+                                -98765.5};
+  const size_t halves = values.size();
+  for (size_t i = 0; i < halves; ++i) {
+    values.push_back(std::nextafter(values[i], 1e300));
+    values.push_back(std::nextafter(values[i], -1e300));
+  }
+  for (double value : values) {
+    EXPECT_EQ(round_to_whole(value), std::llround(value)) << value;
+  }
+  // Past the range, as x86-64's llround gives.
+  const long long smallest = std::numeric_limits<long long>::min();
+  EXPECT_EQ(round_to_whole(1e19), smallest);
+  EXPECT_EQ(round_to_whole(-1e19), smallest);
+  EXPECT_EQ(round_to_whole(std::nan("")), smallest);
+}
 
 TEST(PdfSyntaxTest, RealsAreRoundedToHundredthsWithoutTrailingZeros) {
   struct Case {

@@ -25,10 +25,9 @@ win=${2:-build-win}
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
-bash "$root/tools/install_missing.sh" --no-install-recommends \
-  g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-dejavu-core \
-  fonts-wqy-microhei fonts-symbola \
-  poppler-utils locales
+# The cross compiler, wine and the locales are in the list's ci section,
+# the fonts and poppler's tools that the comparisons use in its tests.
+bash "$root/tools/install_missing.sh" tests ci
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/wineprefix
