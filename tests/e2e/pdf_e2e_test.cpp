@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1500,47 +1501,69 @@ RunResult run_pdf_checking_leaks(const TempDir& dir,
   return run_program("/usr/bin/valgrind", checked, in_dir);
 }
 
-TEST(PdfE2E, RunsLoseNoMemory) {
-  // A few runs that reach every owner of memory from a library: the
-  // compressor of each stream (one per worker, and the writer's own),
-  // fontconfig's font lists for the main font and the fallbacks, the
-  // subsets of TrueType and CFF fonts, the shaping libraries, and a run
-  // that fails part way. Each gives the same bytes, messages and status
-  // as without the check. (About a second each under valgrind.)
+// A run that reaches owners of memory from a library: the compressor of
+// each stream (one per worker, and the writer's own), fontconfig's font
+// lists for the main font and the fallbacks, the subsets of TrueType and
+// CFF fonts, the shaping libraries; or one that fails part way.
+struct LeakCase {
+  std::string label;
+  std::vector<std::string> args;
+  int status;
+  std::optional<long long> file_size_limit;
+};
+
+void PrintTo(const LeakCase& c, std::ostream* out) { *out << c.label; }
+
+class PdfLeakE2E : public ::testing::TestWithParam<LeakCase> {};
+
+// Each gives the same bytes, messages and status as without the check.
+// A case a test of its own, since each takes a second or two under
+// valgrind.
+TEST_P(PdfLeakE2E, RunLosesNoMemory) {
+  const LeakCase& c = GetParam();
   TempDir dir;
   dir.write("mixed.txt",
             "\xe4\xb8\xad \xf0\x9f\x98\x80 x\n"
             "abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
             "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n");
   dir.write("long.c", numbered_lines(4000));
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    RunOptions options;
-  };
-  const std::string mono = std::string("--font=") + kFont;
-  const std::vector<Case> cases = {
-      {{"--pdf", "mixed.txt"}, 0},
-      {{"--pdf", mono,
-        "--font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-        "mixed.txt"},
-       0},
-      {{"--pdf", "--line-numbers", mono, "long.c", "mixed.txt"}, 0},
-      // The PDF's file may not grow past 16 KiB: the run stops at the
-      // write that fails, with streams still being compressed.
-      {{"--pdf", mono, "long.c"}, 1, {.file_size_limit = 16384}},
-  };
-  for (const Case& c : cases) {
-    const std::string what = ::testing::PrintToString(c.args);
-    RunResult plain = run_pdf(dir, c.args, c.options);
-    ASSERT_EQ(plain.status, c.status) << what << plain.err;
-    const std::string pdf = testing::read_whole_file(dir.path() + "/out.pdf");
-    RunResult checked = run_pdf_checking_leaks(dir, c.args, c.options);
-    EXPECT_EQ(checked.err, plain.err) << what;
-    EXPECT_EQ(checked.status, c.status) << what;
-    EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), pdf) << what;
-  }
+  const RunOptions options{.file_size_limit = c.file_size_limit};
+  RunResult plain = run_pdf(dir, c.args, options);
+  ASSERT_EQ(plain.status, c.status) << plain.err;
+  const std::string pdf = testing::read_whole_file(dir.path() + "/out.pdf");
+  RunResult checked = run_pdf_checking_leaks(dir, c.args, options);
+  EXPECT_EQ(checked.err, plain.err);
+  EXPECT_EQ(checked.status, c.status);
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), pdf);
 }
+
+const std::string kMonoOption = std::string("--font=") + kFont;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfLeakE2E,
+    ::testing::Values(
+        LeakCase{"SystemFallbacksAndShaping", {"--pdf", "mixed.txt"}, 0, {}},
+        LeakCase{"NamedTrueTypeAndCffFonts",
+                 {"--pdf", kMonoOption,
+                  "--font=/usr/share/fonts/opentype/noto/"
+                  "NotoSansCJK-Regular.ttc",
+                  "mixed.txt"},
+                 0,
+                 {}},
+        LeakCase{
+            "ManyStreamsWithLineNumbers",
+            {"--pdf", "--line-numbers", kMonoOption, "long.c", "mixed.txt"},
+            0,
+            {}},
+        // The PDF's file may not grow past 16 KiB: the run stops at the
+        // write that fails, with streams still being compressed.
+        LeakCase{"StoppedByAFailingWrite",
+                 {"--pdf", kMonoOption, "long.c"},
+                 1,
+                 16384}),
+    [](const ::testing::TestParamInfo<LeakCase>& info) {
+      return info.param.label;
+    });
 
 }  // namespace
 }  // namespace vellix::e2e
