@@ -12,14 +12,17 @@ struct PathRules {
   /// the search reads; otherwise through the separator met first going back
   /// from the first wildcard.
   bool prefix_through_last_separator;
+  /// A name may begin with the system's own `\\?\` or `\\.\`, whose `?`
+  /// or `.` is part of the path, never a wildcard.
+  bool device_prefix;
 };
 
-/// DOS-style names: `\` and `/` separate, `:` follows a drive letter, and a
+/// DOS-style names: `\` and `/` separate, `:` follows a drive letter, a
 /// match keeps the text through the last separator before the first
-/// wildcard.
-inline constexpr PathRules kDosPathRules{true, true, false};
+/// wildcard, and `\\?\` or `\\.\` may open a name (Windows).
+inline constexpr PathRules kDosPathRules{true, true, false, true};
 /// POSIX names: only `/` separates; `\` and `:` are ordinary characters; a
 /// match keeps the folder the search read.
-inline constexpr PathRules kPosixPathRules{false, false, true};
+inline constexpr PathRules kPosixPathRules{false, false, true, false};
 
 }  // namespace vellix

@@ -53,7 +53,7 @@ void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
   for (const InputStep& step : options.inputs) {
     switch (step.kind) {
       case InputStep::Kind::kName:
-        count_file_pages(listing, step.text(), fs, diag);
+        count_file_pages(listing, step.text(), fs, diag, step.form);
         break;
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;

@@ -155,7 +155,9 @@ RunOptions read_run_options(const ArgumentList& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i].text;
     if (word.empty() || word[0] != '-') {
-      options.inputs.push_back({&word, 0, InputStep::Kind::kName});
+      options.inputs.push_back(
+          {&word, 0, InputStep::Kind::kName,
+           args[i].found ? NameForm::kFound : NameForm::kTyped});
       continue;
     }
     // A found name such as "-60" or "--pdf" is a file's name, which no

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cmdline/argument_list.h"
+#include "host/files.h"
 
 namespace vellix {
 
@@ -31,6 +32,8 @@ struct InputStep {
   const std::string* word = nullptr;
   int32_t lines_per_page = 0;
   Kind kind = Kind::kName;
+  /// How a name is opened: as found when a directory search reported it.
+  NameForm form = NameForm::kTyped;
   const std::string& text() const { return *word; }
 };
 

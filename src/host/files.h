@@ -95,6 +95,18 @@ enum class OpenMode {
   kNoWait,   ///< return at once; reading then waits as usual
 };
 
+/// How the system is to take a name.
+enum class NameForm : uint8_t {
+  /// As the user wrote it, with the meaning the system gives it: on Windows
+  /// trailing dots and blanks are dropped, and CON, AUX or COM1 (with any
+  /// extension) is the device.
+  kTyped,
+  /// With its last part exactly as a directory search reported it, so that
+  /// it is the very entry found: on Windows `t.c.` is not `t.c`, nor
+  /// `aux.c` the device. Elsewhere every name is taken so.
+  kFound,
+};
+
 /// File-system operations the listing needs.
 class FileSystem {
  public:
@@ -102,11 +114,13 @@ class FileSystem {
   /// False only when nothing of that name exists; true for a file, a
   /// directory, a FIFO, and for a name the system cannot answer for (one
   /// behind a folder that may not be searched), whose open then says why.
-  virtual bool exists(const std::string& name) = 0;
+  virtual bool exists(const std::string& name,
+                      NameForm form = NameForm::kTyped) = 0;
   /// Opens an existing file or directory read-only; null with `*err` set
   /// to the reason.
   virtual std::unique_ptr<InputFile> open(const std::string& name,
-                                          OpenMode mode, std::string* err) = 0;
+                                          OpenMode mode, std::string* err,
+                                          NameForm form = NameForm::kTyped) = 0;
   /// Closes `file`, which this file system opened; it may keep the object
   /// for its next open, so that a run over many files takes one from the
   /// heap once rather than once a file.

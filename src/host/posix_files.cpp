@@ -207,7 +207,7 @@ std::optional<std::string> unfit_setting_file(const std::string& path,
 PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
-bool PosixFileSystem::exists(const std::string& name) {
+bool PosixFileSystem::exists(const std::string& name, NameForm) {
   struct stat st;
   if (::stat(name.c_str(), &st) == 0) return true;
   // Only these say that nothing of the name is there; any other failure
@@ -218,7 +218,7 @@ bool PosixFileSystem::exists(const std::string& name) {
 
 std::unique_ptr<InputFile> PosixFileSystem::open(const std::string& name,
                                                  OpenMode mode,
-                                                 std::string* err) {
+                                                 std::string* err, NameForm) {
   // Without waiting, a FIFO opens at once even when no writer has it open.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
   if (mode == OpenMode::kNoWait) flags |= O_NONBLOCK;

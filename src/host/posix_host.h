@@ -28,11 +28,14 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
-  bool exists(const std::string& name) override;
+  /// Every name is taken as it stands, whatever its form.
+  bool exists(const std::string& name,
+              NameForm form = NameForm::kTyped) override;
   /// Without waiting: opened with O_NONBLOCK, which is then cleared on
   /// anything but a regular file.
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
-                                  std::string* err) override;
+                                  std::string* err,
+                                  NameForm form = NameForm::kTyped) override;
   void close(std::unique_ptr<InputFile> file) override;
   /// An unlinked file in $TMPDIR, else in /tmp.
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,

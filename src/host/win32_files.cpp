@@ -163,11 +163,16 @@ bool means_no_such_name(DWORD code) {
   }
 }
 
+// The path the file calls take for `name` in `form`.
+std::wstring path_for(const std::string& name, NameForm form) {
+  return form == NameForm::kFound ? exact_path(name) : system_path(name);
+}
+
 // The file `name` opened for reading, or an invalid handle with the last
 // error set. Backup semantics let a folder be opened too, so that the
 // listing can tell it by its kind like any other.
-HANDLE open_for_reading(const std::string& name) {
-  const std::wstring path = system_path(name);
+HANDLE open_for_reading(const std::string& name, NameForm form) {
+  const std::wstring path = path_for(name, form);
   if (path_too_long(path)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
@@ -233,8 +238,8 @@ FileFacts handle_facts(void* handle) {
   return facts;
 }
 
-bool Win32FileSystem::exists(const std::string& name) {
-  const std::wstring path = system_path(name);
+bool Win32FileSystem::exists(const std::string& name, NameForm form) {
+  const std::wstring path = path_for(name, form);
   // A name too long to reach exists as far as the listing knows: its open
   // then gives the reason.
   if (path_too_long(path)) return true;
@@ -243,8 +248,9 @@ bool Win32FileSystem::exists(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> Win32FileSystem::open(const std::string& name,
-                                                 OpenMode, std::string* err) {
-  HANDLE h = open_for_reading(name);
+                                                 OpenMode, std::string* err,
+                                                 NameForm form) {
+  HANDLE h = open_for_reading(name, form);
   if (!usable(h)) {
     *err = last_reason();
     return nullptr;

@@ -18,10 +18,14 @@ namespace vellix {
 /// path needs it (win32_text.h).
 class Win32FileSystem : public FileSystem {
  public:
-  bool exists(const std::string& name) override;
-  /// Never waits, in either mode: opening a file or pipe here does not.
+  /// A found name through the `\\?\` form of its full path (exact_path).
+  bool exists(const std::string& name,
+              NameForm form = NameForm::kTyped) override;
+  /// Never waits, in either mode: opening a file or pipe here does not. A
+  /// found name is opened as exists takes it.
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
-                                  std::string* err) override;
+                                  std::string* err,
+                                  NameForm form = NameForm::kTyped) override;
   /// A temporary file in the folder GetTempPathW names, deleted when
   /// closed.
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "text/utf8_encoder.h"
 
@@ -77,6 +79,26 @@ bool has_drive(const std::wstring& path) {
   return path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
 }
 
+// True when `path` begins with "\\\\?\\" or "\\\\.\\".
+bool starts_device_path(const std::wstring& path) {
+  return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' &&
+         (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
+// The full path of `wide` as the system resolves it, or nothing when it
+// cannot.
+std::optional<std::wstring> full_path(const std::wstring& wide) {
+  wchar_t buf[2 * MAX_PATH];
+  DWORD got = GetFullPathNameW(wide.c_str(), 2 * MAX_PATH, buf, nullptr);
+  if (got == 0) return std::nullopt;
+  if (got < 2 * MAX_PATH) return std::wstring(buf, got);
+  std::wstring full(got, L'\0');
+  got = GetFullPathNameW(wide.c_str(), got, full.data(), nullptr);
+  if (got == 0 || got >= full.size()) return std::nullopt;
+  full.resize(got);
+  return full;
+}
+
 }  // namespace
 
 std::string utf8_from_wide(std::wstring_view wide) {
@@ -133,29 +155,46 @@ bool holds_lone_surrogate(std::string_view utf8) {
 
 std::wstring system_path(std::string_view name) {
   std::wstring wide = wide_from_utf8(name);
-  wchar_t buf[2 * MAX_PATH];
-  DWORD got = GetFullPathNameW(wide.c_str(), 2 * MAX_PATH, buf, nullptr);
-  std::wstring full;
-  if (got == 0) return wide;
-  if (got < 2 * MAX_PATH) {
-    full.assign(buf, got);
-  } else {
-    full.assign(got, L'\0');
-    got = GetFullPathNameW(wide.c_str(), got, full.data(), nullptr);
-    if (got == 0 || got >= full.size()) return wide;
-    full.resize(got);
-  }
+  std::optional<std::wstring> full = full_path(wide);
   // Names that the plain form reaches stay as they are, so that the system
   // reads them exactly as it always has (devices such as NUL among them).
-  if (full.size() < MAX_PATH) return wide;
+  if (!full || full->size() < MAX_PATH) return wide;
   // The full path has its "." and ".." parts resolved and every "/" made
   // "\", which the long form needs: it is taken literally.
-  if (has_drive(full)) return L"\\\\?\\" + full;
-  if (full.rfind(L"\\\\", 0) == 0 && full.rfind(L"\\\\?\\", 0) != 0 &&
-      full.rfind(L"\\\\.\\", 0) != 0) {
-    return L"\\\\?\\UNC\\" + full.substr(2);
+  if (has_drive(*full)) return L"\\\\?\\" + *full;
+  if (full->rfind(L"\\\\", 0) == 0 && !starts_device_path(*full)) {
+    return L"\\\\?\\UNC\\" + full->substr(2);
   }
   return wide;
+}
+
+std::wstring exact_path(std::string_view name) {
+  std::wstring wide = wide_from_utf8(name);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;  // taken literally already
+  // The last part is what the search reported; the folder before it is
+  // resolved as the system resolves a typed one ("." with none, the
+  // drive's own folder after "a:").
+  size_t last = wide.find_last_of(L"\\/");
+  last = last == std::wstring::npos ? 0 : last + 1;
+  if (last == 0 && wide.size() >= 2 && wide[1] == L':') last = 2;
+  std::optional<std::wstring> folder =
+      full_path(last == 0 ? std::wstring(L".") : wide.substr(0, last));
+  if (!folder || folder->empty()) return system_path(name);
+  if (folder->back() != L'\\') *folder += L'\\';
+  std::wstring literal;
+  if (folder->rfind(L"\\\\?\\", 0) == 0) {
+    literal = *folder;
+  } else if (folder->rfind(L"\\\\.\\", 0) == 0) {
+    // A path after \\.\ loses its trailing dots and blanks as a plain one.
+    literal = L"\\\\?\\" + folder->substr(4);
+  } else if (has_drive(*folder)) {
+    literal = L"\\\\?\\" + *folder;
+  } else if (folder->rfind(L"\\\\", 0) == 0) {
+    literal = L"\\\\?\\UNC\\" + folder->substr(2);
+  } else {
+    return system_path(name);
+  }
+  return literal + wide.substr(last);
 }
 
 bool path_too_long(const std::wstring& path) {

@@ -34,6 +34,13 @@ bool holds_lone_surrogate(std::string_view utf8);
 /// `\\?\` form of the full path, which reaches 32,767 characters.
 std::wstring system_path(std::string_view name);
 
+/// `name`, which a directory search found, in the `\\?\` form of its full
+/// path, its last part exactly as given: the plain form drops trailing dots
+/// and blanks from it and takes CON, AUX or COM1 (with any extension) for a
+/// device, so that `t.c.` would open `t.c`. Its folder part is resolved as
+/// a typed one is.
+std::wstring exact_path(std::string_view name);
+
 /// True when no call can reach `path` (the system_path of a name): it is
 /// longer than 32,767 characters, or one of its parts is longer than the
 /// 255 characters a file system allows.

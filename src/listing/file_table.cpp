@@ -11,13 +11,13 @@
 namespace vellix {
 
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
-                      Diagnostics& diag) {
+                      Diagnostics& diag, NameForm form) {
   std::string err;
-  std::unique_ptr<InputFile> in = fs.open(name, OpenMode::kMayWait, &err);
+  std::unique_ptr<InputFile> in = fs.open(name, OpenMode::kMayWait, &err, form);
   if (!in) {
     // Only a name that names something is reported; asking after a failed
     // open, not before every one, saves a call per file.
-    if (fs.exists(name)) diag.file_error(name, err);
+    if (fs.exists(name, form)) diag.file_error(name, err);
     return;
   }
   const FileKind kind = in->facts().kind;
@@ -39,6 +39,7 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   entry.argument = &name;
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.kind = kind;
+  entry.form = form;
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();
   fs.close(std::move(in));

@@ -34,6 +34,8 @@ struct FileEntry {
   /// The kind of file the counting pass read: the listing pass reads the
   /// name again only if it is still of this kind.
   FileKind kind = FileKind::kRegular;
+  /// How the name is opened, both times.
+  NameForm form = NameForm::kTyped;
 };
 
 /// The listing's state for one run.
@@ -53,9 +55,11 @@ struct Listing {
 /// diagnostic and no row; a name that names nothing is skipped silently.
 /// A once-only input is copied as it is read (see Spool). The row refers to
 /// `name`, which must outlive the listing; a temporary name is refused.
+/// The name is opened in `form`, the same in the listing pass.
 void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
-                      Diagnostics& diag);
+                      Diagnostics& diag, NameForm form = NameForm::kTyped);
 void count_file_pages(Listing& listing, std::string&& name, FileSystem& fs,
-                      Diagnostics& diag) = delete;
+                      Diagnostics& diag,
+                      NameForm form = NameForm::kTyped) = delete;
 
 }  // namespace vellix

@@ -28,9 +28,9 @@ bool is_output_itself(const FileFacts& input, const FileFacts& output) {
 }
 
 std::unique_ptr<InputFile> ListingInputs::open(const std::string& name,
-                                               OpenMode mode,
-                                               std::string* err) {
-  std::unique_ptr<InputFile> in = fs_.open(name, mode, err);
+                                               OpenMode mode, std::string* err,
+                                               NameForm form) {
+  std::unique_ptr<InputFile> in = fs_.open(name, mode, err, form);
   if (!in) return nullptr;
   FileFacts facts = in->facts();
   if (facts.kind == FileKind::kDirectory) {

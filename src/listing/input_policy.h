@@ -37,9 +37,13 @@ class ListingInputs : public FileSystem {
   ListingInputs(FileSystem& fs, const FileFacts& output,
                 const FileFacts& errors = {})
       : fs_(fs), output_(output), errors_(errors) {}
-  bool exists(const std::string& name) override { return fs_.exists(name); }
+  bool exists(const std::string& name,
+              NameForm form = NameForm::kTyped) override {
+    return fs_.exists(name, form);
+  }
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
-                                  std::string* err) override;
+                                  std::string* err,
+                                  NameForm form = NameForm::kTyped) override;
   void close(std::unique_ptr<InputFile> file) override {
     fs_.close(std::move(file));
   }

@@ -32,7 +32,7 @@ std::optional<ReopenedInput> reopen_row(Listing& listing, size_t index,
   // A name counted as a file may be a FIFO by now: opening it must not
   // wait for a writer, and it is not read.
   std::string err;
-  input.file = fs.open(entry.name(), OpenMode::kNoWait, &err);
+  input.file = fs.open(entry.name(), OpenMode::kNoWait, &err, entry.form);
   if (!input.file) {
     diag.file_error(entry.name(), err);
     return std::nullopt;

@@ -56,6 +56,22 @@ TEST(ExpandWildcards, DosRules) {
       // The separator met first decides, even after a colon.
       {R"(ab:x\*.c)", {R"(ab:x\A.C)", R"(ab:x\B.C)"}, {R"(ab:x\*.c)"}},
       {"*.c *.h", {"A.C", "B.C", "A.C", "B.C"}, {"*.c", "*.h"}},
+      // The system's own prefixes are part of the path: their `?` is no
+      // wildcard, and a pattern after them expands in its folder.
+      {R"(\\?\Z:\src\a.c)", {R"(\\?\Z:\src\a.c)"}, {}},
+      {R"(\\.\Z:\src\a.c)", {R"(\\.\Z:\src\a.c)"}, {}},
+      {R"(\\?\Z:\src\*.c)",
+       {R"(\\?\Z:\src\A.C)", R"(\\?\Z:\src\B.C)"},
+       {R"(\\?\Z:\src\*.c)"}},
+      {R"(\\.\Z:\src\?.c)",
+       {R"(\\.\Z:\src\A.C)", R"(\\.\Z:\src\B.C)"},
+       {R"(\\.\Z:\src\?.c)"}},
+      {"//?/Z:/*.c", {"//?/Z:/A.C", "//?/Z:/B.C"}, {"//?/Z:/*.c"}},
+      {R"(\\?\UNC\host\share\*)",
+       {R"(\\?\UNC\host\share\A.C)", R"(\\?\UNC\host\share\B.C)"},
+       {R"(\\?\UNC\host\share\*)"}},
+      // Elsewhere in a word, `?` is a wildcard as ever.
+      {R"(x\\?\*.c)", {R"(x\\A.C)", R"(x\\B.C)"}, {R"(x\\?\*.c)"}},
   };
   for (const auto& c : cases) {
     MemoryDirectory search({"B.C", "A.C"});

@@ -71,6 +71,36 @@ TEST(DriverTest, PageOption) {
   }
 }
 
+// A name a directory search found is the entry found, in both passes; a
+// typed one means what the system makes of it (on Windows "t.c." is "t.c",
+// "aux.c" the device): the system tells them apart only by how it is asked.
+TEST(DriverTest, AFoundNameIsTheEntryFoundAndATypedOneAsTheSystemMeansIt) {
+  struct Case {
+    bool found;
+    std::string out;
+  };
+  const Case cases[] = {
+      {true, reference_listing({{"t.c.", "dot\n"}, {"s.c ", "blank\n"}}, 55)},
+      // Typed, "s.c " is "s.c", which does not exist: passed over silently.
+      {false, reference_listing({{"t.c.", "plain\n"}}, 55)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    MemoryHost h;
+    h.fs.add("t.c", "plain\n");
+    h.fs.add("t.c.", "dot\n");
+    h.fs.add("s.c ", "blank\n");
+    h.fs.typed_meaning = {{"t.c.", "t.c"}, {"s.c ", "s.c"}};
+    const ArgumentList args = {
+        {"vellix", false}, {"t.c.", c.found}, {"s.c ", c.found}};
+    EXPECT_EQ(vellix_main(args, h.host), 0);
+    EXPECT_EQ(h.out.bytes, c.out);
+    EXPECT_EQ(h.err.bytes, "");
+    const NameForm form = c.found ? NameForm::kFound : NameForm::kTyped;
+    EXPECT_EQ(h.fs.open_forms, std::vector<NameForm>(c.found ? 4 : 3, form));
+  }
+}
+
 TEST(DriverTest, NoArgumentsWritesUsage) {
   MemoryHost h;
   EXPECT_EQ(run_main(h, {}), 1);
@@ -216,14 +246,16 @@ class LoggedSink : public OutputSink {
 class OpensOnce : public FileSystem {
  public:
   explicit OpensOnce(testing::MemoryFileSystem& fs) : fs_(fs) {}
-  bool exists(const std::string& name) override { return fs_.exists(name); }
+  bool exists(const std::string& name, NameForm form) override {
+    return fs_.exists(name, form);
+  }
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
-                                  std::string* err) override {
+                                  std::string* err, NameForm form) override {
     if (name == "gone" && ++gone_opens_ == 2) {
       *err = "No such file or directory";
       return nullptr;
     }
-    return fs_.open(name, mode, err);
+    return fs_.open(name, mode, err, form);
   }
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                            std::string* err) override {

@@ -28,8 +28,8 @@ class EndlessInput : public InputFile {
 
 class EndlessFileSystem : public testing::MemoryFileSystem {
  public:
-  std::unique_ptr<InputFile> open(const std::string&, OpenMode,
-                                  std::string*) override {
+  std::unique_ptr<InputFile> open(const std::string&, OpenMode, std::string*,
+                                  NameForm) override {
     return std::make_unique<EndlessInput>();
   }
 };

@@ -35,15 +35,29 @@ MemoryDirectory directory() {
 }
 
 // The two ways of naming files, written out here: which characters
-// separate, and whether a match keeps the word through its last separator
-// or through the separator met first going back from the first wildcard.
+// separate, whether a match keeps the word through its last separator or
+// through the separator met first going back from the first wildcard, and
+// whether a word may open with the system's `\\?\` or `\\.\`.
 struct Naming {
   PathRules rules;
   std::string separators;
   bool through_last_separator;
+  bool device_prefix;
 };
-const Naming kDos{kDosPathRules, "/\\:", false};
-const Naming kPosix{kPosixPathRules, "/", true};
+const Naming kDos{kDosPathRules, "/\\:", false, true};
+const Naming kPosix{kPosixPathRules, "/", true, false};
+
+// 4 when `text` opens with `\\?\` or `\\.\` (either slash) and `naming`
+// knows them, else 0.
+size_t system_prefix(const std::string& text, const Naming& naming) {
+  if (!naming.device_prefix || text.size() < 4) return 0;
+  const std::string slashes = "/\\";
+  if (slashes.find(text[0]) == std::string::npos ||
+      slashes.find(text[1]) == std::string::npos ||
+      slashes.find(text[3]) == std::string::npos)
+    return 0;
+  return text[2] == '?' || text[2] == '.' ? 4 : 0;
+}
 
 bool unsigned_less(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(
@@ -54,16 +68,17 @@ bool unsigned_less(const std::string& a, const std::string& b) {
 
 // What every match keeps of the pattern `text` in front of the name found:
 // the text through its last separator, of all of it or only of the part
-// before the first wildcard as `naming` says. Nothing when that separator
-// is a colon other than a drive's, the second character: the word is then
-// no pattern.
+// before the first wildcard as `naming` says, and at least its system
+// prefix of `skip` characters. Nothing when that separator is a colon
+// other than a drive's, the second character after the prefix: the word is
+// then no pattern.
 std::optional<std::string> kept_prefix(const std::string& text, size_t wildcard,
-                                       const Naming& naming) {
+                                       size_t skip, const Naming& naming) {
   const std::string head =
       naming.through_last_separator ? text : text.substr(0, wildcard);
   const size_t last = head.find_last_of(naming.separators);
-  if (last == std::string::npos) return std::string();
-  if (head[last] == ':' && last != 1) return std::nullopt;
+  if (last == std::string::npos || last < skip) return text.substr(0, skip);
+  if (head[last] == ':' && last != skip + 1) return std::nullopt;
   return head.substr(0, last + 1);
 }
 
@@ -76,7 +91,8 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
   auto keep = [&out](const std::string& text) { out.push_back({text, false}); };
   for (size_t w = 0; w < words.size(); ++w) {
     const std::string& text = words[w].text;
-    size_t wildcard = text.find_first_of("*?");
+    const size_t skip = system_prefix(text, naming);
+    size_t wildcard = text.find_first_of("*?", skip);
     bool names_entry = std::find(search.names.begin(), search.names.end(),
                                  text) != search.names.end();
     if (words[w].quoted || wildcard == std::string::npos ||
@@ -84,7 +100,8 @@ ArgumentList reference_expand(const std::vector<ArgWord>& words,
       keep(text);
       continue;
     }
-    std::optional<std::string> prefix = kept_prefix(text, wildcard, naming);
+    std::optional<std::string> prefix =
+        kept_prefix(text, wildcard, skip, naming);
     if (!prefix) {
       keep(text);
       continue;

@@ -109,20 +109,28 @@ class MemoryFileSystem : public FileSystem {
   MemoryTempFolder temp;
   int opens = 0;
   int temp_files_made = 0;
-  /// The mode of every open, in order.
+  /// The mode and the form of every open, in order.
   std::vector<OpenMode> open_modes;
+  std::vector<NameForm> open_forms;
+  /// Names the system takes for another where they are typed, as Windows
+  /// takes "t.c." for "t.c" and "aux.c" for the device AUX: typed, such a
+  /// name reaches the other; found, it is taken exactly.
+  std::map<std::string, std::string> typed_meaning;
 
   void add(const std::string& name, std::string bytes) {
     files[name].bytes = std::move(bytes);
   }
-  bool exists(const std::string& name) override {
-    return files.count(name) > 0;
+  bool exists(const std::string& name,
+              NameForm form = NameForm::kTyped) override {
+    return files.count(meant(name, form)) > 0;
   }
   std::unique_ptr<InputFile> open(const std::string& name, OpenMode mode,
-                                  std::string* err) override {
+                                  std::string* err,
+                                  NameForm form = NameForm::kTyped) override {
     ++opens;
     open_modes.push_back(mode);
-    auto it = files.find(name);
+    open_forms.push_back(form);
+    auto it = files.find(meant(name, form));
     if (it == files.end()) {
       *err = "No such file or directory";
       return nullptr;
@@ -145,6 +153,13 @@ class MemoryFileSystem : public FileSystem {
     }
     ++temp_files_made;
     return std::make_unique<MemoryTempFile>(temp);
+  }
+
+ private:
+  const std::string& meant(const std::string& name, NameForm form) const {
+    if (form == NameForm::kFound) return name;
+    auto it = typed_meaning.find(name);
+    return it == typed_meaning.end() ? name : it->second;
   }
 };
 

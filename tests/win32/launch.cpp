@@ -95,7 +95,17 @@ bool run(const LaunchOptions& options, HANDLE in, HANDLE out, HANDLE err,
     *error = "CreateProcessW: " + last_error_text();
     return false;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  // A program that hangs (reading a device it took a name for, say) fails
+  // its test rather than stopping the whole run.
+  constexpr DWORD kLongestRunMs = 120 * 1000;
+  if (WaitForSingleObject(pi.hProcess, kLongestRunMs) == WAIT_TIMEOUT) {
+    TerminateProcess(pi.hProcess, 124);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    *error = "it did not end within 120 s and was ended";
+    return false;
+  }
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   *status = code;

@@ -31,7 +31,8 @@ struct LaunchResult {
 };
 
 /// Runs the program with standard input empty and standard output and
-/// standard error each captured in a file, and waits for it to end.
+/// standard error each captured in a file, and waits for it to end: at
+/// most 120 s, after which it is ended and `started` is false.
 LaunchResult launch(const LaunchOptions& options);
 
 /// Runs the program on this process's own standard handles and gives its

@@ -202,6 +202,57 @@ TEST(VellixExe, PathsLongerThanMaxPathByNameAndByPattern) {
   win32_testing::remove_tree(win32_testing::long_form(dir.path()));
 }
 
+// A plain name loses its trailing dots and blanks, and AUX or COM1 (with
+// any extension) is a device: a name a pattern found is opened as the file
+// found, one typed means what the system makes of it. The files are made
+// through \\?\ names, which keep them whole.
+TEST(VellixExe, ANameAPatternFoundIsTheFileFound) {
+  TempDir dir;
+  std::vector<testing::ReferenceFile> all;
+  for (const char* name : {"COM1", "aux.c", "s.c ", "t.c", "t.c.", "u.."}) {
+    const std::string text = std::string("in ") + name + "\n";
+    win32_testing::write_file(dir.at(name), text);
+    all.push_back({name, text});
+  }
+  LaunchResult found = run_vellix("*", dir.path());
+  EXPECT_EQ(found.out, testing::reference_listing(all, 55));
+  EXPECT_EQ(found.err, "");
+  EXPECT_EQ(found.status, 0u);
+
+  // Typed, "s.c " is "s.c", which is not there: passed over in silence.
+  LaunchResult typed = run_vellix("t.c. \"s.c \"", dir.path());
+  EXPECT_EQ(typed.out, reference_listing_at({{"t.c.", "in t.c\n"}}, 55));
+  EXPECT_EQ(typed.err, "");
+  win32_testing::remove_tree(win32_testing::long_form(dir.path()));
+}
+
+// A name typed with the system's own \\?\ or \\.\ in front: its `?` is
+// no wildcard, and a pattern after it expands in its folder, each match
+// the file found.
+TEST(VellixExe, TheSystemsOwnPrefixIsPartOfThePath) {
+  TempDir dir;
+  dir.write("a.c", "a\n");
+  dir.write("b.c", "b\n");
+  win32_testing::write_file(dir.at("t.c."), "t\n");
+  const std::string literal = "\\\\?\\" + dir.path();
+  const std::string device = "\\\\.\\" + dir.path();
+  LaunchResult named = run_vellix(literal + "\\a.c", "");
+  EXPECT_EQ(named.out, reference_listing_at({{literal + "\\a.c", "a\n"}}, 55));
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.status, 0u);
+  for (const std::string& prefix : {literal, device}) {
+    SCOPED_TRACE(prefix);
+    LaunchResult pattern = run_vellix(prefix + "\\*.c*", "");
+    EXPECT_EQ(pattern.out, reference_listing_at({{prefix + "\\a.c", "a\n"},
+                                                 {prefix + "\\b.c", "b\n"},
+                                                 {prefix + "\\t.c.", "t\n"}},
+                                                55));
+    EXPECT_EQ(pattern.err, "");
+    EXPECT_EQ(pattern.status, 0u);
+  }
+  win32_testing::remove_tree(win32_testing::long_form(dir.path()));
+}
+
 TEST(VellixExe, MessagesNameFilesInFull) {
   TempDir dir;
   const std::string cyrillic = "\xd0\xb6\xd1\x83\xd0\xba.c";
