@@ -1,7 +1,10 @@
 #include "cmdline/expand_wildcards.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vellix {
 
@@ -90,12 +93,57 @@ void append_argument(ArgumentList& list, std::string text) {
   list.push_back({std::move(text), false});
 }
 
+namespace {
+
+// A text's first eight bytes as one number, the first byte highest and
+// zeros past the end: two texts' heads order as the texts do wherever
+// they differ, and only equal heads need the texts compared.
+uint64_t head_of(const std::string& text) {
+  uint64_t head = 0;
+  const size_t n = text.size() < 8 ? text.size() : 8;
+  for (size_t i = 0; i < n; ++i)
+    head |= uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+  return head;
+}
+
+}  // namespace
+
 void sort_matches(ArgumentList& list, size_t first_entry) {
-  // std::string compares through char_traits<char>, which orders bytes as
-  // unsigned values, and a leading part sorts first.
-  std::sort(
-      list.begin() + static_cast<std::ptrdiff_t>(first_entry), list.end(),
-      [](const Argument& a, const Argument& b) { return a.text < b.text; });
+  const size_t count = list.size() - first_entry;
+  if (count < 2) return;
+  // The entries are sorted by key, not moved while they are: sorting
+  // 200,000 names in place moved each string many times and compared most
+  // pairs through memcmp, a third of the run's instructions; a key orders
+  // most pairs by one comparison of numbers. std::string compares through
+  // char_traits<char>, which orders bytes as unsigned values, and a
+  // leading part sorts first, as the heads do.
+  struct Key {
+    uint64_t head;
+    size_t from;  // the entry's place, counted from first_entry
+  };
+  Argument* const entries = list.data() + first_entry;
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = {head_of(entries[i].text), i};
+  std::sort(keys.begin(), keys.end(), [entries](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return entries[a.from].text < entries[b.from].text;
+  });
+  // Each entry moves once to its place, cycle by cycle: place i takes the
+  // entry keys[i].from, whose place takes the next, until the cycle closes.
+  constexpr size_t kPlaced = static_cast<size_t>(-1);
+  for (size_t i = 0; i < count; ++i) {
+    if (keys[i].from == kPlaced || keys[i].from == i) continue;
+    Argument held = std::move(entries[i]);
+    size_t to = i;
+    while (keys[to].from != i) {
+      const size_t from = keys[to].from;
+      entries[to] = std::move(entries[from]);
+      keys[to].from = kPlaced;
+      to = from;
+    }
+    entries[to] = std::move(held);
+    keys[to].from = kPlaced;
+  }
 }
 
 void expand_word(ArgumentList& list, const ArgWord& word,

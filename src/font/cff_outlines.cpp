@@ -310,12 +310,6 @@ bool CffOutlines::read(ByteSpan cff, uint16_t glyph_count, std::string* err) {
   return true;
 }
 
-bool CffOutlines::is_empty(uint16_t glyph) const {
-  const ByteSpan cs = char_strings_.at(glyph);
-  // An optional width (one number) and endchar.
-  return cs.size() == 0 || (cs.size() <= 6 && cs.u8(cs.size() - 1) == 14);
-}
-
 namespace {
 
 int bias_of(size_t count) {
@@ -363,8 +357,12 @@ class SubrWalk {
     stems_ = 0;
     ended_ = false;
     steps_ = 0;
+    drew_ = false;
     return run(program, 0, key_of(0, 0, glyph));
   }
+  /// True when the program walked drew a line or a curve (a move alone
+  /// draws nothing).
+  bool drew() const { return drew_; }
 
  private:
   bool run(ByteSpan p, int depth, uint64_t key) {
@@ -452,6 +450,9 @@ class SubrWalk {
         case 11:  // return
           return true;
         case 14:  // endchar
+          // With four numbers more than the width, an accented character
+          // made of two others (seac).
+          if (stack_.size() >= 4) drew_ = true;
           ended_ = true;
           return true;
         case 12: {
@@ -459,9 +460,23 @@ class SubrWalk {
           // and, or, not, abs, add, sub, div, neg, eq, drop, put, get,
           // ifelse, random, mul, sqrt, dup, exch, index, roll
           if (e <= 30 && e != 0 && e != 1 && e != 2) return false;
+          if (e >= 34 && e <= 37) drew_ = true;  // the flex curves
           stack_.clear();
           break;
         }
+        case 5:   // rlineto
+        case 6:   // hlineto
+        case 7:   // vlineto
+        case 8:   // rrcurveto
+        case 24:  // rcurveline
+        case 25:  // rlinecurve
+        case 26:  // vvcurveto
+        case 27:  // hhcurveto
+        case 30:  // vhcurveto
+        case 31:  // hvcurveto
+          drew_ = true;
+          stack_.clear();
+          break;
         default:
           stack_.clear();
       }
@@ -481,6 +496,7 @@ class SubrWalk {
   size_t stems_ = 0;
   size_t steps_ = 0;
   bool ended_ = false;
+  bool drew_ = false;
 };
 
 void put_u8(std::string* out, uint8_t v) {
@@ -555,6 +571,23 @@ void put_entry(std::string* out, const CffDictEntry& e) {
 }
 
 ByteSpan span_of(const std::string& s) { return ByteSpan(s.data(), s.size()); }
+
+}  // namespace
+
+bool CffOutlines::draws(uint16_t glyph) const {
+  if (glyph >= char_strings_.count()) return false;
+  const uint8_t fd = fd_of_[glyph];
+  const CffIndex& local = privates_[fd].subrs;
+  std::vector<bool> global_used(global_subrs_.count()),
+      local_used(local.count());
+  CallSites sites;
+  bool renumberable = true, locals_from_global = false;
+  SubrWalk walk(global_subrs_, local, fd, &global_used, &local_used, &sites,
+                &renumberable, &locals_from_global);
+  return walk.walk(char_strings_.at(glyph), glyph) && walk.drew();
+}
+
+namespace {
 
 // Which subroutines a subset keeps and the number each takes in it.
 struct SubrPlan {

@@ -46,8 +46,10 @@ class CffOutlines {
   /// Reads `cff` for a font of `glyph_count` glyphs; false with `*err`
   /// when it is damaged or not a font this program can subset.
   bool read(ByteSpan cff, uint16_t glyph_count, std::string* err);
-  /// True when the glyph draws nothing (only its width and "endchar").
-  bool is_empty(uint16_t glyph) const;
+  /// True when the glyph's charstring, followed through its subroutines,
+  /// draws a line or a curve; false for one that draws nothing and for one
+  /// that cannot be followed (a subroutine that calls itself, say).
+  bool draws(uint16_t glyph) const;
   /// A CID-keyed CFF font of the glyphs that `keep` marks and glyph 0,
   /// each at a CID equal to its glyph id. The same table and `keep`
   /// always give the same bytes.

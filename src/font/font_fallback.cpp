@@ -2,13 +2,40 @@
 
 #include <utility>
 
+#include "text/cell_width.h"
+
 namespace vellix {
 
 namespace {
 
+// Characters whose glyph rightly draws nothing: the spaces, the blank
+// pattern and the fillers that stand for nothing, and those that take no
+// cell (joiners, variation selectors).
+bool may_be_blank(char32_t c) {
+  switch (c) {
+    case 0x0020:
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x2800:  // braille pattern blank
+    case 0x3000:
+    case 0x115F:  // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+      return true;
+    default:
+      return (c >= 0x2000 && c <= 0x200A) || cell_kind(c) == CellKind::kZero;
+  }
+}
+
+// A font draws `c` when it maps it to a glyph whose outline draws, or to
+// any glyph for a blank: an empty or broken glyph for an ideograph is a
+// font that lacks it, so that the next font is asked.
 bool draws(const TrueTypeFont& font, char32_t c) {
   const uint16_t glyph = font.glyph_for(c);
-  return glyph != 0 && font.has_outline(glyph);
+  return glyph != 0 && (font.has_outline(glyph) || may_be_blank(c));
 }
 
 }  // namespace
@@ -53,14 +80,23 @@ int FontFallback::find_all(std::span<const char32_t> chars) {
     if (system_fonts_) {
       loaded_.resize(system_fonts_->count());
       tried_.assign(system_fonts_->count(), false);
+      chosen_.assign(system_fonts_->count(), false);
     }
   }
   if (!system_fonts_) return -1;
   for (size_t i = 0; i < loaded_.size(); ++i) {
     if (!system_fonts_->may_have(i, c)) continue;
     const TrueTypeFont* font = system_font(i);
-    if (font != nullptr && draws_all(*font))
+    if (font == nullptr) continue;
+    if (draws_all(*font)) {
+      chosen_[i] = true;
       return static_cast<int>(named_.size() + i);
+    }
+    // A face that claims a character and cannot draw it is not trusted
+    // again, and its bytes go at once: 5,000 such faces read in turn
+    // would otherwise all stay in memory. One that draws the character
+    // but not the rest of its cluster may serve another.
+    if (!chosen_[i] && !draws(*font, c)) loaded_[i].reset();
   }
   return -1;
 }

@@ -28,8 +28,9 @@ class FontFallback {
   FontFallback(std::vector<TrueTypeFont> named, FileSystem* fs,
                const SystemDefaults* system, std::string main_font);
 
-  /// The number of the first font that draws `c` with an outline, or -1
-  /// when none does. A number stands for the same font all run long.
+  /// The number of the first font that draws `c` with an outline (any
+  /// glyph, for a blank), or -1 when none does. A number stands for the same
+  /// font all run long.
   int find(char32_t c);
   /// The number of the first font that draws every one of `chars` with an
   /// outline, or -1 when none does.
@@ -50,10 +51,12 @@ class FontFallback {
   bool asked_ = false;
   std::string refusal_;
   std::unique_ptr<FallbackFonts> system_fonts_;
-  // The system's faces as they are read; a face that cannot be read or
-  // used is tried once.
+  // The system's faces as they are read, each tried once; a face that
+  // cannot be read, or lacks a character it claims, is not kept unless
+  // find() gave it before (chosen_).
   std::vector<std::optional<TrueTypeFont>> loaded_;
   std::vector<bool> tried_;
+  std::vector<bool> chosen_;
 };
 
 }  // namespace vellix

@@ -26,8 +26,16 @@ std::optional<TrueTypeFont> load_font_file(FileSystem& fs,
   };
   std::unique_ptr<InputFile> in = fs.open(path, OpenMode::kNoWait, &reason);
   if (!in) return failed(reason);
-  if (in->facts().kind == FileKind::kDirectory) {
-    return failed("is a directory, not a font file");
+  // Asked of the open file, before any read: a FIFO whose writer never
+  // writes would hold the run, and a device or a file past the limit
+  // would be read to the limit for nothing.
+  const FileFacts facts = in->facts();
+  if (facts.kind != FileKind::kRegular) {
+    return failed(std::string("is ") + file_kind_name(facts.kind) +
+                  ", not a font file");
+  }
+  if (facts.size > kMaxFontFileSize) {
+    return failed("too large for a font file (over 128 MiB)");
   }
   // Each read stops at the limit, so that the buffer, whose capacity
   // doubles as it grows, never holds more than the limit; one more byte,

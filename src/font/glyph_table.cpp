@@ -218,6 +218,16 @@ void GlyphTable::components(uint16_t glyph, std::vector<uint16_t>* out) const {
   walk_components(o, [&](uint16_t c) { out->push_back(c); });
 }
 
+bool GlyphTable::draws(uint16_t glyph) const {
+  const ByteSpan o = outline(glyph);
+  if (o.size() < kGlyphHeaderSize || o.s16(0) == 0) return false;
+  if (!is_composite(o)) return true;
+  // The components nest soundly (read() checked it), so this ends.
+  bool any = false;
+  walk_components(o, [&](uint16_t c) { any = any || draws(c); });
+  return any;
+}
+
 void GlyphTable::close_over_components(std::vector<bool>* keep) const {
   std::vector<uint16_t> pending;
   for (size_t g = 0; g < keep->size(); ++g) {

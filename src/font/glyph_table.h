@@ -23,6 +23,9 @@ class GlyphTable {
             uint16_t glyph_count, std::string* err);
   /// The outline bytes of `glyph`; empty for a glyph without one.
   ByteSpan outline(uint16_t glyph) const;
+  /// True when `glyph` has a contour, or is a composite of which some
+  /// component has one.
+  bool draws(uint16_t glyph) const;
   /// Appends to `out` the glyphs that composite `glyph` is built from;
   /// appends nothing for a simple or empty glyph.
   void components(uint16_t glyph, std::vector<uint16_t>* out) const;

@@ -124,9 +124,6 @@ bool TrueTypeFont::read_tables(std::string* err, int face) {
   }
   if (!char_map_.read(*table("cmap"), glyph_count_, err)) return false;
 
-  for (const char* tag : {"EBDT", "CBDT", "sbix"})
-    has_bitmaps_ = has_bitmaps_ || table(tag).has_value();
-
   FontMetrics& m = metrics_;
   m.units_per_em = head.u16(field::kHeadUnitsPerEm);
   m.x_min = head.s16(field::kHeadXMin);
@@ -198,9 +195,8 @@ uint16_t TrueTypeFont::advance_width(uint16_t glyph) const {
 }
 
 bool TrueTypeFont::has_outline(uint16_t glyph) const {
-  if (!has_bitmaps_) return true;
-  if (cff_outlines_) return !cff_.is_empty(glyph);
-  return glyphs_.outline(glyph).size() != 0;
+  if (glyph >= glyph_count_) return false;
+  return cff_outlines_ ? cff_.draws(glyph) : glyphs_.draws(glyph);
 }
 
 bool TrueTypeFont::outline_extent(uint16_t glyph, int16_t* x_min,

@@ -54,8 +54,9 @@ class TrueTypeFont {
   /// Advance width of a glyph in font units (that of glyph 0 for a glyph
   /// the font does not have).
   uint16_t advance_width(uint16_t glyph) const;
-  /// False for a glyph that the font draws only as a bitmap (an empty
-  /// outline in a font with bitmap tables, as colour emoji fonts have).
+  /// True when the glyph's outline draws something: false for an empty
+  /// glyph (a space's, or one a colour emoji font draws only as a bitmap)
+  /// and for a CFF charstring that cannot be followed.
   bool has_outline(uint16_t glyph) const;
   /// The horizontal extent of a glyph's outline in font units, as its
   /// header gives it; false for an empty glyph.
@@ -101,7 +102,6 @@ class TrueTypeFont {
   CffOutlines cff_;
   bool cff_outlines_ = false;
   bool may_subset_ = true;
-  bool has_bitmaps_ = false;
 };
 
 /// Reads the font file `path` through the host and parses it (face `face`

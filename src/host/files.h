@@ -58,6 +58,9 @@ struct FileIdentity {
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
+  /// A regular file's size in bytes when it was opened; 0 for any other
+  /// kind, whose size says nothing.
+  uint64_t size = 0;
 };
 
 /// Bytes read in order, from the start.

@@ -33,6 +33,8 @@ FileFacts facts_of(const struct stat& st, int fd) {
   facts.identity.known = true;
   facts.identity.volume = static_cast<uint64_t>(st.st_dev);
   facts.identity.index = static_cast<uint64_t>(st.st_ino);
+  if (facts.kind == FileKind::kRegular && st.st_size > 0)
+    facts.size = static_cast<uint64_t>(st.st_size);
   return facts;
 }
 

@@ -110,7 +110,10 @@ class SystemDefaults {
 /// reads it: it could make the library wait for ever or run out of memory.
 /// The settings are those of `env`, the process's own environment outside
 /// tests: the libraries read that one themselves, so that the checks made
-/// before them see what they will.
+/// before them see what they will. On POSIX, where an address-space limit
+/// leaves fontconfig or libpaper too little room to run in, the call throws
+/// std::bad_alloc; when libpaper cannot be loaded, the system's paper
+/// cannot be read, and the loader's reason says why.
 class ProcessDefaults final : public SystemDefaults {
  public:
   explicit ProcessDefaults(const Environment& env);

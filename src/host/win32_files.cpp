@@ -234,6 +234,9 @@ FileFacts handle_facts(void* handle) {
     facts.identity.volume = info.dwVolumeSerialNumber;
     facts.identity.index =
         (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (facts.kind == FileKind::kRegular)
+      facts.size =
+          (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   }
   return facts;
 }

@@ -23,6 +23,10 @@ std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {
 // one, so nothing needs doing.
 void prepare_standard_streams() {}
 
+// A thread's whole stack is reserved when it is made; it is committed as it
+// is reached, within that reservation.
+bool reserve_stack() { return true; }
+
 // The command splits and expands the command-line text by its own rules;
 // the C run-time's argc and argv are not used. The wide text holds every
 // character typed, which the ANSI code page may not.

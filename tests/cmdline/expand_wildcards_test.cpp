@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmdline/split_command_line.h"
@@ -169,6 +173,54 @@ TEST(SortMatches, SortsOnlyFromTheFirstEntry) {
       list,
       (ArgumentList{
           {"z", false}, {"y", false}, {"a", false}, {"b", true}, {"c", true}}));
+}
+
+// The order is the bytes' as unsigned values, a text before any longer one
+// it begins: names alike in their first eight bytes and not, bytes past
+// 0x7F, names within names, the same name twice, each with its mark.
+TEST(SortMatches, OrdersAsTheTextsCompare) {
+  std::vector<std::string> names = {
+      "e0000002.c", "e0000001.c", "e0000001",
+      "e000000",    "e0000001.c", "\xc3\xa9t\xc3\xa9",
+      "Z",          "z",          "",
+      "abcdefgh",   "abcdefghi",  "abcdefgha",
+      "abcdefg",    "\x80",       "\x7f",
+      "a b",        "a",          "\xff\xff",
+      "\xff",       "abcdefgh/x"};
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    std::string name;
+    seed = seed * 1103515245 + 12345;
+    const size_t length = seed >> 28;
+    for (size_t k = 0; k < length; ++k) {
+      seed = seed * 1103515245 + 12345;
+      name.push_back("ab\x80\xff"[(seed >> 16) % 4]);
+    }
+    names.push_back(name);
+  }
+  ArgumentList list{{"first", false}};
+  for (size_t i = 0; i < names.size(); ++i)
+    list.push_back({names[i], i % 3 == 0});
+  ArgumentList expected = list;
+  std::stable_sort(expected.begin() + 1, expected.end(),
+                   [](const Argument& a, const Argument& b) {
+                     return std::lexicographical_compare(
+                         a.text.begin(), a.text.end(), b.text.begin(),
+                         b.text.end(), [](char x, char y) {
+                           return static_cast<unsigned char>(x) <
+                                  static_cast<unsigned char>(y);
+                         });
+                   });
+  sort_matches(list, 1);
+  // Equal texts may come in either order; their marks travel with them.
+  ASSERT_EQ(list.size(), expected.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].text, expected[i].text) << i;
+  }
+  std::multiset<std::pair<std::string, bool>> got, want;
+  for (const Argument& a : list) got.insert({a.text, a.found});
+  for (const Argument& a : expected) want.insert({a.text, a.found});
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

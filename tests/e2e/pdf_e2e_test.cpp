@@ -1057,11 +1057,12 @@ TEST(PdfE2E, FailuresAreReportedAsForTheByteListing) {
       {{"--pdf", "--font=over.ttf", "a.c"},
        "Vellix: over.ttf: too large for a font file (over 128 MiB)\r\n",
        1},
-      // The cap holds: neither a doubled buffer nor a memory error.
+      // A font is a regular file: a device is refused unread, with no
+      // buffer of the size limit taken for it.
       {{"--pdf", "--font=/dev/zero", "a.c"},
-       "Vellix: /dev/zero: too large for a font file (over 128 MiB)\r\n",
+       "Vellix: /dev/zero: is a character device, not a font file\r\n",
        1,
-       {{"VELLIX_FAIL_MALLOC_ABOVE", std::to_string((128 << 20) + 4096)}}},
+       {{"VELLIX_FAIL_MALLOC_ABOVE", std::to_string(1 << 20)}}},
       {{"--pdf", "a.c"},
        "Vellix: the fontconfig file '/dev/zero' (named by FONTCONFIG_FILE) is "
        "a character device, not a regular file" +

@@ -179,6 +179,9 @@ TEST(CffOutlinesTest, ASubsetReadsBackWithItsGlyphsInOrder) {
     for (char32_t ch : c.text) {
       keep[font->glyph_for(ch)] = true;
       kept.insert(font->glyph_for(ch));
+      // A space draws nothing; every other character something, also
+      // when its charstring is a call of a subroutine and little else.
+      EXPECT_EQ(cff.draws(font->glyph_for(ch)), ch != U' ') << uint32_t{ch};
     }
     const std::string sub = cff.subset(keep);
     EXPECT_EQ(cff.subset(keep), sub);
@@ -189,6 +192,8 @@ TEST(CffOutlinesTest, ASubsetReadsBackWithItsGlyphsInOrder) {
     ASSERT_TRUE(
         part.read(span_of(sub), static_cast<uint16_t>(kept.size()), &err))
         << err;
+    uint16_t i = 0;
+    for (uint16_t g : kept) EXPECT_EQ(part.draws(i++), cff.draws(g)) << g;
   }
 }
 

@@ -5,6 +5,11 @@ same outline as the whole font's, with only the subroutines it needs; and
 poppler's pdftoppm draws a page set in the subset exactly as the same page
 set in the whole font.
 
+A TEXT of the form @N stands for the first N ideographs (from U+4E00)
+that the font maps: a subset that large keeps thousands of subroutines,
+whose numbers take three bytes, and INDEXes past 64 KiB. Its glyphs are
+compared with fontTools only, the page being too wide to draw.
+
 Usage: check_cff_subset.py SUBSET_FONT_PROGRAM FONT TEXT [FONT TEXT ...]
 """
 import io
@@ -38,8 +43,16 @@ def pdf_with_cff(cff_bytes, glyphs):
     ])
 
 
+def ideographs(font_path, count):
+    cmap = TTFont(font_path, fontNumber=0).getBestCmap()
+    return "".join(chr(c) for c in sorted(cmap) if c >= 0x4E00)[:count]
+
+
 def check(program, font_path, text, work):
     failures = []
+    large = text.startswith("@")
+    if large:
+        text = ideographs(font_path, int(text[1:]))
     out = os.path.join(work, "subset.cff")
     run = subprocess.run([program, font_path, text, out],
                          capture_output=True, text=True, check=True)
@@ -66,10 +79,14 @@ def check(program, font_path, text, work):
         top.CharStrings[name].draw(b)
         if a.value != b.value:
             failures.append("glyph %d draws otherwise" % gid)
+    record = whole.reader.tables["CFF "]
+    if large:
+        if len(data) >= record.length:
+            failures.append("%d bytes of %d" % (len(data), record.length))
+        return report(font_path, failures, cids, data, record)
     # The whole font's own CFF table, whose CIDs are its glyph ids too
     # (Noto Sans CJK's charset is the identity; a name-keyed font's glyphs
     # are taken by number), draws the page as the subset does.
-    record = whole.reader.tables["CFF "]
     with open(font_path, "rb") as f:
         f.seek(record.offset)
         whole_cff = f.read(record.length)
@@ -83,11 +100,18 @@ def check(program, font_path, text, work):
     # A subset of a few glyphs is a small part of a large font.
     if len(data) > max(record.length // 100, 16384):
         failures.append("%d bytes of %d" % (len(data), record.length))
-    for f in failures:
-        print("CFF subset of %s: %s" % (font_path, f))
+    return report(font_path, failures, cids, data, record)
+
+
+def report(font_path, failures, cids, data, record):
+    for f in failures[:10]:
+        print("CFF subset of %s: %s" % (font_path, f[:300]))
+    if len(failures) > 10:
+        print("CFF subset of %s: %d failures in all" % (font_path,
+                                                         len(failures)))
     if not failures:
-        print("CFF subset of %s: %d glyphs in %d bytes of %d; fontTools and "
-              "pdftoppm agree" % (os.path.basename(font_path), len(cids),
+        print("CFF subset of %s: %d glyphs in %d bytes of %d; the other "
+              "readers agree" % (os.path.basename(font_path), len(cids),
                                   len(data), record.length))
     return not failures
 

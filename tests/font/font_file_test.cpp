@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,22 +16,31 @@ namespace {
 using testing::dejavu_bytes;
 using testing::set_fs_type;
 
-// A file that never ends.
+// A file of any kind and size that never ends, counting the bytes read.
 class EndlessInput : public InputFile {
  public:
+  EndlessInput(FileFacts facts, size_t* bytes_read)
+      : facts_(facts), bytes_read_(bytes_read) {}
   bool read(char* buf, size_t cap, size_t* got, std::string*) override {
     std::memset(buf, 0, cap);
     *got = cap;
+    *bytes_read_ += cap;
     return true;
   }
-  FileFacts facts() const override { return {FileKind::kCharDevice, {}}; }
+  FileFacts facts() const override { return facts_; }
+
+ private:
+  FileFacts facts_;
+  size_t* bytes_read_;
 };
 
 class EndlessFileSystem : public testing::MemoryFileSystem {
  public:
+  FileFacts facts;
+  size_t bytes_read = 0;
   std::unique_ptr<InputFile> open(const std::string&, OpenMode, std::string*,
                                   NameForm) override {
-    return std::make_unique<EndlessInput>();
+    return std::make_unique<EndlessInput>(facts, &bytes_read);
   }
 };
 
@@ -69,10 +79,40 @@ TEST(FontFileTest, LoadFontFileNamesTheFileInEachError) {
       EXPECT_EQ(err.substr(0, std::strlen(c.message)), c.message);
     }
   }
-  EndlessFileSystem endless;
+  // Only a regular file is read, and one past the limit is not: each is
+  // refused before its first byte.
+  struct Refused {
+    FileFacts facts;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {{FileKind::kCharDevice},
+       "/dev/x: is a character device, not a font file"},
+      {{FileKind::kPipe}, "/dev/x: is a pipe or FIFO, not a font file"},
+      {{FileKind::kSocket}, "/dev/x: is a socket, not a font file"},
+      {{FileKind::kOther}, "/dev/x: is another kind of file, not a font file"},
+      {{FileKind::kRegular, {}, (size_t{128} << 20) + 1},
+       "/dev/x: too large for a font file (over 128 MiB)"},
+      {{FileKind::kRegular, {}, uint64_t{2} << 30},
+       "/dev/x: too large for a font file (over 128 MiB)"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.message);
+    EndlessFileSystem endless;
+    endless.facts = c.facts;
+    std::string err;
+    EXPECT_FALSE(load_font_file(endless, "/dev/x", &err));
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(endless.bytes_read, 0u);
+  }
+  // A file that grows past the limit after it was opened is read no
+  // further than the limit.
+  EndlessFileSystem growing;
+  growing.facts = {FileKind::kRegular, {}, 1000};
   std::string err;
-  EXPECT_FALSE(load_font_file(endless, "/dev/zero", &err));
-  EXPECT_EQ(err, "/dev/zero: too large for a font file (over 128 MiB)");
+  EXPECT_FALSE(load_font_file(growing, "/dev/x", &err));
+  EXPECT_EQ(err, "/dev/x: too large for a font file (over 128 MiB)");
+  EXPECT_EQ(growing.bytes_read, (size_t{128} << 20) + 1);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@ namespace vellix {
 namespace {
 
 using testing::dejavu;
+using testing::find_table;
 using testing::get16;
 using testing::get32;
 using testing::glyph_outlines;
 using testing::kGlyphAcute;
 using testing::kGlyphE;
 using testing::kGlyphEAcute;
+using testing::set16;
 using testing::set32;
 using testing::set_fs_type;
 using testing::table_offset;
@@ -158,6 +160,43 @@ TEST(FontSubsetTest, SubsetOfEdgeSelections) {
     EXPECT_EQ(get16(sub, table_offset(sub, "head") + 50),
               c.kept.size() == all ? 1u : 0u);
   }
+}
+
+// The name IDs of the name table of `font`.
+std::set<uint32_t> name_ids(const std::string& font) {
+  const uint32_t name = table_offset(font, "name");
+  std::set<uint32_t> ids;
+  for (uint32_t i = 0; i < get16(font, name + 2); ++i)
+    ids.insert(get16(font, name + 6 + 12 * i + 6));
+  return ids;
+}
+
+TEST(FontSubsetTest, NamesUpToThePostScriptNameAndPostWithoutGlyphNames) {
+  // DejaVu's licence (name 13) renamed its trademark (7), the first name
+  // past the PostScript name.
+  std::string whole = dejavu().bytes();
+  const uint32_t name = table_offset(whole, "name");
+  for (uint32_t i = 0; i < get16(whole, name + 2); ++i) {
+    const uint32_t id_at = name + 6 + 12 * i + 6;
+    if (get16(whole, id_at) == 13) set16(&whole, id_at, 7);
+  }
+  std::string err;
+  const std::string sub = TrueTypeFont::parse(whole, &err)->subset({});
+  std::set<uint32_t> kept;
+  for (uint32_t id : name_ids(whole)) {
+    if (id <= 6) kept.insert(id);
+  }
+  EXPECT_EQ(kept, (std::set<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(name_ids(whole).count(7), 1u);
+  EXPECT_EQ(name_ids(sub), kept);
+  // Format 3, then the whole font's italic angle, underline and fixed
+  // pitch, then four unknown memory figures.
+  const testing::TableAt post = *find_table(sub, "post");
+  const uint32_t from = table_offset(whole, "post");
+  ASSERT_EQ(post.length, 32u);
+  EXPECT_EQ(get32(sub, post.offset), 0x00030000u);
+  EXPECT_EQ(sub.substr(post.offset + 4, 12), whole.substr(from + 4, 12));
+  EXPECT_EQ(sub.substr(post.offset + 16, 16), std::string(16, '\0'));
 }
 
 }  // namespace

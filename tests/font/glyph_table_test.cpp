@@ -4,15 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "font/test_fonts.h"
+#include "font/truetype_font.h"
 
 namespace vellix {
 namespace {
 
 using testing::find_table;
+using testing::get16;
 using testing::get32;
 using testing::kGlyphA;
 using testing::kGlyphAcute;
@@ -88,6 +92,44 @@ TEST(GlyphTableTest, DamagedOutlinesAreRefused) {
        },
        "damaged font (glyf table)"},
   });
+}
+
+TEST(GlyphTableTest, AGlyphDrawsWhenSomeContourIsInIt) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> edit;
+    bool draws;
+  };
+  // Where é, a composite of e and the acute accent, begins in glyf.
+  auto eacute = [](const std::string& f) {
+    return testing::table_offset(f, "glyf") +
+           get32(f, loca_entry_at(f, kGlyphEAcute));
+  };
+  const Case cases[] = {
+      {"as it is", [](std::string*) {}, true},
+      {"its first part the space, the accent still drawn",
+       [&](std::string* f) { set16(f, eacute(*f) + 12, 3); }, true},
+      {"the space alone",
+       [&](std::string* f) {
+         const uint32_t at = eacute(*f);
+         set16(f, at + 10, get16(*f, at + 10) & ~0x0020u);  // no more parts
+         set16(f, at + 12, 3);
+       },
+       false},
+      {"no contours", [&](std::string* f) { set16(f, eacute(*f), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = testing::dejavu_bytes();
+    c.edit(&bytes);
+    std::string err;
+    std::optional<TrueTypeFont> font = TrueTypeFont::parse(bytes, &err);
+    ASSERT_TRUE(font) << err;
+    EXPECT_EQ(font->has_outline(kGlyphEAcute), c.draws);
+    EXPECT_TRUE(font->has_outline(kGlyphA));
+    EXPECT_FALSE(font->has_outline(font->glyph_for(' ')));
+    EXPECT_FALSE(font->has_outline(font->glyph_count()));
+  }
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ TEST(TrueTypeFontTest, DamagedOrRefusedFontsGiveTheirMessage) {
       {"bitmaps only", [](std::string* f) { set_fs_type(f, 0x0208); },
        "licence forbids embedding"},
       {"installable", [](std::string* f) { set_fs_type(f, 0x0000); }, nullptr},
+      // Bit 0 is reserved: it neither allows nor forbids anything.
+      {"reserved bit 0", [](std::string* f) { set_fs_type(f, 0x0001); },
+       nullptr},
+      {"reserved bit 0 and restricted",
+       [](std::string* f) { set_fs_type(f, 0x0003); },
+       "licence forbids embedding"},
       {"reserved bits set", [](std::string* f) { set_fs_type(f, 0xFC00); },
        nullptr},
       {"preview and print", [](std::string* f) { set_fs_type(f, 0x0004); },

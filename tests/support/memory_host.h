@@ -50,7 +50,10 @@ class MemoryInput : public InputFile {
     return file_.kind == FileKind::kRegular && pos_ == file_.bytes.size() &&
            !(file_.fail_after && pos_ >= *file_.fail_after);
   }
-  FileFacts facts() const override { return {file_.kind, file_.identity}; }
+  FileFacts facts() const override {
+    return {file_.kind, file_.identity,
+            file_.kind == FileKind::kRegular ? file_.bytes.size() : 0};
+  }
 
  private:
   MemoryFile file_;
