@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "host/posix_host.h"
 #include "host/system_defaults.h"
@@ -86,6 +87,14 @@ bool reserve_stack() {
 }
 
 std::optional<std::string> command_line_text() { return std::nullopt; }
+
+std::optional<int64_t> ProcessDefaults::utc_offset_at(int64_t seconds) const {
+  const auto moment = static_cast<time_t>(seconds);
+  struct tm local {};
+  // localtime_r reads the zone (TZ, else /etc/localtime) once a process.
+  if (::localtime_r(&moment, &local) == nullptr) return std::nullopt;
+  return static_cast<int64_t>(local.tm_gmtoff);
+}
 
 unsigned ProcessDefaults::usable_cores() const {
   // The set grows until it holds every processor the system numbers.

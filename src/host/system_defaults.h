@@ -95,6 +95,13 @@ class SystemDefaults {
   virtual std::unique_ptr<TextShaping> text_shaping() const { return nullptr; }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
+  /// How far local time is ahead of UTC at `seconds` since 1970, in
+  /// seconds, as the system's time zone (TZ) says; nothing when it cannot
+  /// tell.
+  virtual std::optional<int64_t> utc_offset_at(int64_t seconds) const {
+    (void)seconds;
+    return std::nullopt;
+  }
   /// The processor cores this process may run on (its affinity), at least 1.
   virtual unsigned usable_cores() const = 0;
 };
@@ -134,6 +141,7 @@ class ProcessDefaults final : public SystemDefaults {
   /// HarfBuzz and FriBidi on POSIX systems; none on Windows.
   std::unique_ptr<TextShaping> text_shaping() const override;
   int64_t now_seconds() const override;
+  std::optional<int64_t> utc_offset_at(int64_t seconds) const override;
   unsigned usable_cores() const override;
 
  private:

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <ctime>
+
 #include "host/system_defaults.h"
 #include "host/system_parts.h"
 #include "host/win32_host.h"
@@ -32,6 +34,17 @@ bool reserve_stack() { return true; }
 // character typed, which the ANSI code page may not.
 std::optional<std::string> command_line_text() {
   return utf8_from_wide(GetCommandLineW());
+}
+
+// The C run-time's local time honours TZ as well as the system's zone; the
+// offset is that time read back as UTC, less the moment.
+std::optional<int64_t> ProcessDefaults::utc_offset_at(int64_t seconds) const {
+  const __time64_t moment = seconds;
+  struct tm local {};
+  if (_localtime64_s(&local, &moment) != 0) return std::nullopt;
+  const __time64_t as_utc = _mkgmtime64(&local);
+  if (as_utc == -1) return std::nullopt;
+  return static_cast<int64_t>(as_utc - moment);
 }
 
 unsigned ProcessDefaults::usable_cores() const {

@@ -20,8 +20,10 @@ constexpr const char* kGreyStroke = "0.45 G\n";
 // How far a glyph narrower than its cells moves in from their left edge
 // at most, in thousandths of the type size.
 constexpr int kMostLead = 50;
-// The rule under a header, in points: as thin as prints reliably.
-constexpr double kRuleWidth = 0.25;
+// The rule under a header, in points: a quarter point printed, but mutool
+// and Ghostscript drew it as nothing on screen at usual zooms; half a
+// point shows in every renderer.
+constexpr double kRuleWidth = 0.5;
 // What ends a string of glyphs and shows it, and what moves to the next
 // row: once or more a row, so written with their lengths known.
 constexpr std::string_view kShowRun = ")Tj\n";
