@@ -49,23 +49,24 @@ void report_names_not_shown(const ArgumentList& args, Host& host) {
   }
 }
 
-int run_routine(MainRoutine routine, const ArgumentList& args, Host& host) {
-  try {
-    report_names_not_shown(args, host);
-    return routine(args, host);
-  } catch (const std::bad_alloc&) {
-    // Past the start-up, memory runs short only for a huge file table; the
-    // listing cannot be finished, so say so rather than abort.
-    Diagnostics diag(host.err);
-    diag.program_error("out of memory");
-    return 1;
-  }
-}
+// When memory runs out past the start-up (a huge file table, a PDF's
+// streams), the listing cannot be finished. The message is made of fixed
+// bytes written at once: what would format it, or a Diagnostics with its
+// buffer, needs memory or stack the run may no longer have.
+constexpr std::string_view kRunOutOfMemoryWrites[] = {
+    "Vellix: out of memory\r\n",
+};
+constexpr int kRunOutOfMemoryStatus = 1;
 
 }  // namespace
 
 int startup(int argc, char** argv, MainRoutine routine) {
   prepare_standard_streams();
+  // Before anything is allocated, so that the heap cannot take the room.
+  if (!reserve_stack()) {
+    write_and_exit_at_once(kOutOfMemoryWrites, std::size(kOutOfMemoryWrites),
+                           kOutOfMemoryStatus);
+  }
   ArgumentList args;
   try {
     args = build_arguments(argc, argv);
@@ -75,8 +76,15 @@ int startup(int argc, char** argv, MainRoutine routine) {
     write_and_exit_at_once(kOutOfMemoryWrites, std::size(kOutOfMemoryWrites),
                            kOutOfMemoryStatus);
   }
-  ProcessHost process;
-  return run_routine(routine, args, process.host());
+  try {
+    ProcessHost process;
+    report_names_not_shown(args, process.host());
+    return routine(args, process.host());
+  } catch (const std::bad_alloc&) {
+    write_and_exit_at_once(kRunOutOfMemoryWrites,
+                           std::size(kRunOutOfMemoryWrites),
+                           kRunOutOfMemoryStatus);
+  }
 }
 
 }  // namespace vellix

@@ -15,9 +15,11 @@ using MainRoutine = int (*)(const ArgumentList& args, Host& host);
 /// `routine` over it on the process's own host and returns its exit status.
 /// Before the routine, says once of each argument the system cannot show
 /// in full that it cannot.
-/// When memory runs out while the list is built, writes the run-time error
-/// message and ends the process with status 255; when it runs out in
-/// `routine`, reports it on standard error and gives status 1.
+/// When memory runs out while the list is built, or the stack cannot be
+/// made ready, writes the run-time error message and ends the process with
+/// status 255; when it runs out in `routine`, writes "Vellix: out of
+/// memory" and ends the process with status 1. Either message is written
+/// at once, without allocating.
 int startup(int argc, char** argv, MainRoutine routine);
 
 }  // namespace vellix

@@ -90,8 +90,8 @@ int vellix_main(const ArgumentList& args, Host& host) {
     write_usage([&diag](std::string_view text) { diag.write(text); });
     return 1;
   }
-  if (!options.refused.empty()) {
-    diag.program_error(options.refused);
+  if (std::string refusal = option_refusal(options); !refusal.empty()) {
+    diag.program_error(refusal);
     return 1;
   }
   for (const NearMiss& miss : options.near_misses) {
@@ -115,6 +115,7 @@ int vellix_main(const ArgumentList& args, Host& host) {
   }
 
   Listing listing;
+  listing.started = host.system.now_seconds();
   ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
   count_inputs(listing, options, inputs, diag);
   if (listing.file_table.empty()) {

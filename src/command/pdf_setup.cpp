@@ -27,14 +27,20 @@ std::optional<PdfSetup> prepare_pdf(const RunOptions& options, Host& host,
     *err = visible_text(*err);
     return std::nullopt;
   }
-  settings.paper = *paper;
-  std::optional<std::string> date =
-      document_date(host.env, host.system.now_seconds(), err);
-  if (!date) {
+  settings.form =
+      SheetForm(*paper, options.landscape, options.two_up, options.duplex);
+  std::optional<int64_t> epoch;
+  if (!read_source_date_epoch(host.env, &epoch, err)) {
     *err = visible_text(*err);  // it quotes SOURCE_DATE_EPOCH
     return std::nullopt;
   }
-  settings.date = *date;
+  settings.date = pdf_date_text(epoch.value_or(host.system.now_seconds()));
+  settings.clock.latest = epoch;
+  const SystemDefaults& system = host.system;
+  settings.clock.utc_offset = [&system](int64_t seconds) {
+    return system.utc_offset_at(seconds);
+  };
+  settings.tab_width = options.tab_width;
   settings.workers =
       CompressionPool::workers_for_cores(host.system.usable_cores());
   settings.line_numbers = options.line_numbers;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/visible_text.h"
+
 namespace vellix {
 
 namespace {
@@ -20,6 +22,28 @@ void answer_with(RunOptions& options, LongOption option) {
   if (!options.answer) options.answer = option;
 }
 
+// Notes an option that a PDF alone takes, the first for the message.
+void pdf_only(RunOptions& options, std::string_view word) {
+  if (options.pdf_only.empty()) options.pdf_only = word;
+}
+
+void set_tab_width(RunOptions& o, std::string_view value) {
+  pdf_only(o, "--tab-width=");
+  int width = 0;
+  bool ok = !value.empty() && value.size() <= 2;
+  for (char c : value) {
+    if (c < '0' || c > '9') ok = false;
+    if (ok) width = width * 10 + (c - '0');
+  }
+  if (ok && width >= 1 && width <= kMaxTabWidth) {
+    o.tab_width = width;
+  } else if (o.refused.empty()) {
+    // The value is the user's own word: its control bytes are shown.
+    o.refused = "--tab-width= takes a number of columns from 1 to 16, not '" +
+                visible_text(value) + "'";
+  }
+}
+
 // Adding an option is a field in RunOptions and a line here; its line in
 // the help comes from here too.
 constexpr LongOptionRule kLongOptions[] = {
@@ -33,6 +57,23 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view) { o.line_numbers = true; }},
     {"--verbose", "", "with --pdf, say which font the PDF is drawn in",
      [](RunOptions& o, std::string_view) { o.verbose = true; }},
+    {"--landscape", "", "turn the PDF's sheets a quarter (wide side across)",
+     [](RunOptions& o, std::string_view) {
+       o.landscape = true;
+       pdf_only(o, "--landscape");
+     }},
+    {"--2up", "", "print two pages side by side on each landscape sheet",
+     [](RunOptions& o, std::string_view) {
+       o.two_up = true;
+       pdf_only(o, "--2up");
+     }},
+    {"--duplex", "", "begin every file on the front of a sheet",
+     [](RunOptions& o, std::string_view) {
+       o.duplex = true;
+       pdf_only(o, "--duplex");
+     }},
+    {"--tab-width=", "N", "put the PDF's tab stops every N columns (1-16, 8)",
+     set_tab_width},
     {"--help", "", "write this help and exit",
      [](RunOptions& o, std::string_view) {
        answer_with(o, LongOption::kHelp);
@@ -176,6 +217,16 @@ RunOptions read_run_options(const ArgumentList& args) {
     }
   }
   return options;
+}
+
+std::string option_refusal(const RunOptions& options) {
+  if (!options.refused.empty()) return options.refused;
+  if (!options.pdf && !options.pdf_only.empty()) {
+    std::string word(options.pdf_only);
+    if (word.back() == '=') word.pop_back();
+    return word + " is an option of the PDF listing; give --pdf with it";
+  }
+  return {};
 }
 
 void write_option_help(const std::function<void(std::string_view)>& put) {

@@ -37,6 +37,11 @@ struct InputStep {
   const std::string& text() const { return *word; }
 };
 
+/// Columns between tab stops in a PDF unless "--tab-width=" says otherwise,
+/// and the most it takes: wider stops leave a line little room.
+inline constexpr int kDefaultTabWidth = 8;
+inline constexpr int kMaxTabWidth = 16;
+
 /// A typed word that begins with "-", is no option and is a letter or two
 /// from one: ignored, as every such word is, but named on standard error.
 struct NearMiss {
@@ -58,6 +63,17 @@ struct RunOptions {
   bool line_numbers = false;
   /// "--verbose": say on standard error which font the PDF is set in.
   bool verbose = false;
+  /// "--landscape": the PDF's sheets turned a quarter.
+  bool landscape = false;
+  /// "--2up": two listing pages side by side on each landscape sheet.
+  bool two_up = false;
+  /// "--duplex": every file of the PDF begins on the front of a sheet.
+  bool duplex = false;
+  /// "--tab-width=N": the columns between the PDF's tab stops.
+  int tab_width = kDefaultTabWidth;
+  /// The first option given that only a PDF takes, for the message when
+  /// "--pdf" is not given; empty when there is none.
+  std::string_view pdf_only;
   /// Why an option was refused, the first such ("--paper" without its
   /// value); empty when none was. The run then stops before anything is
   /// written.
@@ -79,6 +95,11 @@ inline constexpr int64_t kMaxLinesPerPage = 32767;
 /// The steps refer to `args`, which must outlive them.
 RunOptions read_run_options(const ArgumentList& args);
 RunOptions read_run_options(ArgumentList&& args) = delete;
+
+/// Why `options` cannot be run, for the message before anything is
+/// written: a refused value, or an option of the PDF without "--pdf";
+/// empty when they can.
+std::string option_refusal(const RunOptions& options);
 
 /// Hands `put` the lines that list the options for "--help", one by one.
 void write_option_help(const std::function<void(std::string_view)>& put);

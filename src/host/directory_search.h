@@ -14,7 +14,8 @@ class DirectorySearch {
   virtual ~DirectorySearch() = default;
   /// With a pattern, starts a new search and gives its first name; without
   /// one, gives the next name of the running search. Gives nothing when the
-  /// search fails or has no more names.
+  /// search fails or has no more names; throws std::bad_alloc when the
+  /// system lacks the memory to start it, as the start-up's other steps do.
   virtual std::optional<std::string> next_directory_entry(
       std::optional<std::string_view> pattern) = 0;
   /// True when `name`, taken literally, names an existing directory entry

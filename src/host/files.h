@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vellix {
@@ -61,6 +62,9 @@ struct FileFacts {
   /// A regular file's size in bytes when it was opened; 0 for any other
   /// kind, whose size says nothing.
   uint64_t size = 0;
+  /// When its contents last changed, in seconds since 1970 (UTC); nothing
+  /// when the system does not say.
+  std::optional<int64_t> modified;
 };
 
 /// Bytes read in order, from the start.

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <new>
+
 #include "host/posix_host.h"
 
 namespace vellix {
@@ -23,6 +26,9 @@ std::optional<std::string> PosixDirectorySearch::next_directory_entry(
         slash == std::string_view::npos ? *pattern : pattern->substr(slash + 1);
     show_hidden_ = !last_part_.empty() && last_part_[0] == '.';
     dir_ = opendir(directory.c_str());
+    // A search the system could not start for want of memory is no pattern
+    // that matched nothing: the start-up reports it as memory run out.
+    if (dir_ == nullptr && errno == ENOMEM) throw std::bad_alloc();
   }
   if (dir_ == nullptr) return std::nullopt;
   // readdir gives a null pointer both at the end and on an error; either

@@ -35,6 +35,7 @@ FileFacts facts_of(const struct stat& st, int fd) {
   facts.identity.index = static_cast<uint64_t>(st.st_ino);
   if (facts.kind == FileKind::kRegular && st.st_size > 0)
     facts.size = static_cast<uint64_t>(st.st_size);
+  facts.modified = static_cast<int64_t>(st.st_mtim.tv_sec);
   return facts;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,19 @@ std::optional<std::string> config_file_refusal(const Environment& env) {
          *unfit;
 }
 
+// fontconfig loads with its libraries, reads its configuration and maps its
+// caches in about 4 MiB (a PDF run starts at 3.9 MB of address space and
+// has its font from 7.8 MB); its sorted list of every font takes more.
+// Short of room it does not always fail cleanly (it died in
+// FcConfigSubstituteWithPat), so it is not called without this much to
+// spare.
+constexpr size_t kFontconfigRoom = size_t{16} << 20;
+
+// Throws std::bad_alloc when fontconfig cannot be given its room.
+void make_room_for_fontconfig() {
+  if (!address_space_left(kFontconfigRoom)) throw std::bad_alloc();
+}
+
 }  // namespace
 
 // fontconfig reads its configuration and the cache of every installed font
@@ -117,6 +131,7 @@ const ProcessDefaults::FontConfig& ProcessDefaults::font_config() const {
 bool ProcessDefaults::font_file(std::optional<std::string>* found,
                                 std::string* err) const {
   found->reset();
+  make_room_for_fontconfig();
   const FontConfig& fonts = font_config();
   if (fonts.refused) {
     *err = *fonts.refused + "; --font=FILE names a font without it";
@@ -210,6 +225,7 @@ std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
   // The main font may have come from --font=, with fontconfig not asked yet:
   // a configuration file that would make it wait or grow without end
   // leaves the run without fallback fonts, not hung.
+  make_room_for_fontconfig();
   const FontConfig& fonts = font_config();
   if (fonts.refused) {
     *refused = *fonts.refused;

@@ -97,6 +97,16 @@ class PosixDirectorySearch : public DirectorySearch {
 std::optional<std::string> unfit_setting_file(const std::string& path,
                                               uint64_t most_bytes);
 
+/// False when an address-space limit leaves less than `bytes` to map now.
+/// A library that does not check every allocation of its own (fontconfig,
+/// seen dying in FcConfigSubstituteWithPat) is called only with room to
+/// spare, and its caller reports memory run out instead.
+bool address_space_left(size_t bytes);
+
+/// Why libpaper cannot serve: the loader's reason when libpaper.so.1 cannot
+/// be loaded or lacks a function the host calls; nothing when it can.
+std::optional<std::string> paper_library_error();
+
 /// The process environment through getenv.
 class PosixEnvironment : public Environment {
  public:

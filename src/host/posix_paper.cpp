@@ -3,6 +3,9 @@
 #include <paper.h>
 
 #include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
 
 #include "host/posix_host.h"
 #include "host/system_defaults.h"
@@ -13,6 +16,10 @@ namespace {
 
 // A papersize file holds one name and perhaps a few comment lines.
 constexpr uint64_t kMostPapersizeBytes = 64 * 1024;
+
+// libpaper and its reading of one small file fit in far less; loading it
+// with less room fails as a library that is missing would.
+constexpr size_t kPaperRoom = size_t{1} << 20;
 
 }  // namespace
 
@@ -33,6 +40,14 @@ bool ProcessDefaults::paper_name(std::optional<std::string>* name,
       *err += " " + *unfit + "; --paper=NAME overrides it";
       return false;
     }
+  }
+  if (!address_space_left(kPaperRoom)) throw std::bad_alloc();
+  // Without the library the system's setting cannot be known; a guess
+  // would give the wrong paper where the system says A4.
+  if (std::optional<std::string> missing = paper_library_error()) {
+    *err = "the system's paper cannot be read: " + *missing +
+           "; --paper=NAME or PAPERSIZE names it";
+    return false;
   }
   if (paperinit() != 0) return true;
   char* paper = systempapername();

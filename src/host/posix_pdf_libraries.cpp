@@ -6,13 +6,19 @@
 // each opens its library and finds its function the first time it is
 // made. The code that calls them reads as it would with the libraries
 // linked. A library that cannot be opened answers as one that finds
-// nothing: no font, no paper name.
+// nothing: no font, no paper name; for libpaper the host asks first
+// whether it could be loaded, and why not (paper_library_error).
 //
 // These definitions stay inside the program (hidden), so that the opened
 // libraries keep calling their own functions.
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <paper.h>
+
+#include <optional>
+#include <string>
+
+#include "host/posix_host.h"
 
 namespace {
 
@@ -21,10 +27,28 @@ void* fontconfig_library() {
   return library;
 }
 
-void* paper_library() {
-  static void* const library = dlopen("libpaper.so.1", RTLD_NOW);
+// The library, or nothing with the loader's reason.
+struct LoadedLibrary {
+  void* handle = nullptr;
+  std::string error;
+};
+
+LoadedLibrary load_library(const char* name) {
+  LoadedLibrary loaded;
+  loaded.handle = dlopen(name, RTLD_NOW);
+  if (loaded.handle == nullptr) {
+    const char* why = dlerror();
+    loaded.error = why != nullptr ? why : std::string(name) + ": not loaded";
+  }
+  return loaded;
+}
+
+const LoadedLibrary& loaded_paper_library() {
+  static const LoadedLibrary library = load_library("libpaper.so.1");
   return library;
 }
+
+void* paper_library() { return loaded_paper_library().handle; }
 
 // The function `name` of `library`, as a pointer of the type of `Declared`.
 template <class Declared>
@@ -34,6 +58,24 @@ Declared* find(void* library, const char* name) {
 }
 
 }  // namespace
+
+namespace vellix {
+
+std::optional<std::string> paper_library_error() {
+  const LoadedLibrary& library = loaded_paper_library();
+  if (library.handle == nullptr) return library.error;
+  for (const char* name : {"paperinit", "systempapername", "paperdone"}) {
+    dlerror();
+    if (dlsym(library.handle, name) == nullptr) {
+      const char* why = dlerror();
+      return why != nullptr ? std::string(why)
+                            : std::string("libpaper.so.1: no ") + name;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vellix
 
 // Each forwards to the library's own function of the same name, found the
 // first time.

@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "host/posix_host.h"
 #include "host/system_defaults.h"
@@ -35,7 +38,63 @@ void prepare_standard_streams() {
   }
 }
 
+namespace {
+
+// The deepest a run reaches below the start-up is about 290 KiB (a PDF
+// listing, measured as the stack's size at exit); the unwinder on its way
+// to a handler needs a few KiB more.
+constexpr size_t kStackReserve = 512 * 1024;
+
+// The array's first byte is its lowest, the far end of the reserve, and
+// the stack pointer is below it; writing it makes the kernel extend the
+// stack's mapping over the whole array at once, a single page touched.
+[[gnu::noinline]] void touch_stack_reserve() {
+  char reserve[kStackReserve];
+  volatile char* far_end = reserve;
+  *far_end = 0;
+}
+
+}  // namespace
+
+// Only an address-space limit can make the room lack; without one, as
+// nearly always, this is a single system call.
+bool address_space_left(size_t bytes) {
+  rlimit space{};
+  if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) {
+    return true;
+  }
+  void* room = ::mmap(nullptr, bytes, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  ::munmap(room, bytes);
+  return true;
+}
+
+bool reserve_stack() {
+  rlimit stack{};
+  // Under a stack limit below the reserve the run keeps the stack it has;
+  // growing past the limit would be the very fault this prevents.
+  if (::getrlimit(RLIMIT_STACK, &stack) == 0 &&
+      stack.rlim_cur != RLIM_INFINITY && stack.rlim_cur < 2 * kStackReserve) {
+    return true;
+  }
+  // The stack's growth counts against the address-space limit as a mapping
+  // does, but fails as a SIGSEGV: the room is asked for as a mapping first,
+  // which fails as a result.
+  if (!address_space_left(kStackReserve)) return false;
+  touch_stack_reserve();
+  return true;
+}
+
 std::optional<std::string> command_line_text() { return std::nullopt; }
+
+std::optional<int64_t> ProcessDefaults::utc_offset_at(int64_t seconds) const {
+  const auto moment = static_cast<time_t>(seconds);
+  struct tm local {};
+  // localtime_r reads the zone (TZ, else /etc/localtime) once a process.
+  if (::localtime_r(&moment, &local) == nullptr) return std::nullopt;
+  return static_cast<int64_t>(local.tm_gmtoff);
+}
 
 unsigned ProcessDefaults::usable_cores() const {
   // The set grows until it holds every processor the system numbers.

@@ -52,6 +52,13 @@ inline const UnchangedNames kUnchangedNames;
 /// the run opens takes their place.
 void prepare_standard_streams();
 
+/// Grows the main thread's stack now to the depth a run may reach, so that
+/// no later call needs address space the heap may have taken by then: a
+/// stack that cannot grow is a SIGSEGV, in whatever call reached the new
+/// page (the unwinder carrying an out-of-memory exception, say). False when
+/// the address space left cannot hold it.
+bool reserve_stack();
+
 /// The command line as one text where the system hands it over so
 /// (Windows, where it is read as UTF-16 and given as UTF-8); nothing where
 /// the shell has split it into words already.

@@ -95,6 +95,13 @@ class SystemDefaults {
   virtual std::unique_ptr<TextShaping> text_shaping() const { return nullptr; }
   /// The present time, in seconds since 1970 (UTC).
   virtual int64_t now_seconds() const = 0;
+  /// How far local time is ahead of UTC at `seconds` since 1970, in
+  /// seconds, as the system's time zone (TZ) says; nothing when it cannot
+  /// tell.
+  virtual std::optional<int64_t> utc_offset_at(int64_t seconds) const {
+    (void)seconds;
+    return std::nullopt;
+  }
   /// The processor cores this process may run on (its affinity), at least 1.
   virtual unsigned usable_cores() const = 0;
 };
@@ -110,7 +117,10 @@ class SystemDefaults {
 /// reads it: it could make the library wait for ever or run out of memory.
 /// The settings are those of `env`, the process's own environment outside
 /// tests: the libraries read that one themselves, so that the checks made
-/// before them see what they will.
+/// before them see what they will. On POSIX, where an address-space limit
+/// leaves fontconfig or libpaper too little room to run in, the call throws
+/// std::bad_alloc; when libpaper cannot be loaded, the system's paper
+/// cannot be read, and the loader's reason says why.
 class ProcessDefaults final : public SystemDefaults {
  public:
   explicit ProcessDefaults(const Environment& env);
@@ -131,6 +141,7 @@ class ProcessDefaults final : public SystemDefaults {
   /// HarfBuzz and FriBidi on POSIX systems; none on Windows.
   std::unique_ptr<TextShaping> text_shaping() const override;
   int64_t now_seconds() const override;
+  std::optional<int64_t> utc_offset_at(int64_t seconds) const override;
   unsigned usable_cores() const override;
 
  private:

@@ -237,6 +237,12 @@ FileFacts handle_facts(void* handle) {
     if (facts.kind == FileKind::kRegular)
       facts.size =
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // Counted in 100 ns from 1601; 11644473600 seconds lie before 1970.
+    const uint64_t ticks =
+        (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    if (ticks != 0)
+      facts.modified = static_cast<int64_t>(ticks / 10000000) - 11644473600;
   }
   return facts;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <ctime>
+
 #include "host/system_defaults.h"
 #include "host/system_parts.h"
 #include "host/win32_host.h"
@@ -23,11 +25,26 @@ std::unique_ptr<DirectorySearch> make_directory_search(NameMatcher) {
 // one, so nothing needs doing.
 void prepare_standard_streams() {}
 
+// A thread's whole stack is reserved when it is made; it is committed as it
+// is reached, within that reservation.
+bool reserve_stack() { return true; }
+
 // The command splits and expands the command-line text by its own rules;
 // the C run-time's argc and argv are not used. The wide text holds every
 // character typed, which the ANSI code page may not.
 std::optional<std::string> command_line_text() {
   return utf8_from_wide(GetCommandLineW());
+}
+
+// The C run-time's local time honours TZ as well as the system's zone; the
+// offset is that time read back as UTC, less the moment.
+std::optional<int64_t> ProcessDefaults::utc_offset_at(int64_t seconds) const {
+  const __time64_t moment = seconds;
+  struct tm local {};
+  if (_localtime64_s(&local, &moment) != 0) return std::nullopt;
+  const __time64_t as_utc = _mkgmtime64(&local);
+  if (as_utc == -1) return std::nullopt;
+  return static_cast<int64_t>(as_utc - moment);
 }
 
 unsigned ProcessDefaults::usable_cores() const {

@@ -20,7 +20,8 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
     if (fs.exists(name, form)) diag.file_error(name, err);
     return;
   }
-  const FileKind kind = in->facts().kind;
+  const FileFacts facts = in->facts();
+  const FileKind kind = facts.kind;
   std::unique_ptr<Spool> copy;
   if (!can_be_read_twice(kind)) copy = std::make_unique<Spool>(fs);
   std::optional<SpoolingReader> spooling;
@@ -39,6 +40,8 @@ void count_file_pages(Listing& listing, const std::string& name, FileSystem& fs,
   entry.argument = &name;
   entry.page_count = pages_for(units, listing.lines_per_page);
   entry.kind = kind;
+  entry.modified =
+      copy ? std::optional<int64_t>(listing.started) : facts.modified;
   entry.form = form;
   entry.copy = std::move(copy);
   entry.read_error_reported = reader.failed();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct FileEntry {
   /// The kind of file the counting pass read: the listing pass reads the
   /// name again only if it is still of this kind.
   FileKind kind = FileKind::kRegular;
+  /// When the file last changed, as the system said when it was counted;
+  /// for a once-only input, when the run began.
+  std::optional<int64_t> modified;
   /// How the name is opened, both times.
   NameForm form = NameForm::kTyped;
 };
@@ -46,6 +50,9 @@ struct Listing {
   /// True once an input's copy was cut short, so that the listing lacks
   /// part of it: the run then ends with a failing status.
   bool input_cut_short = false;
+  /// When the run began, in seconds since 1970: the date of its once-only
+  /// inputs, which have none of their own that means anything.
+  int64_t started = 0;
   /// The memory both passes read every file in.
   ReadBuffer read_buffer;
 };

@@ -18,7 +18,7 @@ ContentsRows contents_rows(const Listing& listing) {
   return {listing.file_table.data(), sizeof(FileEntry),
           listing.file_table.size(), [](const void* row) {
             const auto& entry = *static_cast<const FileEntry*>(row);
-            return ContentsRow{entry.name(), entry.first_page};
+            return ContentsRow{entry.name(), entry.first_page, entry.modified};
           }};
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ namespace vellix {
 struct ContentsRow {
   std::string_view name;
   int64_t first_page = 0;
+  /// When the file last changed (seconds since 1970), if it is known.
+  std::optional<int64_t> modified;
 };
 
 /// The rows of the table of contents, read where they are kept: in an

@@ -2,6 +2,7 @@
 
 #include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
+#include "pdf/sheet_form.h"
 #include "version.h"
 
 namespace vellix {
@@ -14,7 +15,8 @@ constexpr const char* kCreator = "Vellix " VELLIX_VERSION;
 int64_t write_outline(PdfDocument& doc, const DocumentFacts& facts) {
   OutlineTree tree;
   for (const TableRow& row : facts.rows) {
-    if (row.first_sheet != 0) tree.add(row.name, row.first_sheet);
+    if (row.first_sheet != 0)
+      tree.add(row.name, row.first_sheet, row.first_left);
   }
   tree.settle(doc.next_number());
   auto number_of = [&](size_t n) {
@@ -47,7 +49,7 @@ int64_t write_outline(PdfDocument& doc, const DocumentFacts& facts) {
       append_int(&text, node.descendants);
     }
     text.append("/Dest");
-    append_destination(&text, node.sheet, facts.height);
+    append_destination(&text, Destination{node.sheet, node.left}, facts.height);
     text.append(">>\n");
     doc.object(node.number, std::move(text));
   }
@@ -61,18 +63,61 @@ int64_t write_outline(PdfDocument& doc, const DocumentFacts& facts) {
   return root.descendants;
 }
 
+// Appends the label of sheet `index`, "/P" and `label`, to `text`.
+void append_label(std::string* text, uint32_t index, std::string_view label) {
+  append_int(text, index);
+  text->append("<</P");
+  append_text_string(text, label);
+  text->append(">>\n");
+}
+
+// The labels of two-up listing sheets, each naming its two halves ("3-4").
+void append_two_up_labels(std::string* text, const DocumentFacts& facts,
+                          const std::function<void()>& write_out) {
+  size_t range = 0;
+  auto label_of = [&](uint32_t slot) -> std::string {
+    if (slot >= facts.listing_slots || facts.labels.empty()) return {};
+    while (range + 1 < facts.labels.size() &&
+           facts.labels[range + 1].first <= slot)
+      ++range;
+    return slot_label(facts.labels[range], slot);
+  };
+  for (uint32_t sheet = 0; sheet < facts.listing.count; ++sheet) {
+    const std::string left = label_of(sheet * facts.slots);
+    const std::string right = label_of(sheet * facts.slots + 1);
+    append_label(text, facts.contents.count + sheet, two_up_label(left, right));
+    write_out();
+  }
+}
+
 // Writes the page labels; gives their object's number.
 uint32_t write_page_labels(PdfDocument& doc, const DocumentFacts& facts) {
   // Contents sheets read "Contents" (numbered when there are several),
   // listing sheets their page's number, and a page's later sheets "N,
-  // sheet 2", "N, sheet 3", ...
+  // sheet 2", "N, sheet 3", ...; a blank sheet "blank"; a sheet of two
+  // pages both its halves' ("3-4").
   const uint32_t contents_sheets = facts.contents.count;
+  const uint32_t drawn_contents = contents_sheets - facts.contents_blanks;
   const uint32_t number = doc.next_number();
   doc.begin_object(number);
   std::string text = "<</Nums[0<</P";
-  append_text_string(&text, contents_sheets > 1 ? "Contents " : "Contents");
-  text.append(contents_sheets > 1 ? "/S/D>>\n" : ">>\n");
-  for (const LabelRange& range : facts.labels) {
+  append_text_string(&text, drawn_contents > 1 ? "Contents " : "Contents");
+  text.append(drawn_contents > 1 ? "/S/D>>\n" : ">>\n");
+  if (facts.contents_blanks > 0) append_label(&text, drawn_contents, "blank");
+  auto write_out = [&]() {
+    if (text.size() >= 4096) {
+      doc.write(text);
+      text.clear();
+    }
+  };
+  if (facts.slots > 1) append_two_up_labels(&text, facts, write_out);
+  for (const LabelRange& range :
+       facts.slots > 1 ? std::span<const LabelRange>() : facts.labels) {
+    if (range.blank) {
+      append_label(&text, contents_sheets + range.first, "blank");
+      write_out();
+      continue;
+    }
     append_int(&text, contents_sheets + range.first);
     if (range.sheet == 1) {
       text.append("<</S/D/St ");
@@ -84,10 +129,7 @@ uint32_t write_page_labels(PdfDocument& doc, const DocumentFacts& facts) {
       append_int(&text, range.sheet);
     }
     text.append(">>\n");
-    if (text.size() >= 4096) {
-      doc.write(text);
-      text.clear();
-    }
+    write_out();
   }
   text.append("]>>\n");
   doc.write(text);
@@ -154,7 +196,7 @@ void write_info(PdfDocument& doc, const DocumentFacts& facts) {
 
 void add_label(std::vector<LabelRange>* ranges, uint32_t index, int64_t page,
                int64_t sheet_of_page) {
-  if (!ranges->empty()) {
+  if (!ranges->empty() && !ranges->back().blank) {
     const LabelRange& last = ranges->back();
     const auto run = static_cast<int64_t>(index - last.first);
     const bool follows = sheet_of_page == 1
@@ -166,24 +208,39 @@ void add_label(std::vector<LabelRange>* ranges, uint32_t index, int64_t page,
   ranges->push_back(LabelRange{index, page, sheet_of_page});
 }
 
-void append_destination(std::string* out, uint32_t sheet, double height) {
+void add_blank_label(std::vector<LabelRange>* ranges, uint32_t index) {
+  if (!ranges->empty() && ranges->back().blank) return;
+  ranges->push_back(LabelRange{index, 0, 0, true});
+}
+
+std::string slot_label(const LabelRange& range, uint32_t slot) {
+  if (range.blank) return "blank";
+  const auto run = static_cast<int64_t>(slot - range.first);
+  if (range.sheet == 1) return std::to_string(range.page + run);
+  return std::to_string(range.page) + ", sheet " +
+         std::to_string(range.sheet + run);
+}
+
+void append_destination(std::string* out, const Destination& to,
+                        double height) {
   out->append("[");
-  append_ref(out, sheet);
-  out->append("/XYZ 0 ");
-  append_real(out, height);
+  append_ref(out, to.sheet);
+  out->append("/XYZ ");
+  append_reals(out, {to.left, height});
   out->append(" null]");
 }
 
-std::vector<uint32_t> link_targets(std::span<const TableRow> rows,
-                                   uint32_t last_listing_sheet) {
+std::vector<Destination> link_targets(std::span<const TableRow> rows,
+                                      const Destination& last_listing) {
   // A file that printed nothing shares its first page number with the next
   // file that printed something; after the last of them, its number is
   // one past the listing's, and its line leads to the listing's end. One
   // pass from the end settles every row.
-  std::vector<uint32_t> targets(rows.size(), 0);
-  uint32_t next = last_listing_sheet;
+  std::vector<Destination> targets(rows.size());
+  Destination next = last_listing;
   for (size_t r = rows.size(); r-- > 0;) {
-    if (rows[r].first_sheet != 0) next = rows[r].first_sheet;
+    if (rows[r].first_sheet != 0)
+      next = Destination{rows[r].first_sheet, rows[r].first_left};
     targets[r] = next;
   }
   return targets;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,38 +32,55 @@ constexpr uint32_t kFixedObjects = 10;
 /// A sheet is two objects, the page and its content stream.
 constexpr uint32_t kObjectsPerSheet = 2;
 
+/// Where a bookmark or a link leads: the top of a sheet's page object, at
+/// the left edge of the half a page is on (0 for a whole sheet).
+struct Destination {
+  uint32_t sheet = 0;
+  double left = 0;
+};
+
 /// A row of the table: the file's name, its first page number, and the
-/// first sheet it printed on (0 for none).
+/// first sheet it printed on (0 for none) with the half of it.
 struct TableRow {
   std::string name;
   int64_t first_page = 0;
   uint32_t first_sheet = 0;
+  double first_left = 0;
+  /// When the file last changed, for its headers' date.
+  std::optional<int64_t> modified;
 };
 
-/// A run of listing sheets whose labels count up from one range's start:
-/// first sheets of pages `page`, `page` + 1, ..., or the later sheets
-/// `sheet`, `sheet` + 1, ... of page `page`.
+/// A run of listing slots (sheets, or with two pages a sheet halves)
+/// whose labels count up from one range's start: first sheets of pages
+/// `page`, `page` + 1, ..., or the later sheets `sheet`, `sheet` + 1, ...
+/// of page `page`; or blanks.
 struct LabelRange {
-  uint32_t first = 0;  ///< the run's first listing sheet, from 0
+  uint32_t first = 0;  ///< the run's first listing slot, from 0
   int64_t page = 0;
   int64_t sheet = 1;  ///< of the page, from 1
+  bool blank = false;
 };
 
-/// Adds listing sheet `index` (from 0), sheet `sheet_of_page` (from 1) of
+/// Adds listing slot `index` (from 0), sheet `sheet_of_page` (from 1) of
 /// page `page`, to `ranges`: the last range goes on while the labels count
 /// up by one.
 void add_label(std::vector<LabelRange>* ranges, uint32_t index, int64_t page,
                int64_t sheet_of_page);
+/// Adds listing slot `index`, a blank, to `ranges`.
+void add_blank_label(std::vector<LabelRange>* ranges, uint32_t index);
+/// The label of listing slot `slot` of `range`, which holds it: "7",
+/// "7, sheet 2", "blank".
+std::string slot_label(const LabelRange& range, uint32_t slot);
 
-/// Appends the destination "[sheet 0 R/XYZ 0 height null]": the top of a
-/// sheet `height` points high.
-void append_destination(std::string* out, uint32_t sheet, double height);
+/// Appends the destination "[sheet 0 R/XYZ left height null]": the top
+/// of a sheet `height` points high, at the left edge of its half.
+void append_destination(std::string* out, const Destination& to, double height);
 
-/// The sheet each row's contents line leads to: its first sheet, or for a
-/// file that printed nothing that of the next file that printed something,
-/// or past the last of them `last_listing_sheet`.
-std::vector<uint32_t> link_targets(std::span<const TableRow> rows,
-                                   uint32_t last_listing_sheet);
+/// Where each row's contents line leads: its first sheet, or for a file
+/// that printed nothing that of the next file that printed something, or
+/// past the last of them `last_listing`.
+std::vector<Destination> link_targets(std::span<const TableRow> rows,
+                                      const Destination& last_listing);
 
 /// Lays out the contents, `title` centred above a line for each of `rows`,
 /// at `columns` across and `sheet_rows` down, and hands `write_sheet` each
@@ -82,9 +100,14 @@ struct DocumentFacts {
   std::span<const TableRow> rows;
   std::span<const LabelRange> labels;
   SheetRun contents;
+  /// Of the contents sheets, the blank ones at their end.
+  uint32_t contents_blanks = 0;
   SheetRun listing;
-  double width = 0;   ///< paper width in points
-  double height = 0;  ///< paper height in points
+  /// Pages a sheet (1, or 2 side by side), and the listing's slots.
+  uint32_t slots = 1;
+  uint32_t listing_slots = 0;
+  double width = 0;   ///< sheet width in points, as printed
+  double height = 0;  ///< sheet height in points
   /// The document's date, as pdf_date_text gives it.
   std::string_view date;
 };

@@ -10,8 +10,6 @@ namespace vellix {
 
 namespace {
 
-constexpr int kTabStop = 8;
-
 void put_marker(std::vector<Cell>* cells, std::string_view text) {
   for (char c : text)
     cells->push_back(Cell{static_cast<unsigned char>(c), true});
@@ -131,7 +129,7 @@ void LineBuilder::hold_open_cluster(PageLines* lines) {
 }
 
 void LineBuilder::put_tab(PageLine* line) {
-  const int64_t spaces = kTabStop - column_ % kTabStop;
+  const int64_t spaces = tab_width_ - column_ % tab_width_;
   if (line->as_text) {
     line->text.append(static_cast<size_t>(spaces), ' ');
   } else {

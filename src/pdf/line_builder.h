@@ -108,7 +108,7 @@ void append_cells(std::vector<Cell>* cells, std::string_view text);
 void to_cells(PageLine* line);
 
 /// Turns a file's units into lines of cells (or of text, while they are
-/// plain; see PageLine). Tabs stop at every 8th column
+/// plain; see PageLine). Tabs stop at every 8th column (or as set)
 /// of the physical line; a control character is shown as "^" and a letter
 /// (form feed as ^L, DEL as ^?), a C1 control as "<U+0085>", a byte that is
 /// not UTF-8 as "<FF>", all as markers; the LF ends the line.
@@ -135,6 +135,8 @@ class LineBuilder {
   void hold_open_cluster(PageLines* lines);
   /// Shows an LF as ^J rather than ending the line (for a name).
   void show_line_feeds() { line_feed_shown_ = true; }
+  /// Puts the tab stops every `columns` columns (at least 1).
+  void set_tab_width(int columns) { tab_width_ = columns < 1 ? 1 : columns; }
 
  private:
   void put(Decoded d, PageLines* lines);
@@ -153,6 +155,7 @@ class LineBuilder {
   int64_t number_ = 1;
   uint64_t cells_ = 0;
   bool line_feed_shown_ = false;
+  int64_t tab_width_ = 8;
 };
 
 /// `text`, a line without its LF, as a PageLine, decoded and shown as the

@@ -8,12 +8,13 @@ OutlineTree::OutlineTree() {
 }
 
 size_t OutlineTree::append(size_t parent, std::string_view title,
-                           uint32_t sheet, bool folder) {
+                           uint32_t sheet, double left, bool folder) {
   const size_t n = nodes_.size();
   Node& node = nodes_.emplace_back();
   merged_.push_back(false);
   node.title = std::string(title);
   node.sheet = sheet;
+  node.left = left;
   node.folder = folder;
   node.parent = parent;
   Node& p = nodes_[parent];
@@ -27,7 +28,7 @@ size_t OutlineTree::append(size_t parent, std::string_view title,
   return n;
 }
 
-void OutlineTree::add(std::string_view name, uint32_t sheet) {
+void OutlineTree::add(std::string_view name, uint32_t sheet, double left) {
   size_t at = 0;
   for (;;) {
     const size_t end = name.find_first_of("/\\");
@@ -39,10 +40,10 @@ void OutlineTree::add(std::string_view name, uint32_t sheet) {
     if (last != kNone && nodes_[last].folder && nodes_[last].title == part) {
       at = last;
     } else {
-      at = append(at, part, sheet, true);
+      at = append(at, part, sheet, left, true);
     }
   }
-  append(at, name, sheet, false);
+  append(at, name, sheet, left, false);
 }
 
 void OutlineTree::settle(uint32_t base) {

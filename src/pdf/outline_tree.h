@@ -21,6 +21,7 @@ class OutlineTree {
   struct Node {
     std::string title;
     uint32_t sheet = 0;  ///< where the item leads: its first file's sheet
+    double left = 0;     ///< and the left edge of the half it starts on
     bool folder = false;
     size_t parent = kNone;
     size_t first = kNone, last = kNone;  ///< children
@@ -33,8 +34,9 @@ class OutlineTree {
 
   OutlineTree();
 
-  /// Adds the file `name` leading to `sheet`; "/" and "\" end folders.
-  void add(std::string_view name, uint32_t sheet);
+  /// Adds the file `name` leading to `sheet`, at `left` points from its
+  /// left edge; "/" and "\" end folders.
+  void add(std::string_view name, uint32_t sheet, double left = 0);
 
   /// Merges each folder that holds only a folder with it, counts every
   /// node's descendants and numbers the items from `base` in the order
@@ -50,7 +52,7 @@ class OutlineTree {
 
  private:
   size_t append(size_t parent, std::string_view title, uint32_t sheet,
-                bool folder);
+                double left, bool folder);
 
   std::vector<Node> nodes_;
   std::vector<bool> merged_;  // into its parent, and no longer in the tree

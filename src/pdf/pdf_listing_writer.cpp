@@ -29,7 +29,7 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
       fonts_(std::move(fonts)),
       settings_(settings),
       diag_(diag),
-      geometry_{settings.paper.width, settings.paper.height,
+      geometry_{settings.form.page().width, settings.form.page().height,
                 fonts_.main().cell_width() / 1000.0},
       painter_(fonts_, geometry_) {
   const auto rows = static_cast<uint64_t>(geometry_.rows_at(kSmallestSize));
@@ -37,12 +37,14 @@ PdfListingWriter::PdfListingWriter(OutputSink& out, PdfFonts fonts,
       static_cast<uint64_t>(geometry_.columns_at(kSmallestSize));
   most_cells_ = kHeldSheets * rows * columns;
   most_lines_ = static_cast<size_t>(kHeldSheets * rows);
+  builder_.set_tab_width(settings.tab_width);
 }
 
 void PdfListingWriter::contents(const ContentsFacts& contents) {
   title_ = contents.title;
   for (const ContentsRow& row : contents.rows) {
-    rows_.push_back(TableRow{std::string(row.name), row.first_page, 0});
+    rows_.push_back(
+        TableRow{std::string(row.name), row.first_page, 0, 0, row.modified});
     report_missing_in_name(rows_.back().name);
   }
 }
@@ -90,6 +92,9 @@ void PdfListingWriter::say_fallback_refusal() {
 
 void PdfListingWriter::begin_file(size_t index) {
   current_ = index;
+  file_date_ = index < rows_.size()
+                   ? header_date_text(rows_[index].modified, settings_.clock)
+                   : std::string();
   file_open_ = true;
   page_open_ = false;
   missing_ = MissingChars();
@@ -99,10 +104,12 @@ void PdfListingWriter::begin_file(size_t index) {
 void PdfListingWriter::page_header(const PageFacts& page) {
   if (page_open_) builder_.hold_open_cluster(&page_lines_);
   finish_page();
-  // A file's pages share its name: it is decoded once, on the first.
-  if (page.name != heading_name_) {
-    heading_ = PageHeading(page.name, page.number);
+  // A file's pages share its name and date: the name is decoded once, on
+  // the first.
+  if (page.name != heading_name_ || heading_date_ != file_date_) {
+    heading_ = PageHeading(page.name, page.number, file_date_);
     heading_name_ = page.name;
+    heading_date_ = file_date_;
   } else {
     heading_.renumber(page.number);
   }
@@ -173,45 +180,102 @@ void PdfListingWriter::end_file() {
 
 void PdfListingWriter::write_listing_sheet(const Sheet& rows, int tenths,
                                            int gutter) {
-  const uint32_t sheet = write_sheet(rows, tenths, gutter, SheetKind::kListing);
+  const bool first_of_file =
+      file_open_ && current_ < rows_.size() && rows_[current_].first_sheet == 0;
+  // For a print on both sides, a file that would begin on a back begins
+  // on the next front instead.
+  if (first_of_file) {
+    for (uint32_t n = settings_.form.blanks_before_file(listing_slots_); n > 0;
+         --n)
+      write_blank(SheetKind::kListing);
+  }
+  const uint32_t slot = listing_slots_;
+  const Destination at = write_sheet(rows, tenths, gutter, SheetKind::kListing);
   ++sheet_of_page_;
-  if (file_open_ && current_ < rows_.size() && rows_[current_].first_sheet == 0)
-    rows_[current_].first_sheet = sheet;
-  add_label(&labels_, listing_sheets_ - 1, page_, sheet_of_page_);
+  if (first_of_file) {
+    rows_[current_].first_sheet = at.sheet;
+    rows_[current_].first_left = at.left;
+  }
+  last_listing_ = at;
+  add_label(&labels_, slot, page_, sheet_of_page_);
 }
 
-uint32_t PdfListingWriter::write_sheet(const Sheet& rows, int tenths,
-                                       int gutter, SheetKind kind) {
+Destination PdfListingWriter::write_sheet(const Sheet& rows, int tenths,
+                                          int gutter, SheetKind kind) {
   const bool contents = kind == SheetKind::kContents;
   std::vector<LinkArea> areas;
   painter_.paint(rows, tenths, gutter, &content_, contents ? &areas : nullptr,
                  &missing_);
-  const uint32_t page = doc_.next_number();
+  const Destination at = open_slot();
+  for (const LinkArea& area : areas) append_link(area, at.left);
+  if (settings_.form.slots() == 1) {
+    open_content_ = std::move(content_);
+  } else {
+    // The page is drawn in its half: moved right by the half's left edge.
+    open_content_.append("q 1 0 0 1 ");
+    append_reals(&open_content_, {at.left, 0});
+    open_content_.append(" cm\n").append(content_).append("Q\n");
+  }
+  open_drawn_ = true;
+  end_slot(kind);
+  return at;
+}
+
+Destination PdfListingWriter::open_slot() {
+  if (open_filled_ == 0) {
+    // Nothing else is numbered while a sheet is open, so the sheet takes
+    // the next numbers when it is written.
+    open_number_ = doc_.next_number();
+    open_content_ = settings_.form.divider();
+    open_links_.clear();
+    open_drawn_ = false;
+  }
+  return Destination{open_number_, settings_.form.slot_left(open_filled_)};
+}
+
+void PdfListingWriter::end_slot(SheetKind kind) {
+  ++open_filled_;
+  ++(kind == SheetKind::kContents ? contents_slots_ : listing_slots_);
+  if (open_filled_ == settings_.form.slots()) close_sheet(kind);
+}
+
+void PdfListingWriter::write_blank(SheetKind kind) {
+  // A blank has no header, nothing drawn and its label alone.
+  open_slot();
+  if (kind == SheetKind::kListing) add_blank_label(&labels_, listing_slots_);
+  end_slot(kind);
+}
+
+void PdfListingWriter::append_link(const LinkArea& area, double left) {
+  const Destination& target = link_targets_[static_cast<size_t>(area.row)];
+  if (target.sheet == 0) return;
+  open_links_.append("<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[");
+  append_reals(&open_links_,
+               {area.x0 + left, area.y0, area.x1 + left, area.y1});
+  open_links_.append("]/Dest");
+  append_destination(&open_links_, target, geometry_.height);
+  open_links_.append(">>");
+}
+
+void PdfListingWriter::close_sheet(SheetKind kind) {
+  if (open_filled_ == 0) return;
   std::string dict = "<</Type/Page/Parent ";
   append_ref(&dict, kPages);
   dict.append("/Contents ");
-  append_ref(&dict, page + 1);
-  if (!areas.empty()) {
-    dict.append("/Annots[");
-    for (const LinkArea& area : areas) {
-      const uint32_t target = link_targets_[static_cast<size_t>(area.row)];
-      if (target == 0) continue;
-      dict.append("<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[");
-      append_reals(&dict, {area.x0, area.y0, area.x1, area.y1});
-      dict.append("]/Dest");
-      append_destination(&dict, target, geometry_.height);
-      dict.append(">>");
-    }
-    dict.append("]");
-  }
+  append_ref(&dict, open_number_ + 1);
+  if (!open_links_.empty())
+    dict.append("/Annots[").append(open_links_).append("]");
   dict.append(">>\n");
-  doc_.object(page, std::move(dict));
-  doc_.stream_object(page + 1, "", std::move(content_));
-  if (!contents) {
+  doc_.object(open_number_, std::move(dict));
+  doc_.stream_object(open_number_ + 1, "", std::move(open_content_));
+  open_content_.clear();
+  open_filled_ = 0;
+  if (kind == SheetKind::kListing) {
     ++listing_sheets_;
-    last_listing_sheet_ = page;
+  } else {
+    ++contents_sheets_;
+    if (!open_drawn_) ++contents_blanks_;
   }
-  return page;
 }
 
 void PdfListingWriter::write_contents() {
@@ -221,22 +285,30 @@ void PdfListingWriter::write_contents() {
   lay_out_contents(title_, rows_, columns, geometry_.rows_at(tenths),
                    [&](const Sheet& sheet) {
                      write_sheet(sheet, tenths, 0, SheetKind::kContents);
-                     ++contents_sheets_;
                    });
+  // The contents fill their last sheet, and for a print on both sides end
+  // on a back, so that the listing begins on a front.
+  for (uint32_t n = settings_.form.blanks_to_end(contents_slots_); n > 0; --n)
+    write_blank(SheetKind::kContents);
+  close_sheet(SheetKind::kContents);
 }
 
 bool PdfListingWriter::finish(std::string* err) {
   finish_page();
+  close_sheet(SheetKind::kListing);
   if (!doc_.failed()) {
-    link_targets_ = link_targets(rows_, last_listing_sheet_);
+    link_targets_ = link_targets(rows_, last_listing_);
     write_contents();
     DocumentFacts facts;
     facts.rows = rows_;
     facts.labels = labels_;
     facts.contents = SheetRun{contents_first_, contents_sheets_};
+    facts.contents_blanks = contents_blanks_;
     facts.listing = SheetRun{kFixedObjects + 1, listing_sheets_};
-    facts.width = geometry_.width;
-    facts.height = geometry_.height;
+    facts.slots = settings_.form.slots();
+    facts.listing_slots = listing_slots_;
+    facts.width = settings_.form.sheet().width;
+    facts.height = settings_.form.sheet().height;
     facts.date = settings_.date;
     write_document_structure(doc_, fonts_, facts);
     fonts_.write(doc_, kFont);

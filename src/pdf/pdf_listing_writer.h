@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "pdf/document_structure.h"
 #include "pdf/font_set.h"
 #include "pdf/paper.h"
+#include "pdf/pdf_date.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
+#include "pdf/sheet_form.h"
 #include "pdf/sheet_layout.h"
 #include "pdf/sheet_painter.h"
 
@@ -28,9 +31,14 @@ namespace vellix {
 
 /// What a PDF listing is made with besides its text.
 struct PdfSettings {
-  PaperSize paper;
+  /// The paper, and how the pages sit on its sheets.
+  SheetForm form;
   /// The document's date, as pdf_date_text gives it.
   std::string date;
+  /// How the headers show each file's date.
+  HeaderClock clock;
+  /// Columns from one tab stop to the next.
+  int tab_width = 8;
   /// zlib's compression level for the streams: its fastest. Measured on
   /// 62 MB of C headers, level 6 makes the PDF 12% smaller (34 MB against
   /// 39 MB) but takes half as long again, and compression is most of the
@@ -75,8 +83,13 @@ class PdfListingWriter final : public ListingWriter {
   void write_full_sheets();
   std::vector<Sheet> lay_out_page(int tenths, int gutter);
   void write_listing_sheet(const Sheet& rows, int tenths, int gutter);
-  uint32_t write_sheet(const Sheet& rows, int tenths, int gutter,
-                       SheetKind kind);
+  Destination write_sheet(const Sheet& rows, int tenths, int gutter,
+                          SheetKind kind);
+  Destination open_slot();
+  void end_slot(SheetKind kind);
+  void write_blank(SheetKind kind);
+  void close_sheet(SheetKind kind);
+  void append_link(const LinkArea& area, double left);
   void write_contents();
 
   PdfOutput output_;
@@ -84,13 +97,14 @@ class PdfListingWriter final : public ListingWriter {
   FontSet fonts_;
   PdfSettings settings_;
   Diagnostics& diag_;
+  // The area a page is laid out on: the sheet, or half of it.
   SheetGeometry geometry_;
   SheetPainter painter_;
 
   std::string title_;
   std::vector<TableRow> rows_;
-  // The sheet each row's contents line leads to, once the listing is out.
-  std::vector<uint32_t> link_targets_;
+  // Where each row's contents line leads, once the listing is out.
+  std::vector<Destination> link_targets_;
   size_t current_ = 0;
   bool file_open_ = false;
   bool page_open_ = false;
@@ -100,6 +114,8 @@ class PdfListingWriter final : public ListingWriter {
   LineBuilder builder_;
   PageHeading heading_;
   std::string heading_name_;  // the name heading_ shows
+  std::string heading_date_;  // and the date
+  std::string file_date_;     // the current file's, as its headers show it
   int64_t page_ = 0;
   int64_t sheet_of_page_ = 0;  // sheets of the page written so far
   std::vector<PageLine> first_header_;
@@ -114,8 +130,18 @@ class PdfListingWriter final : public ListingWriter {
   size_t next_look_lines_ = 0;
   bool page_continued_ = false;  // some of the page's sheets are out
   std::string content_;
+  // The sheet being filled, a page (or a blank) a slot: its page object,
+  // its slots filled, its content and its links so far.
+  uint32_t open_number_ = 0;
+  uint32_t open_filled_ = 0;
+  std::string open_content_;
+  std::string open_links_;
+  bool open_drawn_ = false;  // a page, not only blanks, is on it
+  uint32_t listing_slots_ = 0;
+  uint32_t contents_slots_ = 0;
+  uint32_t contents_blanks_ = 0;  // blank sheets that end the contents
   uint32_t listing_sheets_ = 0;
-  uint32_t last_listing_sheet_ = 0;
+  Destination last_listing_;
   std::vector<LabelRange> labels_;
   uint32_t contents_first_ = 0;
   uint32_t contents_sheets_ = 0;

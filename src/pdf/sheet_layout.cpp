@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "pdf/name_wrap.h"
+
 namespace vellix {
 
 namespace {
@@ -36,6 +38,18 @@ void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
   } while (at < cells.size());
 }
 
+// Calls `row(offset, count)` for each row of the name `cells` cut at
+// `columns` columns, after its punctuation where it can.
+template <typename F>
+void cut_name_rows(std::span<const Cell> cells, size_t columns, F&& row) {
+  size_t at = 0;
+  do {
+    const size_t n = name_row_cells(cells.subspan(at), columns);
+    row(at, n);
+    at += n;
+  } while (at < cells.size());
+}
+
 }  // namespace
 
 int64_t rows_for(const PageLine& line, size_t columns) {
@@ -55,7 +69,44 @@ int64_t rows_for(std::span<const Cell> cells, size_t columns) {
   return rows;
 }
 
+bool SplitLine::centre_fits(size_t columns, size_t* at) const {
+  const size_t right_columns = columns_of(right);
+  const size_t reserved = right_columns + least_gap();
+  if (columns <= reserved) return false;
+  const size_t tail = name_last_row_cells(left, columns - reserved);
+  const size_t centre_columns = columns_of(centre);
+  if (centre_columns > columns) return false;
+  *at = (columns - centre_columns) / 2;
+  return tail + centre_gap() <= *at &&
+         *at + centre_columns + centre_gap() + right_columns <= columns;
+}
+
 std::vector<PageLine> SplitLine::rows(size_t columns) const {
+  if (centre.empty()) return rows_with(columns, right);
+  size_t at = 0;
+  if (centre_fits(columns, &at)) {
+    std::vector<PageLine> out = rows_with(columns, right);
+    // The last row's filler is blanks where the centre goes.
+    std::copy(centre.begin(), centre.end(),
+              out.back().cells.begin() + static_cast<std::ptrdiff_t>(at));
+    return out;
+  }
+  std::vector<Cell> joined = centre;
+  joined.insert(joined.end(), centre_gap(), Cell{});
+  joined.insert(joined.end(), right.begin(), right.end());
+  return rows_with(columns, joined);
+}
+
+int64_t SplitLine::row_count(size_t columns) const {
+  size_t at = 0;
+  if (centre.empty() || centre_fits(columns, &at))
+    return row_count_with(columns, columns_of(right));
+  return row_count_with(columns,
+                        columns_of(centre) + centre_gap() + columns_of(right));
+}
+
+std::vector<PageLine> SplitLine::rows_with(
+    size_t columns, std::span<const Cell> right_part) const {
   std::vector<PageLine> out;
   auto add = [&](std::span<const Cell> cells) -> PageLine& {
     PageLine& line = out.emplace_back();
@@ -77,21 +128,20 @@ std::vector<PageLine> SplitLine::rows(size_t columns) const {
     return line;
   };
   const std::span<const Cell> whole(left);
-  const size_t right_columns = columns_of(right);
+  const size_t right_columns = columns_of(right_part);
   const size_t reserved = right_columns + least_gap();
   if (columns <= reserved) {
     // Too narrow to keep a column for `right`: each part has rows of its
     // own.
     if (!left.empty())
-      cut_rows(whole, columns,
-               [&](size_t at, size_t n) { add(whole.subspan(at, n)); });
-    cut_rows(right, columns, [&](size_t at, size_t n) {
-      add(std::span<const Cell>(right).subspan(at, n));
-    });
+      cut_name_rows(whole, columns,
+                    [&](size_t at, size_t n) { add(whole.subspan(at, n)); });
+    cut_rows(right_part, columns,
+             [&](size_t at, size_t n) { add(right_part.subspan(at, n)); });
     return out;
   }
   std::span<const Cell> last;
-  cut_rows(whole, columns - reserved, [&](size_t at, size_t n) {
+  cut_name_rows(whole, columns - reserved, [&](size_t at, size_t n) {
     if (at + n < whole.size()) {
       add(whole.subspan(at, n));
     } else {
@@ -107,23 +157,27 @@ std::vector<PageLine> SplitLine::rows(size_t columns) const {
   } else {
     line.cells.insert(line.cells.end(), gap, Cell{});
   }
-  line.cells.insert(line.cells.end(), right.begin(), right.end());
+  line.cells.insert(line.cells.end(), right_part.begin(), right_part.end());
   return out;
 }
 
-int64_t SplitLine::row_count(size_t columns) const {
-  const size_t reserved = columns_of(right) + least_gap();
-  if (columns > reserved) return rows_for(left, columns - reserved);
-  return (left.empty() ? 0 : rows_for(left, columns)) +
-         rows_for(right, columns);
+int64_t SplitLine::row_count_with(size_t columns, size_t right_columns) const {
+  const size_t reserved = right_columns + least_gap();
+  if (columns > reserved) return name_row_count(left, columns - reserved);
+  return (left.empty() ? 0 : name_row_count(left, columns)) +
+         static_cast<int64_t>(
+             std::max<size_t>(1, (right_columns + columns - 1) / columns));
 }
 
-PageHeading::PageHeading(std::string_view name, int64_t page) {
+PageHeading::PageHeading(std::string_view name, int64_t page,
+                         std::string_view date) {
   PageLine line = line_of_text(name);
   first_.left = std::move(line.cells);
   first_.left_extras = std::move(line.extras);
+  append_cells(&first_.centre, date);
   later_.left = first_.left;
   later_.left_extras = first_.left_extras;
+  later_.centre = first_.centre;
   renumber(page);
 }
 

@@ -42,15 +42,18 @@ int64_t rows_for(std::span<const Cell> cells, size_t columns);
 /// Rows that `line` takes, in either form.
 int64_t rows_for(const PageLine& line, size_t columns);
 
-/// A line set in two parts across the full width: `left` from the left
-/// margin and `right` ending at the right margin, with a filler between
-/// them (blanks, or dot leaders with a blank either side). `left` wraps
-/// short of the column that `right` takes, so that `right` is never cut
-/// and stands on the last row.
+/// A line set in two parts across the full width: `left`, a name, from
+/// the left margin and `right` ending at the right margin, with a filler
+/// between them (blanks, or dot leaders with a blank either side). `left`
+/// wraps short of the column that `right` takes, after its punctuation
+/// where it can (name_row_cells), so that `right` is never cut and stands
+/// on the last row. A `centre` stands in the middle of the last row where
+/// it leaves two blanks either side, else before `right` as part of it.
 struct SplitLine {
   std::vector<Cell> left;
   /// The extras of `left`'s cells, which its rows keep.
   std::vector<CellExtra> left_extras;
+  std::vector<Cell> centre;
   std::vector<Cell> right;
   bool dot_leaders = false;
   /// The rows at `columns` across, each one PageLine (those after the
@@ -61,6 +64,11 @@ struct SplitLine {
 
  private:
   size_t least_gap() const { return dot_leaders ? 5 : 2; }
+  size_t centre_gap() const { return 2; }
+  bool centre_fits(size_t columns, size_t* at) const;
+  std::vector<PageLine> rows_with(size_t columns,
+                                  std::span<const Cell> right_part) const;
+  int64_t row_count_with(size_t columns, size_t right_columns) const;
 };
 
 /// The header of a listing page: the file's name at the left, "Page - N"
@@ -69,8 +77,9 @@ class PageHeading {
  public:
   PageHeading() = default;
   /// The heading of page `page` of the file `name` (decoded as a line is,
-  /// its line feeds shown).
-  PageHeading(std::string_view name, int64_t page);
+  /// its line feeds shown), with the file's `date` in the middle (none
+  /// when empty).
+  PageHeading(std::string_view name, int64_t page, std::string_view date = {});
   /// The same name's heading on page `page`, the name not decoded again.
   void renumber(int64_t page);
   /// The heading of the page's first sheet, or of its later ones.

@@ -175,5 +175,50 @@ TEST(LongOptionsE2E, WriteErrorIsReportedWithStatus1) {
   }
 }
 
+// The sheet options belong to the PDF: without --pdf, or with a tab width
+// it cannot use, the run says which option and writes nothing at all, even
+// with a listing's worth of files and a terminal on standard output.
+TEST(LongOptionsE2E, SheetOptionsRefusedWithoutPdfOrWithABadValue) {
+  TempDir dir;
+  dir.write("a.txt", numbered_lines(3));
+  const std::string no_pdf = "; give --pdf with it\r\n";
+  const std::string width =
+      "Vellix: --tab-width= takes a number of columns "
+      "from 1 to 16, not '";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--landscape", "a.txt"},
+       "Vellix: --landscape is an option of the PDF listing" + no_pdf},
+      {{"a.txt", "--2up"},
+       "Vellix: --2up is an option of the PDF listing" + no_pdf},
+      {{"--duplex", "--2up", "a.txt"},
+       "Vellix: --duplex is an option of the PDF listing" + no_pdf},
+      {{"--tab-width=4", "a.txt"},
+       "Vellix: --tab-width is an option of the PDF listing" + no_pdf},
+      {{"--pdf", "--tab-width=0", "a.txt"}, width + "0'\r\n"},
+      {{"--pdf", "--tab-width=17", "a.txt"}, width + "17'\r\n"},
+      {{"--tab-width=x", "--pdf", "a.txt"}, width + "x'\r\n"},
+      {{"--pdf", "--tab-width=", "a.txt"}, width + "'\r\n"},
+      {{"--pdf", "--tab-width=008", "a.txt"}, width + "008'\r\n"},
+      {{"--pdf", "--tab-width=4\x1b[2J", "a.txt"}, width + "4^[[2J'\r\n"},
+      // A bad value is named first, without --pdf too.
+      {{"--2up", "--tab-width=99", "a.txt"}, width + "99'\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool terminal : {false, true}) {
+      RunOptions options{.cwd = dir.path()};
+      options.stdout_terminal = terminal;
+      RunResult r = run_vellix(c.args, options);
+      std::string what = ::testing::PrintToString(c.args);
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.out, "") << what;
+      EXPECT_EQ(r.err, c.err) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellix::e2e

@@ -128,5 +128,69 @@ TEST(PaperE2E, OptionThenPapersizeThenSystemDefaultThenLetter) {
   }
 }
 
+// libpaper is loaded only when a PDF asks for the system's paper. A copy
+// that the loader cannot load, or one that lacks libpaper's functions (a
+// real library of another name), is found first through LD_LIBRARY_PATH:
+// the system's A4 cannot be known then, and Letter would be a guess.
+TEST(PaperE2E, SystemPaperUnreadableWithoutLibpaper) {
+  TempDir dir;
+  dir.write("a.c", "int a;\n");
+  const std::string a4_file = dir.write("a4", "a4\n");
+  const std::string broken = dir.path() + "/broken";
+  const std::string other = dir.path() + "/other";
+  std::filesystem::create_directory(broken);
+  std::filesystem::create_directory(other);
+  std::string junk;
+  for (int i = 0; i < 8; ++i) junk += "not a shared object\n";
+  dir.write("broken/libpaper.so.1", junk);
+  std::filesystem::copy_file("/lib/x86_64-linux-gnu/libz.so.1",
+                             other + "/libpaper.so.1");
+  const std::string a4 = "595.28 x 841.89";
+  const std::string names_it = "; --paper=NAME or PAPERSIZE names it\r\n";
+  struct Case {
+    std::string folder;
+    std::vector<std::string> options;
+    std::optional<std::string> papersize;
+    std::string error;  // empty: the PDF is made, on A4
+  };
+  const Case cases[] = {
+      {broken,
+       {},
+       std::nullopt,
+       "Vellix: the system's paper cannot be read: " + broken +
+           "/libpaper.so.1: invalid ELF header" + names_it},
+      {other,
+       {},
+       std::nullopt,
+       "Vellix: the system's paper cannot be read: " + other +
+           "/libpaper.so.1: undefined symbol: paperinit" + names_it},
+      {broken, {"--paper=a4"}, std::nullopt, ""},
+      {broken, {}, "a4", ""},
+      {other, {"--paper=A4"}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = RunOptions{.cwd = dir.path(), .timeout_seconds = 20};
+    options.set_env["PAPERCONF"] = a4_file;
+    options.set_env["LD_LIBRARY_PATH"] = c.folder;
+    if (c.papersize) options.set_env["PAPERSIZE"] = *c.papersize;
+    options.stdout_path = dir.path() + "/out.pdf";
+    std::vector<std::string> args = {"--pdf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("a.c");
+    std::string what = c.folder;
+    for (const std::string& option : c.options) what += " " + option;
+
+    RunResult r = run_vellix(args, options);
+    EXPECT_EQ(r.err, c.error) << what;
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(std::filesystem::file_size(options.stdout_path), 0u) << what;
+    } else {
+      EXPECT_EQ(r.status, 0) << what;
+      EXPECT_EQ(page_size(options.stdout_path), a4) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellix::e2e

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +32,10 @@ const char kPitch[] = "6.02";
 // Cells across at 10 pt inside half-inch margins.
 constexpr size_t kLetterColumns = 89;  // (612 - 72) / 6.02
 constexpr size_t kA4Columns = 86;      // (595.28 - 72) / 6.02
+
+// The files' date in every header: they are written during the test, later
+// than the SOURCE_DATE_EPOCH of run_pdf, which is shown in their place.
+const char kHeaderDate[] = "2023-11-14 22:13";
 
 RunResult tool(const std::string& name, const std::vector<std::string>& args) {
   return run_program("/usr/bin/" + name, args);
@@ -118,8 +126,8 @@ std::vector<std::string> expected_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
     long long lines_per_page, size_t columns) {
   std::vector<std::string> sheets;
-  for (const auto& rows :
-       testing::reference_pdf_sheets(files, lines_per_page, columns))
+  for (const auto& rows : testing::reference_pdf_sheets(files, lines_per_page,
+                                                        columns, kHeaderDate))
     sheets.push_back(normalized(rows));
   return sheets;
 }
@@ -441,12 +449,16 @@ TEST(PdfE2E, FallbackFontsDrawEveryCharacterInItsCells) {
         {"x", 16, 1},
     };
     auto got = word_middles(pdf, 2);
-    // The header's words (name and page) lie above the text's.
-    got.erase(std::remove_if(got.begin(), got.end(),
-                             [](const auto& w) {
-                               return w.first == "s.txt" || w.first == "Page" ||
-                                      w.first == "-" || w.first == "1";
-                             }),
+    // The header's words (name, date and page) lie above the text's.
+    const std::vector<std::string> header = {"s.txt", "Page", "-", "1"};
+    const std::vector<std::string> date = words(kHeaderDate);
+    got.erase(std::remove_if(
+                  got.begin(), got.end(),
+                  [&](const auto& w) {
+                    return std::count(header.begin(), header.end(), w.first) +
+                               std::count(date.begin(), date.end(), w.first) >
+                           0;
+                  }),
               got.end());
     // Glyphs narrower than their cells leave gaps at which pdftotext may
     // break a word: such pieces are joined again.
@@ -816,7 +828,9 @@ TEST(PdfE2E, PagesLongerThanSheetsKeepEveryCharacterInOrder) {
     const auto pages = split(text.out, '\f');
     for (size_t p = 1; p < pages.size(); ++p) {
       for (const std::string& row : split(pages[p], '\n')) {
-        if (row.find("f.txt Page -") == std::string::npos) rows += row;
+        if (row.find("f.txt " + std::string(kHeaderDate) + " Page -") ==
+            std::string::npos)
+          rows += row;
       }
     }
     for (char ch : c.text) {
@@ -1212,7 +1226,9 @@ TEST(PdfE2E, LongNamesWrapBeforeTheirPageNumbersWhichEndAtTheMargin) {
   const std::string pdf = dir.path() + "/out.pdf";
   EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0);
   // 86 columns on A4: the name wraps 77 + 1 in the contents, short of the
-  // dots and the number, and 73 + 5 in the header, short of the page.
+  // dots and the number, after its "." in the last third, and 73 + 5 in
+  // the header, short of the page, where no punctuation falls in the last
+  // third; the date stands in the middle of the last row.
   const auto sheets = extracted_sheets(pdf);
   ASSERT_EQ(sheets.size(), 1093u);
   EXPECT_EQ(sheets[0],
@@ -1221,7 +1237,8 @@ TEST(PdfE2E, LongNamesWrapBeforeTheirPageNumbersWhichEndAtTheMargin) {
                 std::string(80, '.') + " 1\n" + std::string(76, 'y') + ".\nc " +
                 std::string(79, '.') + " 1092\n");
   EXPECT_EQ(sheets[1092], std::string(73, 'y') + "\nyyy.c" +
-                              std::string(70, ' ') + "Page - 1092\n\nhi\n");
+                              std::string(30, ' ') + kHeaderDate +
+                              std::string(24, ' ') + "Page - 1092\n\nhi\n");
 }
 
 TEST(PdfE2E, PageNumbersAlignByCharactersNotBytes) {
@@ -1353,6 +1370,527 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
   }
   EXPECT_EQ(drawn, (std::vector<std::string>{"sheet 2", "1", "2", "3", "4",
                                              "sheet 3"}));
+}
+
+// A glyph that mutool draws: its character, where its origin lands, its
+// size across (the type size, times any squeeze) and its advance in the
+// font, in units of the type size.
+struct DrawnGlyph {
+  std::string text;
+  double x = 0, y = 0, across = 0, advance = 0;
+};
+
+// The number after `key="` in `line`.
+double attribute(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=\"");
+  return at == std::string::npos ? -1
+                                 : std::stod(line.substr(at + key.size() + 3));
+}
+
+// Every glyph drawn on sheet `page` of `pdf`, as mutool's trace gives
+// them.
+std::vector<DrawnGlyph> drawn_glyphs(const std::string& pdf, int page) {
+  RunResult trace = tool("mutool", {"trace", pdf, std::to_string(page)});
+  EXPECT_EQ(trace.status, 0) << trace.err;
+  std::vector<DrawnGlyph> glyphs;
+  double across = 0;
+  for (const std::string& line : split(trace.out, '\n')) {
+    if (line.find("<span ") != std::string::npos) {
+      across = attribute(line, "trm");
+    } else if (const size_t at = line.find("<g unicode=\"");
+               at != std::string::npos) {
+      const size_t from = at + 12;
+      glyphs.push_back({line.substr(from, line.find('"', from) - from),
+                        attribute(line, "x"), attribute(line, "y"), across,
+                        attribute(line, "adv")});
+    }
+  }
+  return glyphs;
+}
+
+TEST(PdfE2E, GlyphsNarrowerThanTheirCellsAreCentredAndWiderOnesSqueezed) {
+  // From the fallbacks: an ideograph a little narrower than its two cells,
+  // a syllable and an emoji narrower still, a sign one cell wide whose
+  // glyph is as wide as an ideograph; then a letter of the main font.
+  TempDir dir;
+  dir.write("s.txt", "\xe4\xb8\xad\xed\x95\x9c\xf0\x9f\x98\x80\xe2\x84\xbbx\n");
+  RunResult r = run_pdf(
+      dir, {"--pdf", "--paper=letter", std::string("--font=") + kFont,
+            "--font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+            "--font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "s.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Place {
+    std::string text;
+    int first_cell, cells;
+  };
+  const std::vector<Place> places = {{"\xe4\xb8\xad", 0, 2},
+                                     {"\xed\x95\x9c", 2, 2},
+                                     {"\xf0\x9f\x98\x80", 4, 2},
+                                     {"\xe2\x84\xbb", 6, 1},
+                                     {"x", 7, 1}};
+  std::vector<DrawnGlyph> row;
+  for (const DrawnGlyph& g : drawn_glyphs(dir.path() + "/out.pdf", 2)) {
+    if (g.y == 722.4) row.push_back(g);  // the first row under the header
+  }
+  ASSERT_EQ(row.size(), places.size());
+  // At 10 pt a cell is 6.02 pt (602 thousandths of the size). A narrower
+  // glyph keeps its shape and moves in by half the room it leaves, but
+  // never by more than half a point, which a text extractor would take
+  // for a blank; a wider one starts at its cells and is squeezed to them.
+  const double size = 10, cell = 6.02;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& p = places[i];
+    const DrawnGlyph& g = row[i];
+    ASSERT_EQ(g.text, p.text);
+    const double span = p.cells * cell / size;
+    const bool narrower = std::round(g.advance * 1000) <= span * 1000;
+    const double lead = narrower ? std::min((span - g.advance) / 2, 0.05) : 0;
+    EXPECT_NEAR(g.x, 36 + p.first_cell * cell + lead * size, 0.002) << p.text;
+    EXPECT_NEAR(g.across, narrower ? size : size * span / g.advance, 0.002)
+        << p.text;
+  }
+}
+
+TEST(PdfE2E, LineNumbersEndACellBeforeTheirLines) {
+  // Numbers of one and two digits, each right-aligned in the gutter with
+  // one blank cell between it and its line's text.
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "q\n";
+  dir.write("n.c", text);
+  RunResult r = run_pdf(dir, {"--pdf", "--line-numbers", "--paper=letter",
+                              std::string("--font=") + kFont, "n.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<DrawnGlyph> glyphs =
+      drawn_glyphs(dir.path() + "/out.pdf", 2);
+  const double cell = 6.02;
+  int line = 0;
+  for (const DrawnGlyph& q : glyphs) {
+    if (q.text != "q") continue;
+    ++line;
+    // The digits on the row of this line's text, before it.
+    std::string number;
+    std::vector<double> xs;
+    for (const DrawnGlyph& g : glyphs) {
+      if (g.y == q.y && g.x < q.x && g.text >= "0" && g.text <= "9") {
+        number += g.text;
+        xs.push_back(g.x);
+      }
+    }
+    ASSERT_EQ(number, std::to_string(line));
+    for (size_t i = 0; i < xs.size(); ++i) {
+      EXPECT_NEAR(xs[i], q.x - static_cast<double>(xs.size() - i + 1) * cell,
+                  0.002)
+          << "line " << line << ", digit " << i;
+    }
+  }
+  EXPECT_EQ(line, 12);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs vellix as `run_pdf` does, with any block of memory it loses (one
+// no pointer reaches at its end) reported on standard error and failing
+// the run: under valgrind, or, in a build with AddressSanitizer (which
+// valgrind cannot run), bare, as LeakSanitizer checks at exit on its own.
+// What fontconfig keeps for the whole run by design, its configuration
+// and caches, is still reachable then, and neither counts it.
+RunResult run_pdf_checking_leaks(const TempDir& dir,
+                                 const std::vector<std::string>& args,
+                                 const RunOptions& options) {
+  if (kSanitized) return run_pdf(dir, args, options);
+  std::vector<std::string> checked = {"--quiet", "--leak-check=full",
+                                      "--errors-for-leak-kinds=definite",
+                                      "--error-exitcode=99", VELLIX_BINARY};
+  checked.insert(checked.end(), args.begin(), args.end());
+  RunOptions in_dir = options;
+  in_dir.cwd = dir.path();
+  in_dir.stdout_path = dir.path() + "/out.pdf";
+  in_dir.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
+  return run_program("/usr/bin/valgrind", checked, in_dir);
+}
+
+// A run that reaches owners of memory from a library: the compressor of
+// each stream (one per worker, and the writer's own), fontconfig's font
+// lists for the main font and the fallbacks, the subsets of TrueType and
+// CFF fonts, the shaping libraries; or one that fails part way.
+struct LeakCase {
+  std::string label;
+  std::vector<std::string> args;
+  int status;
+  std::optional<long long> file_size_limit;
+};
+
+void PrintTo(const LeakCase& c, std::ostream* out) { *out << c.label; }
+
+class PdfLeakE2E : public ::testing::TestWithParam<LeakCase> {};
+
+// Each gives the same bytes, messages and status as without the check.
+// A case a test of its own, since each takes a second or two under
+// valgrind.
+TEST_P(PdfLeakE2E, RunLosesNoMemory) {
+  const LeakCase& c = GetParam();
+  TempDir dir;
+  dir.write("mixed.txt",
+            "\xe4\xb8\xad \xf0\x9f\x98\x80 x\n"
+            "abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+            "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n");
+  dir.write("long.c", numbered_lines(4000));
+  const RunOptions options{.file_size_limit = c.file_size_limit};
+  RunResult plain = run_pdf(dir, c.args, options);
+  ASSERT_EQ(plain.status, c.status) << plain.err;
+  const std::string pdf = testing::read_whole_file(dir.path() + "/out.pdf");
+  RunResult checked = run_pdf_checking_leaks(dir, c.args, options);
+  EXPECT_EQ(checked.err, plain.err);
+  EXPECT_EQ(checked.status, c.status);
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), pdf);
+}
+
+const std::string kMonoOption = std::string("--font=") + kFont;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfLeakE2E,
+    ::testing::Values(
+        LeakCase{"SystemFallbacksAndShaping", {"--pdf", "mixed.txt"}, 0, {}},
+        LeakCase{"NamedTrueTypeAndCffFonts",
+                 {"--pdf", kMonoOption,
+                  "--font=/usr/share/fonts/opentype/noto/"
+                  "NotoSansCJK-Regular.ttc",
+                  "mixed.txt"},
+                 0,
+                 {}},
+        LeakCase{
+            "ManyStreamsWithLineNumbers",
+            {"--pdf", "--line-numbers", kMonoOption, "long.c", "mixed.txt"},
+            0,
+            {}},
+        // The PDF's file may not grow past 16 KiB: the run stops at the
+        // write that fails, with streams still being compressed.
+        LeakCase{"StoppedByAFailingWrite",
+                 {"--pdf", kMonoOption, "long.c"},
+                 1,
+                 16384}),
+    [](const ::testing::TestParamInfo<LeakCase>& info) {
+      return info.param.label;
+    });
+
+// Where the bookmarks and the contents links lead, and each sheet's label,
+// as qpdf's JSON gives them: a line "title sheet left" for each bookmark,
+// then for each sheet "[label]" and " link y->sheet,left" for each link.
+std::string destinations(const std::string& pdf) {
+  RunResult json = tool("qpdf", {"--json", "--json-key=outlines",
+                                 "--json-key=pages", "--json-key=qpdf", pdf});
+  EXPECT_EQ(json.status, 0) << json.err;
+  const char* script =
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "pages = [p['object'] for p in d['pages']]\n"
+      "objs = d['qpdf'][1]\n"
+      "def walk(items):\n"
+      "    for i in items:\n"
+      "        print(i['title'], i['destpageposfrom1'], '%g' % i['dest'][2])\n"
+      "        walk(i['kids'])\n"
+      "walk(d['outlines'])\n"
+      "for p in d['pages']:\n"
+      "    l = p['label'] or {}\n"
+      "    out = '[' + l.get('/P', 'u:')[2:] + (str(l['/St']) if '/S' in l "
+      "else '') + ']'\n"
+      "    for a in objs['obj:' + p['object']]['value'].get('/Annots', []):\n"
+      "        r, dest = a['/Rect'], a['/Dest']\n"
+      "        out += ' link %g->%d,%g' % (r[0], pages.index(dest[0]) + 1, "
+      "dest[2])\n"
+      "    print(out)\n";
+  RunOptions options;
+  options.stdin_bytes = json.out;
+  RunResult r = run_program("/usr/bin/python3", {"-c", script}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Each header's page number on each sheet, with the half it stands in
+// ("3L", "4R"; "N" on a sheet of one page), as pdftotext -bbox reads them.
+std::vector<std::string> headers_by_half(const std::string& pdf, int sheets,
+                                         double width, bool halves) {
+  std::vector<std::string> out;
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    const auto w = word_middles(pdf, sheet);
+    std::string row;
+    for (size_t i = 0; i + 2 < w.size(); ++i) {
+      if (w[i].first != "Page" || w[i + 1].first != "-") continue;
+      row += (row.empty() ? "" : " ") + w[i + 2].first;
+      if (halves) row += w[i].second < width / 2 ? "L" : "R";
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Every sheet form on Letter and A4: the sheets' count and size, each
+// listing page in its sheet and half, the labels, and every bookmark and
+// contents link leading to the sheet and half where its file begins.
+TEST(PdfE2E, SheetFormsPutEveryPageOnItsSheetAndHalf) {
+  TempDir dir;
+  // At 20 lines a page: a.c pages 1-4, b.c page 5, c.c pages 6-8.
+  dir.write("a.c", numbered_lines(70));
+  dir.write("b.c", numbered_lines(5));
+  dir.write("c.c", numbered_lines(45));
+  struct Paper {
+    std::string name;
+    double width, height;
+    std::string size;  // as pdfinfo gives it, upright
+    std::string half;  // where a turned sheet's right half begins
+  };
+  const Paper papers[] = {
+      {"letter", 612, 792, "612 x 792 pts (letter)", "396"},
+      {"a4", 595.28, 841.89, "595.28 x 841.89 pts (A4)", "420.95"}};
+  struct Case {
+    std::vector<std::string> options;
+    bool turned, halves;
+    std::vector<std::string> headers;  // of each sheet
+    // Bookmarks then labels and links, with W for the half's left edge.
+    std::string places;
+  };
+  const std::string marks_one = "a.c 2 0\nb.c 6 0\nc.c 7 0\n";
+  const std::string one_up =
+      marks_one +
+      "[Contents] link 36->2,0 link 36->6,0 link 36->7,0\n"
+      "[1]\n[2]\n[3]\n[4]\n[5]\n[6]\n[7]\n[8]\n";
+  const std::string two_up =
+      "a.c 2 0\nb.c 4 0\nc.c 4 W\n"
+      "[Contents] link 36->2,0 link 36->4,0 link 36->4,W\n"
+      "[1-2]\n[3-4]\n[5-6]\n[7-8]\n";
+  const std::vector<Case> cases = {
+      {{}, false, false, {"", "1", "2", "3", "4", "5", "6", "7", "8"}, one_up},
+      {{"--landscape"},
+       true,
+       false,
+       {"", "1", "2", "3", "4", "5", "6", "7", "8"},
+       one_up},
+      {{"--2up"}, true, true, {"", "1L 2R", "3L 4R", "5L 6R", "7L 8R"}, two_up},
+      {{"--2up", "--landscape"},
+       true,
+       true,
+       {"", "1L 2R", "3L 4R", "5L 6R", "7L 8R"},
+       two_up},
+      // b.c begins on sheet 7, a front; c.c would begin on 8, a back.
+      {{"--duplex"},
+       false,
+       false,
+       {"", "", "1", "2", "3", "4", "5", "", "6", "7", "8"},
+       "a.c 3 0\nb.c 7 0\nc.c 9 0\n"
+       "[Contents] link 36->3,0 link 36->7,0 link 36->9,0\n"
+       "[blank]\n[1]\n[2]\n[3]\n[4]\n[5]\n[blank]\n[6]\n[7]\n[8]\n"},
+      // b.c and c.c begin on the two halves of sheet 5, a front.
+      {{"--2up", "--duplex", "--line-numbers"},
+       true,
+       true,
+       {"", "", "1L 2R", "3L 4R", "5L 6R", "7L 8R"},
+       "a.c 3 0\nb.c 5 0\nc.c 5 W\n"
+       "[Contents] link 36->3,0 link 36->5,0 link 36->5,W\n"
+       "[blank]\n[1-2]\n[3-4]\n[5-6]\n[7-8]\n"},
+  };
+  for (const Paper& paper : papers) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"--pdf", "--paper=" + paper.name,
+                                       std::string("--font=") + kFont, "-20"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      for (const char* name : {"a.c", "b.c", "c.c"}) args.emplace_back(name);
+      const std::string what =
+          paper.name + " " + ::testing::PrintToString(c.options);
+      RunResult r = run_pdf(dir, args);
+      ASSERT_EQ(r.status, 0) << what << r.err;
+      EXPECT_EQ(r.err, "") << what;
+      const std::string pdf = dir.path() + "/out.pdf";
+      EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << what;
+      expect_other_renderers_draw(pdf);
+      const double width = c.turned ? paper.height : paper.width;
+      const double height = c.turned ? paper.width : paper.height;
+      EXPECT_EQ(info_field(pdf, "Pages"), std::to_string(c.headers.size()))
+          << what;
+      std::ostringstream size;
+      size << width << " x " << height << " pts";
+      const std::string shown = info_field(pdf, "Page size");
+      EXPECT_EQ(shown.substr(0, size.str().size()), size.str()) << what;
+      if (!c.turned) {
+        EXPECT_EQ(shown, paper.size) << what;
+      }
+      EXPECT_EQ(headers_by_half(pdf, static_cast<int>(c.headers.size()), width,
+                                c.halves),
+                c.headers)
+          << what;
+      std::string places = c.places;
+      for (size_t at = places.find('W'); at != std::string::npos;
+           at = places.find('W'))
+        places.replace(at, 1, paper.half);
+      // The right half's links begin at its own margin.
+      EXPECT_EQ(destinations(pdf), places) << what;
+    }
+  }
+}
+
+// For a print on both sides every file begins on a front, an odd sheet,
+// whatever the number of files and their lengths, and nothing else moves:
+// the same pages in the same order, only blanks between them.
+TEST(PdfE2E, DuplexBeginsEveryFileOnAnOddSheet) {
+  for (const int files : {1, 2, 3, 50}) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int f = 0; f < files; ++f) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%02d.c", f);
+      names.emplace_back(name);
+      dir.write(name, numbered_lines(1 + f * 37 % 90));
+    }
+    for (const bool two_up : {false, true}) {
+      const std::string what = std::to_string(files) + (two_up ? " 2up" : "");
+      std::vector<std::string> args = {"--pdf", "-20"};
+      if (two_up) args.emplace_back("--2up");
+      args.insert(args.end(), names.begin(), names.end());
+      ASSERT_EQ(run_pdf(dir, args).status, 0) << what;
+      const std::string plain = dir.path() + "/plain.pdf";
+      fs::rename(dir.path() + "/out.pdf", plain);
+      args.insert(args.begin() + 1, "--duplex");
+      RunResult r = run_pdf(dir, args);
+      ASSERT_EQ(r.status, 0) << what << r.err;
+      const std::string pdf = dir.path() + "/out.pdf";
+      EXPECT_EQ(tool("qpdf", {"--check", pdf}).status, 0) << what;
+      // Each bookmark's sheet is odd.
+      int marks = 0;
+      for (const std::string& line : split(destinations(pdf), '\n')) {
+        const std::vector<std::string> w = words(line);
+        if (w.size() != 3 || w[0][0] != 'f') continue;
+        ++marks;
+        EXPECT_EQ(std::stoi(w[1]) % 2, 1) << what << ": " << line;
+      }
+      EXPECT_EQ(marks, files) << what;
+      // The contents end on a back. One page a sheet, the sheets that are
+      // not blank are those of the plain PDF; two, the pages follow in the
+      // same order, some halves on.
+      std::vector<std::string> sheets = extracted_sheets(pdf);
+      ASSERT_GE(sheets.size(), 2u) << what;
+      EXPECT_EQ(sheets[1], "") << what;
+      if (!two_up) {
+        std::vector<std::string> drawn;
+        for (const std::string& sheet : sheets) {
+          if (!sheet.empty()) drawn.push_back(sheet);
+        }
+        EXPECT_EQ(drawn, extracted_sheets(plain)) << what;
+      } else {
+        auto pages = [](const std::string& file) {
+          const int count = std::stoi(info_field(file, "Pages"));
+          std::string all;
+          for (const std::string& row :
+               headers_by_half(file, count, 792, false)) {
+            if (!row.empty()) all += row + " ";
+          }
+          return all;
+        };
+        EXPECT_EQ(pages(pdf), pages(plain)) << what;
+      }
+    }
+  }
+}
+
+// The date in the header of the first listing page of `file` made with
+// `env` (and nothing else set): the words between the name and "Page".
+std::string header_date(const TempDir& dir, const std::string& file,
+                        const std::map<std::string, std::string>& env) {
+  RunOptions options{.cwd = dir.path()};
+  options.stdout_path = dir.path() + "/dated.pdf";
+  options.set_env = env;
+  RunResult r = run_vellix({"--pdf", file}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> w =
+      words(split(tool("pdftotext", {"-f", "2", "-l", "2", "-raw",
+                                     dir.path() + "/dated.pdf", "-"})
+                      .out,
+                  '\n')[0]);
+  std::string date;
+  for (size_t k = 1; k < w.size() && w[k] != "Page"; ++k)
+    date += (date.empty() ? "" : " ") + w[k];
+  return date;
+}
+
+// The header shows when the file last changed, to the minute, in the zone
+// TZ names; under SOURCE_DATE_EPOCH in UTC and no later than it, so that
+// two runs give the same bytes; 1970 and 2100 as they are.
+TEST(PdfE2E, HeadersShowTheFilesDate) {
+  TempDir dir;
+  dir.write("a.c", "x\n");
+  auto touch = [&](const std::string& when) {
+    ASSERT_EQ(tool("touch", {"-d", when, dir.path() + "/a.c"}).status, 0);
+  };
+  touch("2027-01-03 19:56:59 UTC");
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string date;
+  };
+  const std::vector<Case> cases = {
+      {{{"TZ", "UTC"}}, "2027-01-03 19:56"},
+      // Zones as POSIX spells them, so that no zone files are needed.
+      {{{"TZ", "XST-5:30"}}, "2027-01-04 01:26"},
+      {{{"TZ", "YST8"}}, "2027-01-03 11:56"},
+      // SOURCE_DATE_EPOCH later than the file: its date, in UTC.
+      {{{"TZ", "XST-5:30"}, {"SOURCE_DATE_EPOCH", "1800000000"}},
+       "2027-01-03 19:56"},
+      // Earlier: the epoch's date in its place.
+      {{{"TZ", "XST-5:30"}, {"SOURCE_DATE_EPOCH", "1700000000"}},
+       "2023-11-14 22:13"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(header_date(dir, "a.c", c.env), c.date)
+        << ::testing::PrintToString(c.env);
+  }
+  // Two runs under SOURCE_DATE_EPOCH, on either side of the file's date,
+  // and in different zones, give the same bytes.
+  for (const char* epoch : {"1700000000", "1800000000"}) {
+    std::string first;
+    for (const char* zone : {"UTC", "XST-5:30"}) {
+      header_date(dir, "a.c", {{"TZ", zone}, {"SOURCE_DATE_EPOCH", epoch}});
+      const std::string bytes =
+          testing::read_whole_file(dir.path() + "/dated.pdf");
+      if (first.empty()) first = bytes;
+      EXPECT_TRUE(bytes == first) << epoch << " " << zone;
+    }
+  }
+  touch("1970-01-01 00:00 UTC");
+  EXPECT_EQ(header_date(dir, "a.c", {{"TZ", "UTC"}}), "1970-01-01 00:00");
+  touch("2100-12-31 23:59 UTC");
+  EXPECT_EQ(header_date(dir, "a.c", {{"TZ", "UTC"}}), "2100-12-31 23:59");
+}
+
+// Standard input, read once, is dated when the run began.
+TEST(PdfE2E, StandardInputIsDatedWhenTheRunBegan) {
+  TempDir dir;
+  auto minute = [](std::time_t t) {
+    char text[32];
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc);
+    return std::string(text);
+  };
+  const std::time_t before = std::time(nullptr);
+  RunOptions options{.cwd = dir.path()};
+  options.stdout_path = dir.path() + "/in.pdf";
+  options.set_env = {{"TZ", "UTC"}};
+  options.stdin_bytes = "piped\n";
+  RunResult r = run_vellix({"--pdf", "/dev/stdin"}, options);
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header =
+      split(tool("pdftotext",
+                 {"-f", "2", "-l", "2", "-raw", options.stdout_path, "-"})
+                .out,
+            '\n')[0];
+  EXPECT_TRUE(header == "/dev/stdin " + minute(before) + " Page - 1" ||
+              header == "/dev/stdin " + minute(after) + " Page - 1")
+      << header;
 }
 
 }  // namespace

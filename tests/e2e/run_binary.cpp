@@ -206,6 +206,9 @@ Child start_program(const std::string& binary,
     if (options.open_files_limit) {
       set_limit(RLIMIT_NOFILE, *options.open_files_limit);
     }
+    if (options.address_space_limit) {
+      set_limit(RLIMIT_AS, *options.address_space_limit);
+    }
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }

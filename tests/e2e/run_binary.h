@@ -45,6 +45,9 @@ struct RunOptions {
   /// When set, the run may hold at most this many open files
   /// (RLIMIT_NOFILE, as `ulimit -n`).
   std::optional<long long> open_files_limit;
+  /// When set, the run may map at most this many bytes of address space
+  /// (RLIMIT_AS, as `ulimit -v`), its loading included.
+  std::optional<long long> address_space_limit;
   /// When set, the run has this user and group id (the tests run as root).
   std::optional<unsigned> user_id;
   /// A run still going after this many seconds is killed (status 137).

@@ -3,7 +3,8 @@
 // has its length and inflates, every string splits into glyph codes that
 // the font's encoding maps) and nothing but a missing character is
 // reported. The first input byte chooses the page length (1 to 128), the
-// second the paper, line numbers and the number of files; the next eight
+// second the paper, line numbers, the sheets' form (turned, two pages a
+// sheet, blanks for both sides) and the number of files; the next eight
 // name the second file; the rest is split among the files.
 #include <zlib.h>
 
@@ -91,7 +92,9 @@ void fuzz_one(const uint8_t* data, size_t size) {
   assign_first_pages(listing);
 
   PdfSettings settings;
-  settings.paper = *paper_named(letter ? "letter" : "a4");
+  settings.form =
+      SheetForm(*paper_named(letter ? "letter" : "a4"), (data[1] & 0x20) != 0,
+                (data[1] & 0x10) != 0, (data[1] & 0x08) != 0);
   settings.date = "D:20000101000000Z";
   settings.line_numbers = (data[1] & 0x40) != 0;
   PdfListingWriter writer(run.out, PdfFonts{*loaded, FontFallback()}, settings,

@@ -123,6 +123,22 @@ TEST_F(PosixHostTest, OpenReportsWhatKindOfFileItIs) {
   ::close(slave);
 }
 
+// The date a file's contents last changed, to the second, 1970 and 2100
+// alike; a fraction of a second does not round up.
+TEST_F(PosixHostTest, FactsGiveTheModificationTime) {
+  const std::string name = write("dated.c", "x");
+  for (const int64_t seconds :
+       {int64_t{0}, int64_t{1799006190}, int64_t{4102444800}}) {
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT}, {static_cast<time_t>(seconds), 999999999}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    std::string err;
+    auto in = fs_.open(name, OpenMode::kMayWait, &err);
+    ASSERT_NE(in, nullptr) << err;
+    EXPECT_EQ(in->facts().modified, seconds);
+  }
+}
+
 TEST_F(PosixHostTest, OpenWithoutWaitingReturnsAtOnceAndReadsStillWait) {
   // A FIFO that no one writes to: opening it for reading would wait.
   std::string fifo = dir_ + "/fifo";

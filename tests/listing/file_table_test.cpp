@@ -180,5 +180,28 @@ TEST(FileTableTest, OnceOnlyInputKeepsACopy) {
   EXPECT_EQ(h.err.bytes, "");
 }
 
+// A file's date is the system's fact about it; a once-only input's, which
+// says nothing about its text, is when the run began.
+TEST(FileTableTest, EachRowKeepsItsFilesDate) {
+  MemoryHost h;
+  Diagnostics diag(h.err);
+  h.fs.add("plain", lines(3));
+  h.fs.files["plain"].modified = 1799006190;
+  h.fs.add("undated", lines(3));
+  h.fs.add("fifo", lines(3));
+  h.fs.files["fifo"].kind = FileKind::kPipe;
+  h.fs.files["fifo"].modified = 5;
+  Listing listing;
+  listing.started = 1800000000;
+  // The rows refer to the names, which outlive them.
+  const std::string names[] = {"plain", "undated", "fifo"};
+  for (const std::string& name : names)
+    count_file_pages(listing, name, h.fs, diag);
+  ASSERT_EQ(listing.file_table.size(), 3u);
+  EXPECT_EQ(listing.file_table[0].modified, 1799006190);
+  EXPECT_EQ(listing.file_table[1].modified, std::nullopt);
+  EXPECT_EQ(listing.file_table[2].modified, 1800000000);
+}
+
 }  // namespace
 }  // namespace vellix

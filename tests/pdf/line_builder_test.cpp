@@ -195,6 +195,43 @@ TEST(LineBuilderTest, NumbersLinesAndMarksThoseThatGoOnFromTheLastPage) {
   EXPECT_FALSE(second[1].continued);
 }
 
+// The tab stops of --tab-width, in plain text and in cells alike, counted
+// from the physical line's start across a page's end.
+TEST(LineBuilderTest, TabStopsFallEveryTabWidthColumns) {
+  struct Case {
+    int width;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {1, "a\tb\t\tc", "a b  c"},
+      {4, "a\tb", "a   b"},
+      {4, "abcd\te", "abcd    e"},
+      {4, "\xe4\xb8\xad\tx", "\xe4\xb8\xad  x"},
+      {8, "a\tb", "a       b"},
+      {16, "a\tb", "a               b"},
+      {16, "\xff\tb", "[<FF>]            b"},
+  };
+  for (const Case& c : cases) {
+    PageLines lines;
+    LineBuilder builder;
+    builder.set_tab_width(c.width);
+    builder.start_file();
+    builder.add_unit(c.text + "\n", &lines);
+    ASSERT_EQ(lines.size(), 1u) << c.text;
+    EXPECT_EQ(shown(lines.view()[0]), c.shown) << c.width << " " << c.text;
+  }
+  // A line that goes on over a page keeps its columns.
+  PageLines first, second;
+  LineBuilder builder;
+  builder.set_tab_width(3);
+  builder.start_file();
+  builder.add_unit("ab", &first);
+  builder.start_page();
+  builder.add_unit("c\tx\n", &second);
+  EXPECT_EQ(shown(second.view()[0]), "c   x");  // "abc" filled a stop
+}
+
 TEST(LineBuilderTest, AClusterThatMayGoOnMovesToTheNextPage) {
   struct Case {
     std::string before, after;  // the line's units either side of the page

@@ -27,7 +27,7 @@ std::string pdf_of_one_page(const std::string& name,
   testing::StringSink out, errors;
   Diagnostics diag(errors);
   PdfSettings settings;
-  settings.paper = *paper_named("letter");
+  settings.form = SheetForm(*paper_named("letter"), false, false, false);
   settings.date = "D:20000101000000Z";
   PdfListingWriter writer(out, PdfFonts{std::move(*font), FontFallback()},
                           settings, diag);

@@ -235,5 +235,45 @@ TEST(SheetLayoutTest, NamesWrapShortOfTheirNumbersWhichEndAtTheRightMargin) {
             (std::vector<std::string>{"f.c       Page - 7 (continued)"}));
 }
 
+// The file's date stands in the middle of the header's last row when it
+// leaves two blanks either side; else before the page number, and the
+// name wraps short of both.
+TEST(SheetLayoutTest, TheDateStandsInTheMiddleOrElseBeforeThePage) {
+  struct Case {
+    std::string name;
+    size_t columns;
+    std::vector<std::string> rows;
+  };
+  const std::string date = "2027-01-03 19:56";
+  const std::vector<Case> cases = {
+      {"a.c", 40, {"a.c         2027-01-03 19:56    Page - 7"}},
+      // The name ends two blanks short of the middle: still there.
+      {"src/abcd.c", 40, {"src/abcd.c  2027-01-03 19:56    Page - 7"}},
+      // One more and the date joins the page number.
+      {"src/abcde.c", 40, {"src/abcde.c   2027-01-03 19:56  Page - 7"}},
+      // A name over two rows, broken after its "." in the last third: the
+      // date is in the middle of the last row.
+      {"src/pdf/document_structure_of_listings.cpp",
+       50,
+       {"src/pdf/document_structure_of_listings.",
+        "|cpp" + std::string(14, ' ') + date + std::string(9, ' ') +
+            "Page - 7"}},
+      // Narrower than the date and the page together: each has rows of its
+      // own.
+      {"a.c", 20, {"a.c", "|2027-01-03 19:56  Pa", "|ge - 7"}},
+  };
+  for (const Case& c : cases) {
+    const PageHeading heading(c.name, 7, date);
+    const SplitLine& line = heading.on_sheet(false);
+    EXPECT_EQ(shown_rows(line, c.columns), c.rows) << c.name;
+    EXPECT_EQ(line.row_count(c.columns), static_cast<int64_t>(c.rows.size()))
+        << c.name;
+  }
+  // Without a date the header is as it was.
+  EXPECT_EQ(
+      shown_rows(PageHeading("a.c", 7).on_sheet(false), 40),
+      (std::vector<std::string>{"a.c                             Page - 7"}));
+}
+
 }  // namespace
 }  // namespace vellix

@@ -192,6 +192,33 @@ case_pdf_a4() {
   print_pdf "$a4" --paper=a4 -o media=A4
 }
 
+# Two pages a sheet in the PDF itself, as the README's recipe prints it:
+# the contents (a half) and a.c's three pages and b.c's one, two to each
+# turned sheet, are three sheets, which the queue prints one to a sheet of
+# its Letter paper, turned to fit: the words of the headers run up the
+# sheet (a word's box is taller than it is wide). With --duplex the blank
+# back after the contents is a sheet too, and b.c, which would begin on the
+# back that holds a.c's page 3, begins on the next front: five sheets.
+case_pdf_2up() {
+  local id pdf=$work/two-up.pdf turned
+  list --pdf --2up --paper=letter >"$pdf" || fail "vellix --pdf --2up failed"
+  [ "$(sheets "$pdf")" = 3 ] || fail "the two-up PDF has $(sheets "$pdf") sheets, not 3"
+  [ "$(sheet_size "$pdf")" = "792 x 612" ] || fail "the two-up PDF is not turned"
+  rm -f "$work/q.out"
+  id=$(submit q <"$pdf") || fail "lp -d q of the two-up PDF failed"
+  wait_job "$id"
+  expect_sheets 3 "$letter" "vellix --pdf --2up | lp"
+  turned=$(pdftotext -f 2 -l 2 -bbox "$work/q.out" - | awk -F'"' '
+    />Page</ { n++; if ($8 - $4 > $6 - $2) t++ } END { print t "/" n }')
+  [ "$turned" = 2/2 ] || fail "the headers' Page of sheet 2 are not turned ($turned)"
+  echo "ok: both headers of sheet 2 are turned on the paper"
+  rm -f "$work/q.out"
+  id=$(list --pdf --2up --duplex --paper=letter | submit q -o sides=two-sided-short-edge) ||
+    fail "vellix --pdf --2up --duplex | lp failed"
+  wait_job "$id"
+  expect_sheets 5 "$letter" "vellix --pdf --2up --duplex | lp -o sides=two-sided-short-edge"
+}
+
 # A driverless queue, made as the README says (lpadmin -m everywhere): the
 # scheduler asks the printer at the ipp:// address for what it can do and
 # writes the queue's PPD from the answer. The printer here is the private

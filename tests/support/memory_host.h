@@ -22,6 +22,7 @@ struct MemoryFile {
   std::string bytes;
   FileKind kind = FileKind::kRegular;
   FileIdentity identity;
+  std::optional<int64_t> modified;
   size_t chunk = 0;
   std::optional<size_t> fail_after;
   std::string open_error;  // when set, opening fails with it
@@ -52,7 +53,8 @@ class MemoryInput : public InputFile {
   }
   FileFacts facts() const override {
     return {file_.kind, file_.identity,
-            file_.kind == FileKind::kRegular ? file_.bytes.size() : 0};
+            file_.kind == FileKind::kRegular ? file_.bytes.size() : 0,
+            file_.modified};
   }
 
  private:
@@ -203,6 +205,7 @@ struct FixedDefaults : SystemDefaults {
   std::optional<std::string> font;
   std::optional<std::string> paper;
   int64_t now = 0;
+  std::optional<int64_t> utc_offset = 0;
   unsigned cores = 4;
   bool font_file(std::optional<std::string>* file,
                  std::string*) const override {
@@ -215,6 +218,9 @@ struct FixedDefaults : SystemDefaults {
     return true;
   }
   int64_t now_seconds() const override { return now; }
+  std::optional<int64_t> utc_offset_at(int64_t) const override {
+    return utc_offset;
+  }
   unsigned usable_cores() const override { return cores; }
 };
 

@@ -156,43 +156,81 @@ inline std::vector<std::string> reference_text_rows(const std::string& text,
   return reference_rows(reference_cells(text, &column), columns);
 }
 
-/// The rows of a line in two parts at `columns` across: `left` from the
-/// first column, wrapped so that no row of it reaches into the last
-/// `right.size() + gap` columns, where `gap` is 2 blanks (or, with `dots`,
-/// a blank, 3 dots and a blank); on the last row the rest of `left`, then
-/// blanks (or a blank, dots and a blank) and `right` ending at the last
-/// column. A row after the first is not marked in any way.
+/// `cells` of a name in rows of at most `width` cells: each row that is
+/// not the last ends after the last "/", "_", "-" or "." in its last third
+/// where there is one, else where it is full (a wide character that would
+/// be cut going on to the next row).
+inline std::vector<std::vector<std::string>> reference_name_rows(
+    const std::vector<std::string>& cells, size_t width) {
+  std::vector<std::vector<std::string>> rows;
+  size_t at = 0;
+  while (cells.size() - at > width) {
+    size_t end = at + width;
+    if (end - at > 1 && cells[end] == kReferenceTail) --end;
+    const size_t full = end - at;
+    for (size_t n = full; n > 0 && n >= full - full / 3; --n) {
+      const std::string& c = cells[at + n - 1];
+      if (c == "/" || c == "_" || c == "-" || c == ".") {
+        end = at + n;
+        break;
+      }
+    }
+    rows.emplace_back(cells.begin() + static_cast<long>(at),
+                      cells.begin() + static_cast<long>(end));
+    at = end;
+  }
+  rows.emplace_back(cells.begin() + static_cast<long>(at), cells.end());
+  return rows;
+}
+
+/// Cells as the text of a row, a wide character's tail as a blank.
+inline std::string reference_row_text(const std::vector<std::string>& cells) {
+  std::string row;
+  for (const std::string& c : cells) row += c == kReferenceTail ? " " : c;
+  return row;
+}
+
+/// The rows of a line in two parts at `columns` across: `left`, a name,
+/// from the first column, in rows (reference_name_rows) that never reach
+/// into the last `right.size() + gap` columns, where `gap` is 2 blanks (or,
+/// with `dots`, a blank, 3 dots and a blank); on the last row the rest of
+/// `left`, then blanks (or a blank, dots and a blank) and `right` ending at
+/// the last column. A `centre` (a header's date) stands in the middle of
+/// the last row where it leaves 2 blanks either side, else before `right`
+/// and 2 blanks, as part of it. A row after the first is not marked in any
+/// way.
 inline std::vector<std::string> reference_split_rows(
     const std::vector<std::string>& left, const std::string& right, bool dots,
-    size_t columns) {
+    size_t columns, const std::string& centre = "") {
   const size_t reserved = right.size() + (dots ? 5 : 2);
   std::vector<std::string> rows;
   if (columns <= reserved) {
-    if (!left.empty()) rows = reference_rows(left, columns);
+    if (!centre.empty())
+      return reference_split_rows(left, centre + "  " + right, dots, columns);
+    if (!left.empty()) {
+      for (const auto& row : reference_name_rows(left, columns))
+        rows.push_back(reference_row_text(row));
+    }
     std::vector<std::string> right_cells;
     for (char c : right) right_cells.push_back(std::string(1, c));
     for (const std::string& row : reference_rows(right_cells, columns))
       rows.push_back(row);
     return rows;
   }
-  const size_t width = columns - reserved;
-  size_t at = 0;
-  while (left.size() - at > width) {
-    // A wide character that would be cut goes on to the next row.
-    size_t end = at + width;
-    if (end - at > 1 && left[end] == kReferenceTail) --end;
-    std::string row;
-    for (size_t k = at; k < end; ++k)
-      row += left[k] == kReferenceTail ? " " : left[k];
-    rows.push_back(row);
-    at = end;
-  }
-  std::string last;
-  for (size_t k = at; k < left.size(); ++k)
-    last += left[k] == kReferenceTail ? " " : left[k];
-  const size_t gap = columns - (left.size() - at) - right.size();
+  const auto name_rows = reference_name_rows(left, columns - reserved);
+  for (size_t r = 0; r + 1 < name_rows.size(); ++r)
+    rows.push_back(reference_row_text(name_rows[r]));
+  const size_t tail = name_rows.back().size();
+  std::string last = reference_row_text(name_rows.back());
+  const size_t gap = columns - tail - right.size();
   if (dots) {
     last += " " + std::string(gap - 2, '.') + " ";
+  } else if (!centre.empty()) {
+    const size_t at = (columns - centre.size()) / 2;
+    if (tail + 2 > at || at + centre.size() + 2 + right.size() > columns)
+      return reference_split_rows(left, centre + "  " + right, dots, columns);
+    last += std::string(at - tail, ' ') + centre +
+            std::string(columns - right.size() - at - centre.size(), ' ');
   } else {
     last += std::string(gap, ' ');
   }
@@ -201,10 +239,11 @@ inline std::vector<std::string> reference_split_rows(
 }
 
 /// Every sheet of the PDF listing of `files` (all counted at
-/// `lines_per_page`), each as its rows, with lines wrapped at `columns`.
+/// `lines_per_page`), each as its rows, with lines wrapped at `columns`;
+/// every header shows `date` ("" for none).
 inline std::vector<std::vector<std::string>> reference_pdf_sheets(
     const std::vector<std::pair<std::string, std::string>>& files,
-    long long lines_per_page, size_t columns) {
+    long long lines_per_page, size_t columns, const std::string& date) {
   std::vector<std::vector<std::string>> sheets;
   const std::string title = "Table of Contents";
   std::vector<std::string> contents = {
@@ -252,7 +291,7 @@ inline std::vector<std::vector<std::string>> reference_pdf_sheets(
             first_pages[f] + static_cast<long long>(u) / lines_per_page;
         for (const std::string& row : reference_split_rows(
                  name_cells(files[f].first), "Page - " + std::to_string(page),
-                 false, columns))
+                 false, columns, date))
           sheet->push_back(row);
         sheet->push_back("");
       }
