@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,9 @@ TrueTypeFont parsed(const std::string& bytes) {
 }
 
 // Font units in thousandths of the type size, rounded as a PDF gives them.
-int thousandths(double units, double units_per_em) {
-  return static_cast<int>(std::lround(units * 1000 / units_per_em));
+int thousandths(int64_t units, int units_per_em) {
+  return static_cast<int>(
+      std::lround(static_cast<double>(units) * 1000 / units_per_em));
 }
 
 TEST(EmbeddedFontTest, TheCellIsADigitsWidthOrTheUsualSix) {
