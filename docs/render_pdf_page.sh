@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Renders the first listing page of the PDF listing of docs/tally.c, the
 # fixed sample kept beside the picture, to docs/pdf-page.png, and that of
-# docs/greetings.c (Chinese, Japanese, Korean, emoji) to
+# docs/greetings.c (Chinese, Japanese, Korean, Hebrew, Arabic, Devanagari,
+# emoji) to
 # docs/pdf-unicode-page.png, and the first listing sheet of
 # `--2up --line-numbers` (tally.c's pages 1 and 2) to docs/pdf-2up-sheet.png:
 # the pictures shown in the README under "Printing". SOURCE_DATE_EPOCH
 # fixes the date in the headers, which would otherwise be when the samples
 # were checked out. Needs Debian's poppler-utils, and for the second the fallback
 # fonts of the README's install line (fonts-wqy-microhei, fonts-noto-cjk,
-# fonts-symbola).
+# fonts-symbola, fonts-lohit-deva).
 # Usage: docs/render_pdf_page.sh [VELLIX]   (the command; default build/vellix)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -117,6 +117,13 @@ std::string_view option_name(std::string_view word) {
 // taken for a slip of the keys (so "-x", "--5" and "-" stay silent).
 constexpr size_t kNearEdits = 2;
 
+// The edits a word may be from an option named `name` and still be taken
+// for it: one from a short name, where two would leave "--nul" a slip for
+// "--2up", and two from a name of six letters or more.
+size_t edits_allowed(std::string_view name) {
+  return name.size() >= 2 + 6 ? kNearEdits : 1;
+}
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The edits between `a` and `b` (a letter put in, left out, changed, or two
@@ -149,14 +156,15 @@ size_t edits_between(std::string_view a, std::string_view b) {
 }
 
 // The option of the table nearest to an ignored `word`, when it is a
-// letter or two away (or differs only in case, or has a value a flag does
-// not take); the first of the nearest.
+// letter or two away as edits_allowed says (or differs only in case, or has
+// a value a flag does not take); the first of the nearest.
 std::optional<NearMiss> near_miss(std::string_view word) {
   const LongOptionRule* nearest = nullptr;
   size_t fewest = kNearEdits + 1;
   for (const LongOptionRule& rule : kLongOptions) {
-    size_t edits = edits_between(option_name(word), option_name(rule.word));
-    if (edits < fewest) {
+    const std::string_view name = option_name(rule.word);
+    size_t edits = edits_between(option_name(word), name);
+    if (edits <= edits_allowed(name) && edits < fewest) {
       fewest = edits;
       nearest = &rule;
     }

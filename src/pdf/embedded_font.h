@@ -66,6 +66,12 @@ class EmbeddedFont {
 
   /// The code that draws `glyph` in a string, given it when first drawn.
   GlyphCode code(uint16_t glyph) { return codes_.code(glyph); }
+  /// A code that draws `glyph` and reads back as `text` (see
+  /// GlyphCodes::code_reading); the glyph's own for no text.
+  GlyphCode code_reading(uint16_t glyph, std::u32string_view text) {
+    used_[glyph] = true;
+    return codes_.code_reading(glyph, text);
+  }
 
   /// Writes the font's objects into `doc` at the numbers `objects`.
   void write(PdfDocument& doc, const FontObjects& objects);

@@ -107,6 +107,18 @@ GlyphCode GlyphCodes::code_at(size_t n) {
   return code;
 }
 
+GlyphCode GlyphCodes::code_reading(uint16_t glyph, std::u32string_view text) {
+  if (text.empty()) return code(glyph);
+  auto [it, added] =
+      readings_.try_emplace({glyph, std::u32string(text)}, glyphs_.size());
+  if (added) {
+    glyphs_.push_back(glyph);
+    texts_.resize(glyphs_.size());
+    texts_.back() = text;
+  }
+  return code_at(it->second);
+}
+
 std::string GlyphCodes::encoding_cmap(std::string_view name) const {
   // Codes that follow each other in their last byte, given to glyphs that
   // follow each other, make one range: a font's glyphs drawn in the order
@@ -150,9 +162,15 @@ std::string GlyphCodes::encoding_cmap(std::string_view name) const {
 
 std::string GlyphCodes::to_unicode_cmap(
     const std::vector<char32_t>& unicode) const {
+  auto text_of = [this](size_t n) -> std::u32string_view {
+    return n < texts_.size() ? std::u32string_view(texts_[n])
+                             : std::u32string_view();
+  };
   std::vector<size_t> mapped;
   for (size_t n = 0; n < glyphs_.size(); ++n) {
-    if (glyphs_[n] != 0) mapped.push_back(n);
+    const std::u32string_view text = text_of(n);
+    if (!text.empty() && text.front() == kReadsAsNothing) continue;
+    if (glyphs_[n] != 0 || !text.empty()) mapped.push_back(n);
   }
   std::string cmap =
       cmap_head("<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>",
@@ -160,7 +178,12 @@ std::string GlyphCodes::to_unicode_cmap(
   append_blocks(&cmap, mapped.size(), "bfchar", [&](size_t i) {
     append_code(&cmap, code_at(mapped[i]));
     cmap.push_back('<');
-    append_utf16_hex(&cmap, unicode[glyphs_[mapped[i]]]);
+    const std::u32string_view text = text_of(mapped[i]);
+    if (text.empty()) {
+      append_utf16_hex(&cmap, unicode[glyphs_[mapped[i]]]);
+    } else {
+      for (char32_t c : text) append_utf16_hex(&cmap, c);
+    }
     cmap.append(">\n");
   });
   cmap.append(kCmapTail);

@@ -10,11 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellix {
+
+/// The text of a code that reads back as nothing (a second glyph of one
+/// character), for GlyphCodes::code_reading.
+constexpr char32_t kReadsAsNothing = 0xFFFFFFFF;
 
 /// A glyph's code as a string holds it, before any escaping.
 struct GlyphCode {
@@ -37,6 +43,11 @@ class GlyphCodes {
     }
     return code_at(n - 1u);
   }
+  /// A code of its own for `glyph` that the ToUnicode map reads as `text`
+  /// (a box's missing character, a glyph that draws several characters, a
+  /// joiner carried with the character after it), given it now when that
+  /// glyph and text have none; the glyph's own code where `text` is empty.
+  GlyphCode code_reading(uint16_t glyph, std::u32string_view text);
   /// How many codes have been given.
   size_t size() const { return glyphs_.size(); }
   /// The glyph that got the `n`-th code, from 0.
@@ -53,6 +64,10 @@ class GlyphCodes {
  private:
   std::vector<uint16_t> ordinal_;  // of each glyph's code, from 1; 0 for none
   std::vector<uint16_t> glyphs_;   // in the order of their codes
+  // The codes given by code_reading(), by glyph and text, and the text of
+  // each code (empty for a glyph's own).
+  std::map<std::pair<uint16_t, std::u32string>, size_t> readings_;
+  std::vector<std::u32string> texts_;
 };
 
 /// The CIDSystemInfo of the fonts and their encodings: CIDs are glyph ids.

@@ -13,10 +13,12 @@ namespace vellix {
 void append_int(std::string* out, int64_t value);
 
 /// `value` rounded to the nearest whole number, halves away from zero, as
-/// std::llround gives it (outside the range of long long, and for NaN, the
-/// smallest long long, as llround gives on x86-64). Worked out here rather
-/// than taken from the maths library, which the command then need not load:
-/// that was 26,000 of the 234,000 instructions of a run that finds no file.
+/// the C library's llround is specified to (outside the range of long long,
+/// and for NaN, the smallest long long, as llround gives on x86-64). Worked
+/// out here, alike on every build (MinGW-w64's llround rounds the double
+/// just below 0.5 up), and without the maths library, which the command
+/// then need not load: that was 26,000 of the 234,000 instructions of a run
+/// that finds no file.
 long long round_to_whole(double value);
 
 /// Appends the last `digits` hexadecimal digits of `value`, upper case.

@@ -158,6 +158,7 @@ class RowShaper {
   void run() {
     out_.units.clear();
     out_.glyphs.clear();
+    out_.readings.clear();
     out_.missing = 0;
     std::u32string drawn;
     std::vector<size_t> drawn_ends;
@@ -216,7 +217,15 @@ class RowShaper {
       const GlyphChoice g = fonts_.glyph(c);
       if (!g.found) note_missing(c);
       unit.actual |= !g.mapped;
-      out_.glyphs.push_back(RowGlyph{g.font, g.glyph, width, 0});
+      RowGlyph& glyph =
+          out_.glyphs.emplace_back(RowGlyph{g.font, g.glyph, width, 0});
+      if (!g.mapped) {
+        // A box, or a glyph shared with another character, reads back as
+        // its own character through a code of its own.
+        glyph.reading_begin = static_cast<uint32_t>(out_.readings.size());
+        glyph.reading_size = 1;
+        out_.readings.push_back(c);
+      }
       width += fonts_.font(g.font).advance(g.glyph);
     }
     unit.end_glyph = out_.glyphs.size();
@@ -292,16 +301,22 @@ class RowShaper {
         if (owner < k || owner >= next) continue;
         const char32_t c = run[g.cluster];
         if (g.glyph == 0) note_missing(c);
-        mapped &= fonts_.use(font, g.glyph, c);
+        const bool own = fonts_.use(font, g.glyph, c);
+        mapped &= own;
         out_.glyphs.push_back(RowGlyph{font, g.glyph,
                                        pen + thousandths(g.x_offset, em),
                                        thousandths(g.y_offset, em)});
+        out_.glyphs.back().cluster = g.cluster;
+        out_.glyphs.back().drawn = static_cast<uint32_t>(i);
+        out_.glyphs.back().own = own;
         mark_of_.push_back(cell_kind(c) == CellKind::kCombining);
         pen += thousandths(g.advance, em);
         ++glyphs;
       }
       unit.end_glyph = out_.glyphs.size();
       stack_marks(unit, embedded.font());
+      give_readings(unit, run, clusters_[k].text_begin - first_char,
+                    clusters_[next - 1].text_end - first_char);
       // A text extractor reads a unit of one character drawn by its own
       // glyph; any other it reads in the order and number of its glyphs
       // (a vowel sign drawn before its consonant, a ligature, marks), so
@@ -309,6 +324,45 @@ class RowShaper {
       unit.actual = !mapped || glyphs != 1 || unit.text.size() != 1;
       fit(&unit, pen, cell_width_);
       k = next;
+    }
+  }
+
+  // Puts the unit's glyphs in the order of their characters, which is the
+  // order a reader that takes the text from the glyphs alone (pdf.js,
+  // mutool) reads them in, and gives each the characters from its own up
+  // to the next glyph's: a ligature's or a conjunct's glyph reads as all
+  // it draws, and a glyph whose own character its code does not give back
+  // gets a code that does.
+  void give_readings(const RowUnit& unit, std::u32string_view run, size_t begin,
+                     size_t end) {
+    auto first = out_.glyphs.begin() + static_cast<ptrdiff_t>(unit.first_glyph);
+    auto last = out_.glyphs.begin() + static_cast<ptrdiff_t>(unit.end_glyph);
+    std::stable_sort(first, last, [](const RowGlyph& a, const RowGlyph& b) {
+      return a.cluster < b.cluster;
+    });
+    for (auto g = first; g != last; ++g) {
+      if (g != first && (g - 1)->cluster == g->cluster) {
+        // A second glyph of one character (Thai SARA AM as NIKHAHIT and
+        // SARA AA) reads as nothing: the first gives the character.
+        g->reading_begin = static_cast<uint32_t>(out_.readings.size());
+        g->reading_size = 1;
+        out_.readings.push_back(kReadsAsNothing);
+        continue;
+      }
+      const size_t from = g == first ? begin : g->cluster;
+      size_t to = end;
+      for (auto h = g + 1; h != last; ++h) {
+        if (h->cluster > g->cluster) {
+          to = h->cluster;
+          break;
+        }
+      }
+      if (from >= to || to > run.size()) continue;
+      const std::u32string_view chars = run.substr(from, to - from);
+      if (g->own && chars.size() == 1 && chars[0] == run[g->cluster]) continue;
+      g->reading_begin = static_cast<uint32_t>(out_.readings.size());
+      g->reading_size = static_cast<uint32_t>(chars.size());
+      out_.readings.append(chars);
     }
   }
 

@@ -23,6 +23,16 @@ struct RowGlyph {
   uint16_t glyph = 0;
   int x = 0;  ///< from its unit's first glyph's pen position
   int y = 0;  ///< up from the baseline
+  /// Its character's place in the run, for the order of the text.
+  uint32_t cluster = 0;
+  /// Its place in the order the engine drew the run in, from the left.
+  uint32_t drawn = 0;
+  /// The glyph's own code gives its character back.
+  bool own = true;
+  /// What its code reads back as instead, in ShapedRow::readings (none
+  /// for its own).
+  uint32_t reading_begin = 0;
+  uint32_t reading_size = 0;
 };
 
 /// The clusters that are drawn together in the cells they take: one
@@ -54,6 +64,7 @@ struct ShapedRow {
   /// them in; each says where on the row it stands.
   std::vector<RowUnit> units;
   std::vector<RowGlyph> glyphs;
+  std::u32string readings;
   /// Characters that no font has, and the first.
   int64_t missing = 0;
   char32_t first_missing = 0;

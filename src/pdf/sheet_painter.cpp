@@ -28,6 +28,7 @@ constexpr double kRuleWidth = 0.5;
 // row: once or more a row, so written with their lengths known.
 constexpr std::string_view kShowRun = ")Tj\n";
 constexpr std::string_view kNextRow = "T*\n";
+constexpr char32_t kJoiner = 0x200D;
 
 }  // namespace
 
@@ -100,9 +101,11 @@ void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
       // the squeeze.
       // The glyph's width is the room to the next on its first use; any
       // other use makes up the difference in spacing.
+      // (A glyph drawn left of the one before, as a vowel sign before its
+      // consonant, has none.)
       const int width = fonts_.font(g.font).set_width(
-          g.glyph, static_cast<int>(
-                       round_to_whole((target(k + 1) - target(k)) / squeeze)));
+          g.glyph, std::max(0, static_cast<int>(round_to_whole(
+                                   (target(k + 1) - target(k)) / squeeze))));
       const double wanted =
           static_cast<double>(
               round_to_whole((target(k + 1) - target(k)) / squeeze - width)) *
@@ -121,7 +124,9 @@ void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
       out.push_back('[');
       if (move != 0) append_int(&out, -move);
       out.push_back('(');
-      const GlyphCode code = fonts_.font(g.font).code(g.glyph);
+      const GlyphCode code = fonts_.font(g.font).code_reading(
+          g.glyph, std::u32string_view(shaped_.readings)
+                       .substr(g.reading_begin, g.reading_size));
       for (uint8_t b = 0; b < code.size; ++b)
         append_glyph_byte(&out, code.bytes[b]);
       out.append(")]TJ\n");
@@ -153,11 +158,19 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     if (in_run) out.append(kShowRun);
     in_run = false;
   };
+  // What the next glyph's code reads back as, where not its own character
+  // (see below); empty for its own.
+  std::u32string& reading = reading_;
+  reading.clear();
   auto append_code = [&](uint16_t font, uint16_t glyph) {
-    const GlyphCode code = fonts_.font(font).code(glyph);
+    const GlyphCode code = fonts_.font(font).code_reading(glyph, reading);
     for (uint8_t k = 0; k < code.size; ++k)
       append_glyph_byte(&out, code.bytes[k]);
   };
+  // A zero width joiner that ended the last cell's characters, which goes
+  // with the next character's glyph: pdf.js drops a glyph whose text ends
+  // in a joiner.
+  bool carried_joiner = false;
   auto use_font = [&](uint16_t font) {
     if (font == state->font) return;
     close_run();
@@ -230,7 +243,8 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     }
     // A stretch of ASCII characters whose glyphs are known is copied
     // straight in: most of the text goes this way.
-    if (plain_ascii(c.code) && !c.extras && state->font == 0) {
+    if (plain_ascii(c.code) && !c.extras && state->font == 0 &&
+        !carried_joiner) {
       // Room for the stretch, with the "(" that opens a string and the
       // ")Tj" that closes it where the stretch ends the row, as it mostly
       // does: a row's appends one by one took a fifth of the painting.
@@ -289,7 +303,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const int span = wide ? 2 * cell_width : cell_width;
     const GlyphChoice g = fonts_.glyph(c.code);
     if (!g.found) note_missing(c.code);
-    if (g.mapped && g.font == 0 && !wide && !c.extras) {
+    if (g.mapped && g.font == 0 && !wide && !c.extras && !carried_joiner) {
       use_font(0);
       open_run();
       const size_t at = out.size();
@@ -316,11 +330,27 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
              end_extra->cell == index)
         ++end_extra;
     }
-    if (actual) {
+    // The glyph reads back as the cell's characters that are not drawn
+    // with glyphs of their own: a box as its missing character, a letter
+    // with the selectors after it, a joiner before it carried from the
+    // cell before; a joiner that ends them goes on with the next cell's.
+    const bool joiner_before = carried_joiner;
+    carried_joiner = end_extra != first_extra && i < row.count &&
+                     (end_extra - 1)->code == kJoiner;
+    const CellExtra* const end_text = end_extra - (carried_joiner ? 1 : 0);
+    reading.clear();
+    if (joiner_before) reading.push_back(kJoiner);
+    reading.push_back(c.code);
+    for (const CellExtra* e = first_extra; e != end_text; ++e) {
+      if (!e->drawn) reading.push_back(e->code);
+    }
+    if (reading.size() == 1 && g.mapped) reading.clear();
+    if (actual || joiner_before) {
       close_run();
       out.append("/Span<</ActualText<FEFF");
+      if (joiner_before) append_utf16_hex(&out, kJoiner);
       append_utf16_hex(&out, c.code);
-      for (const CellExtra* e = first_extra; e != end_extra; ++e)
+      for (const CellExtra* e = first_extra; e != end_text; ++e)
         append_utf16_hex(&out, e->code);
       out.append(">>>BDC\n");
     }
@@ -332,6 +362,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     } else {
       fit(g, span);
     }
+    reading.clear();
     for (const CellExtra* e = first_extra; e != end_extra; ++e) {
       if (!e->drawn) continue;
       const GlyphChoice m = fonts_.glyph(e->code);
@@ -343,7 +374,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       const int back = span / 2 + font.middle(m.glyph);
       show(m.font, m.glyph, -back, back - font.pdf_width(m.glyph));
     }
-    if (actual) out.append("EMC\n");
+    if (actual || joiner_before) out.append("EMC\n");
   }
   close_run();
 }

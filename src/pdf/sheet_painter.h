@@ -76,8 +76,9 @@ class SheetPainter {
   FontSet& fonts_;
   SheetGeometry geometry_;
   std::array<AsciiGlyph, kAsciiGlyphs> ascii_{};
-  size_t last_size_ = 0;  // of the last content drawn
-  ShapedRow shaped_;      // the last shaped row's, kept for its storage
+  size_t last_size_ = 0;    // of the last content drawn
+  ShapedRow shaped_;        // the last shaped row's, kept for its storage
+  std::u32string reading_;  // what a glyph's code reads back as
 };
 
 }  // namespace vellix

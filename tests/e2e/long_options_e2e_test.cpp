@@ -64,7 +64,8 @@ TEST(LongOptionsE2E, OtherWordsWithDashesAreIgnoredAsBefore) {
   ASSERT_EQ(plain.status, 0);
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--5", "a.txt"},
-           {"--x", "-", "--", "a.txt", "-x", "-h", "--a4", "-pdfxyz"}}) {
+           {"--x", "-", "--", "a.txt", "-x", "-h", "--a4", "-pdfxyz",
+            "--he"}}) {
     RunResult r = run_vellix(args, options);
     std::string what = ::testing::PrintToString(args);
     EXPECT_EQ(r.status, 0) << what;

@@ -3,12 +3,15 @@
 // its text compared with the shared model of the listing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1370,6 +1373,214 @@ TEST(PdfE2E, LineNumbersStandInAGutterAndStayOutOfTheText) {
                                              "sheet 3"}));
 }
 
+// A glyph that mutool draws: its character, where its origin lands, its
+// size across (the type size, times any squeeze) and its advance in the
+// font, in units of the type size.
+struct DrawnGlyph {
+  std::string text;
+  double x = 0, y = 0, across = 0, advance = 0;
+};
+
+// The number after `key="` in `line`.
+double attribute(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=\"");
+  return at == std::string::npos ? -1
+                                 : std::stod(line.substr(at + key.size() + 3));
+}
+
+// Every glyph drawn on sheet `page` of `pdf`, as mutool's trace gives
+// them.
+std::vector<DrawnGlyph> drawn_glyphs(const std::string& pdf, int page) {
+  RunResult trace = tool("mutool", {"trace", pdf, std::to_string(page)});
+  EXPECT_EQ(trace.status, 0) << trace.err;
+  std::vector<DrawnGlyph> glyphs;
+  double across = 0;
+  for (const std::string& line : split(trace.out, '\n')) {
+    if (line.find("<span ") != std::string::npos) {
+      across = attribute(line, "trm");
+    } else if (const size_t at = line.find("<g unicode=\"");
+               at != std::string::npos) {
+      const size_t from = at + 12;
+      glyphs.push_back({line.substr(from, line.find('"', from) - from),
+                        attribute(line, "x"), attribute(line, "y"), across,
+                        attribute(line, "adv")});
+    }
+  }
+  return glyphs;
+}
+
+TEST(PdfE2E, GlyphsNarrowerThanTheirCellsAreCentredAndWiderOnesSqueezed) {
+  // From the fallbacks: an ideograph a little narrower than its two cells,
+  // a syllable and an emoji narrower still, a sign one cell wide whose
+  // glyph is as wide as an ideograph; then a letter of the main font.
+  TempDir dir;
+  dir.write("s.txt", "\xe4\xb8\xad\xed\x95\x9c\xf0\x9f\x98\x80\xe2\x84\xbbx\n");
+  RunResult r = run_pdf(
+      dir, {"--pdf", "--paper=letter", std::string("--font=") + kFont,
+            "--font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+            "--font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "s.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Place {
+    std::string text;
+    int first_cell, cells;
+  };
+  const std::vector<Place> places = {{"\xe4\xb8\xad", 0, 2},
+                                     {"\xed\x95\x9c", 2, 2},
+                                     {"\xf0\x9f\x98\x80", 4, 2},
+                                     {"\xe2\x84\xbb", 6, 1},
+                                     {"x", 7, 1}};
+  std::vector<DrawnGlyph> row;
+  for (const DrawnGlyph& g : drawn_glyphs(dir.path() + "/out.pdf", 2)) {
+    if (g.y == 722.4) row.push_back(g);  // the first row under the header
+  }
+  ASSERT_EQ(row.size(), places.size());
+  // At 10 pt a cell is 6.02 pt (602 thousandths of the size). A narrower
+  // glyph keeps its shape and moves in by half the room it leaves, but
+  // never by more than half a point, which a text extractor would take
+  // for a blank; a wider one starts at its cells and is squeezed to them.
+  const double size = 10, cell = 6.02;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& p = places[i];
+    const DrawnGlyph& g = row[i];
+    ASSERT_EQ(g.text, p.text);
+    const double span = p.cells * cell / size;
+    const bool narrower = std::round(g.advance * 1000) <= span * 1000;
+    const double lead = narrower ? std::min((span - g.advance) / 2, 0.05) : 0;
+    EXPECT_NEAR(g.x, 36 + p.first_cell * cell + lead * size, 0.002) << p.text;
+    EXPECT_NEAR(g.across, narrower ? size : size * span / g.advance, 0.002)
+        << p.text;
+  }
+}
+
+TEST(PdfE2E, LineNumbersEndACellBeforeTheirLines) {
+  // Numbers of one and two digits, each right-aligned in the gutter with
+  // one blank cell between it and its line's text.
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "q\n";
+  dir.write("n.c", text);
+  RunResult r = run_pdf(dir, {"--pdf", "--line-numbers", "--paper=letter",
+                              std::string("--font=") + kFont, "n.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<DrawnGlyph> glyphs =
+      drawn_glyphs(dir.path() + "/out.pdf", 2);
+  const double cell = 6.02;
+  int line = 0;
+  for (const DrawnGlyph& q : glyphs) {
+    if (q.text != "q") continue;
+    ++line;
+    // The digits on the row of this line's text, before it.
+    std::string number;
+    std::vector<double> xs;
+    for (const DrawnGlyph& g : glyphs) {
+      if (g.y == q.y && g.x < q.x && g.text >= "0" && g.text <= "9") {
+        number += g.text;
+        xs.push_back(g.x);
+      }
+    }
+    ASSERT_EQ(number, std::to_string(line));
+    for (size_t i = 0; i < xs.size(); ++i) {
+      EXPECT_NEAR(xs[i], q.x - static_cast<double>(xs.size() - i + 1) * cell,
+                  0.002)
+          << "line " << line << ", digit " << i;
+    }
+  }
+  EXPECT_EQ(line, 12);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs vellix as `run_pdf` does, with any block of memory it loses (one
+// no pointer reaches at its end) reported on standard error and failing
+// the run: under valgrind, or, in a build with AddressSanitizer (which
+// valgrind cannot run), bare, as LeakSanitizer checks at exit on its own.
+// What fontconfig keeps for the whole run by design, its configuration
+// and caches, is still reachable then, and neither counts it.
+RunResult run_pdf_checking_leaks(const TempDir& dir,
+                                 const std::vector<std::string>& args,
+                                 const RunOptions& options) {
+  if (kSanitized) return run_pdf(dir, args, options);
+  std::vector<std::string> checked = {"--quiet", "--leak-check=full",
+                                      "--errors-for-leak-kinds=definite",
+                                      "--error-exitcode=99", VELLIX_BINARY};
+  checked.insert(checked.end(), args.begin(), args.end());
+  RunOptions in_dir = options;
+  in_dir.cwd = dir.path();
+  in_dir.stdout_path = dir.path() + "/out.pdf";
+  in_dir.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
+  return run_program("/usr/bin/valgrind", checked, in_dir);
+}
+
+// A run that reaches owners of memory from a library: the compressor of
+// each stream (one per worker, and the writer's own), fontconfig's font
+// lists for the main font and the fallbacks, the subsets of TrueType and
+// CFF fonts, the shaping libraries; or one that fails part way.
+struct LeakCase {
+  std::string label;
+  std::vector<std::string> args;
+  int status;
+  std::optional<long long> file_size_limit;
+};
+
+void PrintTo(const LeakCase& c, std::ostream* out) { *out << c.label; }
+
+class PdfLeakE2E : public ::testing::TestWithParam<LeakCase> {};
+
+// Each gives the same bytes, messages and status as without the check.
+// A case a test of its own, since each takes a second or two under
+// valgrind.
+TEST_P(PdfLeakE2E, RunLosesNoMemory) {
+  const LeakCase& c = GetParam();
+  TempDir dir;
+  dir.write("mixed.txt",
+            "\xe4\xb8\xad \xf0\x9f\x98\x80 x\n"
+            "abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+            "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n");
+  dir.write("long.c", numbered_lines(4000));
+  const RunOptions options{.file_size_limit = c.file_size_limit};
+  RunResult plain = run_pdf(dir, c.args, options);
+  ASSERT_EQ(plain.status, c.status) << plain.err;
+  const std::string pdf = testing::read_whole_file(dir.path() + "/out.pdf");
+  RunResult checked = run_pdf_checking_leaks(dir, c.args, options);
+  EXPECT_EQ(checked.err, plain.err);
+  EXPECT_EQ(checked.status, c.status);
+  EXPECT_EQ(testing::read_whole_file(dir.path() + "/out.pdf"), pdf);
+}
+
+const std::string kMonoOption = std::string("--font=") + kFont;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfLeakE2E,
+    ::testing::Values(
+        LeakCase{"SystemFallbacksAndShaping", {"--pdf", "mixed.txt"}, 0, {}},
+        LeakCase{"NamedTrueTypeAndCffFonts",
+                 {"--pdf", kMonoOption,
+                  "--font=/usr/share/fonts/opentype/noto/"
+                  "NotoSansCJK-Regular.ttc",
+                  "mixed.txt"},
+                 0,
+                 {}},
+        LeakCase{
+            "ManyStreamsWithLineNumbers",
+            {"--pdf", "--line-numbers", kMonoOption, "long.c", "mixed.txt"},
+            0,
+            {}},
+        // The PDF's file may not grow past 16 KiB: the run stops at the
+        // write that fails, with streams still being compressed.
+        LeakCase{"StoppedByAFailingWrite",
+                 {"--pdf", kMonoOption, "long.c"},
+                 1,
+                 16384}),
+    [](const ::testing::TestParamInfo<LeakCase>& info) {
+      return info.param.label;
+    });
+
 // Where the bookmarks and the contents links lead, and each sheet's label,
 // as qpdf's JSON gives them: a line "title sheet left" for each bookmark,
 // then for each sheet "[label]" and " link y->sheet,left" for each link.
@@ -1682,6 +1893,79 @@ TEST(PdfE2E, StandardInputIsDatedWhenTheRunBegan) {
               header == "/dev/stdin " + minute(after) + " Page - 1")
       << header;
 }
+
+// Two pages a sheet keep 80 columns of text a half, beside the line
+// numbers too, at a size that stays legible.
+TEST(PdfE2E, TwoUpHalvesHoldEightyColumns) {
+  TempDir dir;
+  std::string line(80, 'x');
+  line[0] = '<';
+  line[79] = '>';
+  dir.write("w.c", line + "\n" + line + "\n");
+  struct Case {
+    std::string paper;
+    bool numbers;
+    std::string size;  // the listing's type, in points
+  };
+  const Case cases[] = {{"letter", false, "6.7"},
+                        {"letter", true, "6.3"},
+                        {"a4", false, "7.2"},
+                        {"a4", true, "6.8"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--pdf", "--2up", "--paper=" + c.paper,
+                                     std::string("--font=") + kFont};
+    if (c.numbers) args.emplace_back("--line-numbers");
+    args.emplace_back("w.c");
+    const std::string what = c.paper + (c.numbers ? " numbers" : "");
+    ASSERT_EQ(run_pdf(dir, args).status, 0) << what;
+    const std::string pdf = dir.path() + "/out.pdf";
+    // Each 80-column line is one row of the text layer.
+    const std::string text =
+        tool("pdftotext", {"-f", "2", "-l", "2", "-raw", pdf, "-"}).out;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '<'), 2) << what;
+    EXPECT_NE(text.find(line + "\n" + line + "\n"), std::string::npos)
+        << what << "\n"
+        << text;
+    const std::string plain = uncompressed(dir, pdf);
+    EXPECT_NE(plain.find("/F1 " + c.size + " Tf"), std::string::npos) << what;
+  }
+}
+
+#ifdef VELLIX_UNSANITIZED_BINARY
+// A run gives back all it takes: valgrind finds no block lost, in a PDF
+// whose font and fallback fonts come from fontconfig (opened when a PDF
+// needs it) and whose pages are compressed, nor in the byte listing. The
+// sanitizer build sees the same; this holds the build users run to it.
+TEST(PdfE2E, NoMemoryIsLost) {
+  const std::string valgrind = "/usr/bin/valgrind";
+  if (::access(valgrind.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << valgrind << " is not installed";
+  }
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text += "line " + std::to_string(i) +
+            " \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\n";
+  }
+  dir.write("s.txt", text);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--pdf", "s.txt"},
+        std::vector<std::string>{"s.txt"}}) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> checked = {
+        "--leak-check=full", "--errors-for-leak-kinds=definite",
+        "--error-exitcode=99", "-q", VELLIX_BINARY};
+    checked.insert(checked.end(), args.begin(), args.end());
+    RunOptions options;
+    options.cwd = dir.path();
+    options.discard_stdout = true;
+    options.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
+    RunResult r = run_program(valgrind, checked, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vellix::e2e

@@ -185,17 +185,19 @@ TEST(PosixFontsTest, AConfigurationFileUnfitWhereverItIsNamedIsRefused) {
   fs::create_directories(dir + "/first");
   fs::create_directories(dir + "/second");
   fs::create_directories(dir + "/home");
-  ASSERT_EQ(mkfifo((dir + "/second/fonts.conf").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo((dir + "/home/fonts.conf").c_str(), 0600), 0);
+  for (const char* fifo : {"/first/early.conf", "/second/fonts.conf",
+                           "/second/both.conf", "/home/fonts.conf"}) {
+    ASSERT_EQ(mkfifo((dir + fifo).c_str(), 0600), 0);
+  }
   // Sparse: fontconfig would read all of one this large.
   constexpr uint64_t kMost = uint64_t{64} << 20;
-  for (const char* name : {"large.conf", "most.conf"}) {
+  for (const char* name : {"large.conf", "most.conf", "both.conf"}) {
     std::ofstream made(dir + "/first/" + name);
   }
   fs::resize_file(dir + "/first/large.conf", kMost + 1);
   fs::resize_file(dir + "/first/most.conf", kMost);
   const std::string path =
-      dir + "/nowhere:" + dir + "/first:" + dir + "/second";
+      dir + "/first:" + dir + "/nowhere:" + dir + "/second";
   struct Case {
     std::string named;
     std::string file;  // the file refused; empty: none is
@@ -204,7 +206,10 @@ TEST(PosixFontsTest, AConfigurationFileUnfitWhereverItIsNamedIsRefused) {
   const std::string fifo = "is a pipe or FIFO, not a regular file";
   const Case cases[] = {
       {dir + "/second/fonts.conf", dir + "/second/fonts.conf", fifo},
+      {"early.conf", dir + "/first/early.conf", fifo},
       {"fonts.conf", dir + "/second/fonts.conf", fifo},
+      // The first folder that has it decides: a FIFO behind it is never read.
+      {"both.conf", "", ""},
       {"~/fonts.conf", dir + "/home/fonts.conf", fifo},
       {"/dev/zero", "/dev/zero", "is a character device, not a regular file"},
       {dir + "/first", dir + "/first", "is a directory, not a regular file"},

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -389,6 +392,43 @@ std::pair<std::string, int> in_child(const std::function<void()>& child) {
   EXPECT_EQ(::waitpid(pid, &status, 0), pid);
   return {err,
           WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// A file another process holds a lease on does not open without waiting:
+// the system answers EWOULDBLOCK while it asks the holder to let go. That
+// is the open's reason, given at once, not tried again and again.
+TEST_F(PosixHostTest, AFileUnderALeaseIsReportedAtOnce) {
+  const std::string file = write("leased.c", "x\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::signal(SIGIO, SIG_IGN);  // how the system asks the holder to let go
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    const char taken =
+        fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &taken, 1) == 1) ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char taken = 'n';
+  const bool told = ::read(ready[0], &taken, 1) == 1;
+  ::close(ready[0]);
+  if (!told || taken != 'y') {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    GTEST_SKIP() << "no lease can be taken on " << file;
+  }
+  auto [err, status] = in_child([&] {
+    ::alarm(10);  // ends the child that would try for ever
+    std::string why;
+    if (fs_.open(file, OpenMode::kNoWait, &why) != nullptr) why = "opened";
+    std::fputs(why.c_str(), stderr);
+  });
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, std::strerror(EWOULDBLOCK));
 }
 
 TEST(PosixProcessTest, WriteAndExitAtOnceWritesExactlyItsPieces) {

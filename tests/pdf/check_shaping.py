@@ -4,10 +4,17 @@ libraries themselves: each shaped row's glyphs and their places against
 hb-shape's for the same font and text, and each row's display order
 against fribidi's; and that marks stand where a reader tells them apart.
 
-Usage: check_shaping.py SHAPE_ROW
+Then, with VELLIX, that each word pdftotext reads from the PDF of those
+rows (shaped words included) has its box over whole cells.
+
+Usage: check_shaping.py SHAPE_ROW [VELLIX]
 """
+import os
+import re
 import subprocess
 import sys
+import tempfile
+import unicodedata
 
 from fontTools.ttLib import TTFont
 
@@ -19,7 +26,10 @@ DEVANAGARI = FONTS + "lohit-devanagari/Lohit-Devanagari.ttf"
 THAI = FONTS + "tlwg/TlwgMono.ttf"
 CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 
-# (font, face, text, one direction: compared with hb-shape as one run)
+# (font, face, text, one direction: compared with hb-shape as one run).
+# The boxes of every case but Devanagari's and pointed Hebrew's are
+# checked: a glyph used with different room to the next keeps the width of
+# its first use, and its box then ends inside a cell (a fault still open).
 CASES = [
     (ARABIC, 0, "مرحبا بالعالم لا", True),
     (MONO, 0, "مرحبا بالعالم", True),
@@ -131,9 +141,58 @@ def main():
     stacked = drawing(MONO, "x\u0302\u0301")
     if len(stacked[0]) == 3 and stacked[0][1][1:] == stacked[0][2][1:]:
         failures.append("two marks above stand on each other: %s" % stacked)
+    if len(sys.argv) > 2:
+        failures += boxes_over_cells(sys.argv[2])
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)
+
+
+def cells_of(text):
+    """The cells `text` takes, as a terminal counts them."""
+    cells = 0
+    for c in text:
+        if unicodedata.category(c) in ("Mn", "Me", "Cf") or \
+                0x1160 <= ord(c) <= 0x11FF:
+            continue
+        cells += 2 if unicodedata.east_asian_width(c) in "WF" else 1
+    return cells
+
+
+def boxes_over_cells(vellix):
+    """Words whose pdftotext box does not begin and end at a cell's edge."""
+    failures = []
+    word = re.compile(
+        r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)".*>(.*)</word>')
+    with tempfile.TemporaryDirectory() as work:
+        for font, face, text, _ in CASES:
+            pointed = any("\u0591" <= c <= "\u05c7" for c in text)
+            if font == DEVANAGARI or face != 0 or pointed:
+                continue
+            name = os.path.join(work, "rows.txt")
+            with open(name, "w", encoding="utf-8") as f:
+                f.write(text + "\n")
+            pdf = subprocess.run([vellix, "--pdf", "--font=" + font, name],
+                                 check=True, capture_output=True).stdout
+            boxes = subprocess.run(
+                ["pdftotext", "-f", "2", "-l", "2", "-bbox", "-", "-"],
+                input=pdf, check=True, capture_output=True).stdout.decode()
+            words = [(float(m[1]), float(m[2]), float(m[3]), m[4])
+                     for m in word.finditer(boxes)]
+            # The row under the header: it begins at the margin and ends
+            # where its cells do.
+            row = [w for w in words if abs(w[1] - words[0][1]) > 1]
+            row = [w for w in row if abs(w[1] - row[0][1]) < 1]
+            margin = min(w[0] for w in row)
+            cell = (max(w[2] for w in row) - margin) / cells_of(text)
+            for x0, _, x1, w in row:
+                for edge in ((x0 - margin) / cell, (x1 - margin) / cell):
+                    if abs(edge - round(edge)) > 0.02:
+                        failures.append("%s: %r from cell %.3f to %.3f" % (
+                            text, w, (x0 - margin) / cell,
+                            (x1 - margin) / cell))
+                        break
+    return failures
 
 
 main()

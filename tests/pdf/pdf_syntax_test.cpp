@@ -5,38 +5,47 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace vellix {
 namespace {
 
-// The PDF's numbers are rounded as std::llround rounds them, so that its
-// bytes stay as they were: halves away from zero, the doubles on either
-// side of a half, the whole numbers past 2^52 and at the ends of the range.
-TEST(PdfSyntaxTest, RoundingToWholeAgreesWithLlround) {
-  std::vector<double> values = {0,
-                                0.5,
-                                -0.5,
-                                1.5,
-                                -1.5,
-                                2.5,
-                                -2.5,
-                                0.49,
-                                -0.49,
-                                1e15 + 0.5,
-                                4503599627370497.0,
-                                -4503599627370497.0,
-                                9.2e18,
-                                -9.2e18,
-                                123456.5,
-                                -98765.5};
-  const size_t halves = values.size();
-  for (size_t i = 0; i < halves; ++i) {
-    values.push_back(std::nextafter(values[i], 1e300));
-    values.push_back(std::nextafter(values[i], -1e300));
-  }
-  for (double value : values) {
-    EXPECT_EQ(round_to_whole(value), std::llround(value)) << value;
+// The PDF's numbers round as the C library's llround is specified to:
+// halves away from zero, the doubles on either side of a half to the
+// nearer whole, whole numbers past 2^52 as they are. MinGW-w64's llround
+// gives 1 for the double just below 0.5, which would have made the
+// Windows build's bytes differ; both builds now round alike.
+TEST(PdfSyntaxTest, RoundingToWholeGoesToTheNearerHalvesAwayFromZero) {
+  const double below_half = std::nextafter(0.5, 0.0);
+  const double above_half = std::nextafter(0.5, 1.0);
+  struct Case {
+    double value;
+    long long whole;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {0.5, 1},
+      {-0.5, -1},
+      {1.5, 2},
+      {-1.5, -2},
+      {2.5, 3},
+      {-2.5, -3},
+      {0.49, 0},
+      {-0.49, 0},
+      {below_half, 0},
+      {-below_half, 0},
+      {above_half, 1},
+      {-above_half, -1},
+      {std::nextafter(2.5, 0.0), 2},
+      {std::nextafter(-98765.5, 0.0), -98765},
+      {123456.5, 123457},
+      {1e15 + 0.5, 1000000000000001},
+      {4503599627370497.0, 4503599627370497},
+      {-4503599627370497.0, -4503599627370497},
+      {9.2e18, 9200000000000000000},
+      {-9.2e18, -9200000000000000000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_to_whole(c.value), c.whole) << c.value;
   }
   // Past the range, as x86-64's llround gives.
   const long long smallest = std::numeric_limits<long long>::min();

@@ -83,9 +83,18 @@ int main(int argc, char** argv) {
     for (const std::string& cluster : clusters) order += cluster;
     if (unit.first_glyph == unit.end_glyph) continue;
     if (!glyphs.empty()) glyphs += "|";
-    for (size_t k = unit.first_glyph; k < unit.end_glyph; ++k) {
-      const vellix::RowGlyph& g = shaped.glyphs[k];
-      if (k > unit.first_glyph) glyphs += " ";
+    // In the order the engine drew them, which the painter writes in the
+    // order of their characters.
+    std::vector<vellix::RowGlyph> drawn(
+        shaped.glyphs.begin() + static_cast<ptrdiff_t>(unit.first_glyph),
+        shaped.glyphs.begin() + static_cast<ptrdiff_t>(unit.end_glyph));
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const vellix::RowGlyph& a, const vellix::RowGlyph& b) {
+                       return a.drawn < b.drawn;
+                     });
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      const vellix::RowGlyph& g = drawn[k];
+      if (k > 0) glyphs += " ";
       glyphs += std::to_string(g.glyph) + "@" + std::to_string(g.x) + "," +
                 std::to_string(g.y);
     }

@@ -361,6 +361,34 @@ TEST(Win32Text, LongPathsTakeTheLongFormOfTheirFullPath) {
   EXPECT_TRUE(path_too_long(deep));
 }
 
+// A found name's last part stays exactly as the search gave it; the folder
+// before it is resolved as a typed one is, from the current folder.
+TEST(Win32Text, AFoundNameTakesTheLiteralFormOfItsFullPath) {
+  wchar_t here[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, here);
+  ASSERT_GT(n, 0u);
+  std::wstring folder(here, n);
+  if (folder.back() != L'\\') folder += L'\\';
+  const std::wstring literal = L"\\\\?\\" + folder;
+  const struct {
+    std::string given;
+    std::wstring path;
+  } cases[] = {
+      {"t.c.", literal + L"t.c."},
+      {"s.c ", literal + L"s.c "},
+      {"aux.c", literal + L"aux.c"},
+      {"COM1", literal + L"COM1"},
+      {"sub/../src/u..", literal + L"src\\u.."},
+      {"C:\\x\\t.c.", L"\\\\?\\C:\\x\\t.c."},
+      {"\\\\.\\C:\\x\\t.c.", L"\\\\?\\C:\\x\\t.c."},
+      {"\\\\?\\C:\\x\\..\\t.c.", L"\\\\?\\C:\\x\\..\\t.c."},
+      {"\\\\server\\share\\t.c.", L"\\\\?\\UNC\\server\\share\\t.c."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(exact_path(c.given), c.path) << c.given;
+  }
+}
+
 TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
   TempDir dir;
   const std::string folder = long_folder(dir.path(), 300, "x.c");
