@@ -19,8 +19,11 @@
 #   - CJK_MEGABYTES (default 5) of Chinese text against as many bytes of
 #     C-like text, on the three cores: the PDF at most 3 times as long, and
 #     at most 20 MB (20,480 KiB) at its peak;
+#   - the folder's PDF two pages a sheet (`--pdf --2up`) at most 1.1 times
+#     its PDF one a sheet, the two timed in turn in the same rounds;
 #   - peak memory flat in input size: the PDF of a C-like file of MEGABYTES
-#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one; and
+#     (default 100) within 1 MB (1024 KiB) of the PDF of a 1 MB one, one
+#     and two pages a sheet alike; and
 #     the PDF of SHAPED_MEGABYTES (default 2) of Arabic, Hebrew and
 #     Devanagari, every row reordered and shaped, within 1 MB of the PDF of
 #     a tenth as much.
@@ -139,12 +142,14 @@ if [ -n "$cores" ] && taskset -c "$cores" true 2>/dev/null; then
   share=$(echo "$cores" | awk -F, '{ print NF }')
 fi
 
-commands=(listing pdf zlib cjk ascii shaped latin)
+commands=(listing pdf pdf_2up zlib cjk ascii shaped latin)
 if ((${#one_core[@]} > 0)); then commands+=(core_listing core_pdf core_zlib); fi
 run() {
   case $1 in
     listing) timed "$1" "${three_cores[@]}" "$vellix" "${names[@]}" ;;
     pdf) timed "$1" "${three_cores[@]}" "$vellix" --pdf "${names[@]}" ;;
+    pdf_2up)
+      timed "$1" "${three_cores[@]}" "$vellix" --pdf --2up "${names[@]}" ;;
     zlib) zlib_cores=("${three_cores[@]}") && zlib_timed "$1" "$work/folder.pdf" ;;
     cjk) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/cjk.txt" ;;
     ascii) timed "$1" "${three_cores[@]}" "$vellix" --pdf "$work/ascii.c" ;;
@@ -166,6 +171,8 @@ awk -v want=$((1024 * 1024)) -f "$here/c_text.awk" > "$work/small.c"
 awk -v want=$((mb * 1024 * 1024)) -f "$here/c_text.awk" > "$work/big.c"
 small_kib=$(peak "$vellix" --pdf "$work/small.c")
 big_kib=$(peak "$vellix" --pdf "$work/big.c")
+small_2up_kib=$(peak "$vellix" --pdf --2up "$work/small.c")
+big_2up_kib=$(peak "$vellix" --pdf --2up "$work/big.c")
 cjk_kib=$(peak "${three_cores[@]}" "$vellix" --pdf "$work/cjk.txt")
 shaped_small_kib=$(peak "$vellix" --pdf "$work/shaped_small.txt")
 shaped_kib=$(peak "$vellix" --pdf "$work/shaped.txt")
@@ -200,6 +207,8 @@ printf '  %d MB of Chinese against %d MB of C, PDF: %.3f against %.3f (%d messag
   "$cjk_mb" "$cjk_mb" "$(median cjk)" "$(median ascii)" "$(wc -l < "$work/err_cjk")"
 printf '  peak memory of the PDF: 1 MB file %d KiB, %d MB file %d KiB, %d MB of Chinese %d KiB\n' \
   "$small_kib" "$mb" "$big_kib" "$cjk_mb" "$cjk_kib"
+printf '  two pages a sheet: the folder %.3f (%d bytes), peak memory 1 MB file %d KiB, %d MB file %d KiB\n' \
+  "$(median pdf_2up)" "$(cat "$work/bytes_pdf_2up")" "$small_2up_kib" "$mb" "$big_2up_kib"
 printf '  %d MB of Arabic, Hebrew and Devanagari against the same lines in Latin, PDF: %.3f against %.3f; peak memory %d KiB, a tenth as much %d KiB\n' \
   "$shaped_mb" "$(median shaped)" "$(median latin)" "$shaped_kib" "$shaped_small_kib"
 printf '  under %s, not goals: peak memory listing %d KiB, PDF %d KiB\n' \
@@ -236,7 +245,10 @@ fi
 r=$(round_ratios cjk ascii)
 goal "PDF of Chinese / of C, same bytes" "$(ratio_median "$r")" 3 "${r#* }"
 goal "PDF peak memory, Chinese, KiB" "$cjk_kib" 20480
+r=$(round_ratios pdf_2up pdf)
+goal "PDF two up / one up, same files" "$(ratio_median "$r")" 1.1 "${r#* }"
 goal "PDF peak memory growth, KiB" $((big_kib - small_kib)) 1024
+goal "two-up PDF peak memory growth, KiB" $((big_2up_kib - small_2up_kib)) 1024
 goal "shaped PDF peak memory growth, KiB" $((shaped_kib - shaped_small_kib)) 1024
 
 end_with_verdict

@@ -67,6 +67,11 @@ void expand_pattern(ArgumentList& list, const std::string& word,
   const size_t first_match = list.size();
   for (; name; name = search.next_directory_entry(std::nullopt)) {
     if (*name == "." || *name == "..") continue;
+    // A pattern with no folder before it matches names as they are.
+    if (*prefix == 0) {
+      append_match(list, std::move(*name));
+      continue;
+    }
     std::string match;
     match.reserve(*prefix + name->size());
     match.append(word, 0, *prefix).append(*name);

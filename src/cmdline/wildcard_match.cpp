@@ -13,6 +13,9 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   size_t star_name = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
+      // A star that ends the pattern takes the rest of the name, whatever
+      // it holds: `*` alone then costs no step for each byte.
+      if (p + 1 == pattern.size()) return true;
       star = p++;
       star_name = n;
     } else if (p < pattern.size() &&

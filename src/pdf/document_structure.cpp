@@ -2,7 +2,6 @@
 
 #include "pdf/outline_tree.h"
 #include "pdf/pdf_syntax.h"
-#include "pdf/sheet_form.h"
 #include "version.h"
 
 namespace vellix {
@@ -74,18 +73,22 @@ void append_label(std::string* text, uint32_t index, std::string_view label) {
 // The labels of two-up listing sheets, each naming its two halves ("3-4").
 void append_two_up_labels(std::string* text, const DocumentFacts& facts,
                           const std::function<void()>& write_out) {
+  if (facts.labels.empty()) return;
   size_t range = 0;
-  auto label_of = [&](uint32_t slot) -> std::string {
-    if (slot >= facts.listing_slots || facts.labels.empty()) return {};
+  auto label_of = [&](uint32_t slot) {
     while (range + 1 < facts.labels.size() &&
            facts.labels[range + 1].first <= slot)
       ++range;
     return slot_label(facts.labels[range], slot);
   };
   for (uint32_t sheet = 0; sheet < facts.listing.count; ++sheet) {
-    const std::string left = label_of(sheet * facts.slots);
-    const std::string right = label_of(sheet * facts.slots + 1);
-    append_label(text, facts.contents.count + sheet, two_up_label(left, right));
+    const uint32_t first = sheet * facts.slots;
+    const SlotLabel left = label_of(first);
+    SlotLabel right;
+    const bool has_right = first + 1 < facts.listing_slots;
+    if (has_right) right = label_of(first + 1);
+    append_label(text, facts.contents.count + sheet,
+                 two_up_label(left, has_right ? &right : nullptr));
     write_out();
   }
 }
@@ -213,12 +216,26 @@ void add_blank_label(std::vector<LabelRange>* ranges, uint32_t index) {
   ranges->push_back(LabelRange{index, 0, 0, true});
 }
 
-std::string slot_label(const LabelRange& range, uint32_t slot) {
-  if (range.blank) return "blank";
+SlotLabel slot_label(const LabelRange& range, uint32_t slot) {
+  if (range.blank) return SlotLabel{0, 0, true};
   const auto run = static_cast<int64_t>(slot - range.first);
-  if (range.sheet == 1) return std::to_string(range.page + run);
-  return std::to_string(range.page) + ", sheet " +
-         std::to_string(range.sheet + run);
+  if (range.sheet == 1) return SlotLabel{range.page + run, 1, false};
+  return SlotLabel{range.page, range.sheet + run, false};
+}
+
+std::string two_up_label(const SlotLabel& left, const SlotLabel* right) {
+  auto text = [](const SlotLabel& half) {
+    if (half.blank) return std::string("blank");
+    std::string label = std::to_string(half.page);
+    if (half.sheet > 1) label += ", sheet " + std::to_string(half.sheet);
+    return label;
+  };
+  if (right == nullptr || (left.blank && right->blank)) return text(left);
+  if (!left.blank && !right->blank && left.page == right->page) {
+    return std::to_string(left.page) + ", sheets " +
+           std::to_string(left.sheet) + "-" + std::to_string(right->sheet);
+  }
+  return text(left) + "-" + text(*right);
 }
 
 void append_destination(std::string* out, const Destination& to,

@@ -68,9 +68,21 @@ void add_label(std::vector<LabelRange>* ranges, uint32_t index, int64_t page,
                int64_t sheet_of_page);
 /// Adds listing slot `index`, a blank, to `ranges`.
 void add_blank_label(std::vector<LabelRange>* ranges, uint32_t index);
-/// The label of listing slot `slot` of `range`, which holds it: "7",
-/// "7, sheet 2", "blank".
-std::string slot_label(const LabelRange& range, uint32_t slot);
+
+/// What listing slot `slot` of `range`, which holds it, shows: sheet
+/// `sheet` of page `page`, or a blank.
+struct SlotLabel {
+  int64_t page = 0;
+  int64_t sheet = 1;
+  bool blank = false;
+};
+SlotLabel slot_label(const LabelRange& range, uint32_t slot);
+
+/// The page label of a sheet of two pages: both halves' ("3-4", "blank-6",
+/// "7-7, sheet 2"), two sheets of one page as "7, sheets 2-3", a sheet of
+/// two blanks "blank", and one whose right half holds nothing (`right`
+/// null) its left half's ("5", "7, sheet 2").
+std::string two_up_label(const SlotLabel& left, const SlotLabel* right);
 
 /// Appends the destination "[sheet 0 R/XYZ left height null]": the top
 /// of a sheet `height` points high, at the left edge of its half.

@@ -61,12 +61,4 @@ std::string SheetForm::divider() const {
   return out;
 }
 
-std::string two_up_label(std::string_view left, std::string_view right) {
-  if (right.empty() || (left == "blank" && right == "blank"))
-    return std::string(left);
-  std::string label(left);
-  label.append("-").append(right);
-  return label;
-}
-
 }  // namespace vellix

@@ -48,9 +48,4 @@ class SheetForm {
   bool duplex_ = false;
 };
 
-/// The page label of a sheet whose two halves are labelled `left` and
-/// `right` ("3" and "4" make "3-4"); a half with no page is empty, a blank
-/// one "blank", and a sheet of two blanks "blank".
-std::string two_up_label(std::string_view left, std::string_view right);
-
 }  // namespace vellix

@@ -1894,6 +1894,43 @@ TEST(PdfE2E, StandardInputIsDatedWhenTheRunBegan) {
       << header;
 }
 
+// Two pages a sheet keep 80 columns of text a half, beside the line
+// numbers too, at a size that stays legible.
+TEST(PdfE2E, TwoUpHalvesHoldEightyColumns) {
+  TempDir dir;
+  std::string line(80, 'x');
+  line[0] = '<';
+  line[79] = '>';
+  dir.write("w.c", line + "\n" + line + "\n");
+  struct Case {
+    std::string paper;
+    bool numbers;
+    std::string size;  // the listing's type, in points
+  };
+  const Case cases[] = {{"letter", false, "6.7"},
+                        {"letter", true, "6.3"},
+                        {"a4", false, "7.2"},
+                        {"a4", true, "6.8"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--pdf", "--2up", "--paper=" + c.paper,
+                                     std::string("--font=") + kFont};
+    if (c.numbers) args.emplace_back("--line-numbers");
+    args.emplace_back("w.c");
+    const std::string what = c.paper + (c.numbers ? " numbers" : "");
+    ASSERT_EQ(run_pdf(dir, args).status, 0) << what;
+    const std::string pdf = dir.path() + "/out.pdf";
+    // Each 80-column line is one row of the text layer.
+    const std::string text =
+        tool("pdftotext", {"-f", "2", "-l", "2", "-raw", pdf, "-"}).out;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '<'), 2) << what;
+    EXPECT_NE(text.find(line + "\n" + line + "\n"), std::string::npos)
+        << what << "\n"
+        << text;
+    const std::string plain = uncompressed(dir, pdf);
+    EXPECT_NE(plain.find("/F1 " + c.size + " Tf"), std::string::npos) << what;
+  }
+}
+
 #ifdef VELLIX_UNSANITIZED_BINARY
 // A run gives back all it takes: valgrind finds no block lost, in a PDF
 // whose font and fallback fonts come from fontconfig (opened when a PDF

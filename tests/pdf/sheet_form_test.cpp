@@ -88,25 +88,5 @@ TEST(SheetFormTest, DuplexBlanksPutEveryFileOnAFront) {
   }
 }
 
-TEST(SheetFormTest, TwoUpLabelsNameBothHalves) {
-  struct Case {
-    const char *left, *right, *label;
-  };
-  const Case cases[] = {
-      {"3", "4", "3-4"},
-      {"7", "7, sheet 2", "7-7, sheet 2"},
-      {"5", "", "5"},
-      {"blank", "6", "blank-6"},
-      {"6", "blank", "6-blank"},
-      {"blank", "blank", "blank"},
-      {"Contents", "", "Contents"},
-      {"Contents 1", "Contents 2", "Contents 1-Contents 2"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(two_up_label(c.left, c.right), c.label)
-        << c.left << " " << c.right;
-  }
-}
-
 }  // namespace
 }  // namespace vellix
