@@ -62,8 +62,16 @@ const TrueTypeFont* FontFallback::system_font(size_t i) {
 int FontFallback::find(char32_t c) { return find_all({&c, 1}); }
 
 int FontFallback::find_all(std::span<const char32_t> chars) {
+  return find_all_named(chars, {});
+}
+
+int FontFallback::find_all_named(std::span<const char32_t> chars,
+                                 std::string_view postscript_name) {
   if (chars.empty()) return -1;
-  auto draws_all = [chars](const TrueTypeFont& font) {
+  auto draws_all = [chars, postscript_name](const TrueTypeFont& font) {
+    if (!postscript_name.empty() &&
+        font.metrics().postscript_name != postscript_name)
+      return false;
     for (char32_t c : chars) {
       if (!draws(font, c)) return false;
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font/truetype_font.h"
@@ -35,6 +36,9 @@ class FontFallback {
   /// The number of the first font that draws every one of `chars` with an
   /// outline, or -1 when none does.
   int find_all(std::span<const char32_t> chars);
+  /// The same among the fonts whose PostScript name is `postscript_name`.
+  int find_all_named(std::span<const char32_t> chars,
+                     std::string_view postscript_name);
   /// Font number `n`, as find() gave it.
   const TrueTypeFont& font(int n) const;
   /// Why the system's fallbacks could not be asked for, once find() has

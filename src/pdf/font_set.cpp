@@ -8,7 +8,43 @@ namespace vellix {
 
 FontSet::FontSet(PdfFonts fonts)
     : fallback_(std::move(fonts.fallback)), shaping_(std::move(fonts.shaping)) {
+  const std::string& name = fonts.main.metrics().postscript_name;
+  const size_t dash = std::min(name.find('-'), name.size());
+  const std::string_view family = std::string_view(name).substr(0, dash);
+  constexpr std::string_view kMono = "Mono";
+  if (family.size() > kMono.size() && family.ends_with(kMono)) {
+    sibling_ = name;
+    sibling_.erase(dash - kMono.size(), kMono.size());
+  }
   fonts_.emplace_back(std::move(fonts.main), true);
+}
+
+int FontSet::sibling_of(char32_t c) {
+  auto [it, added] = in_sibling_.try_emplace(c, -1);
+  if (added) it->second = fallback_.find_all_named({&c, 1}, sibling_);
+  return it->second;
+}
+
+int FontSet::word_font(std::span<const char32_t> foreign, bool letters) {
+  if (foreign.empty()) return -1;
+  if (letters && !sibling_.empty()) {
+    const int sibling = sibling_of(foreign.front());
+    bool all = sibling >= 0;
+    for (size_t k = 1; k < foreign.size() && all; ++k)
+      all = sibling_of(foreign[k]) == sibling;
+    if (all) return slot_of(sibling);
+  }
+  if (foreign.size() < 2) return -1;
+  const int n = fallback_.find_all(foreign);
+  return n < 0 ? -1 : slot_of(n);
+}
+
+GlyphChoice FontSet::glyph_from(uint16_t font, char32_t c) {
+  GlyphChoice choice;
+  choice.font = font;
+  choice.glyph = fonts_[font].glyph(c, &choice.mapped);
+  choice.found = choice.glyph != 0;
+  return choice;
 }
 
 int FontSet::fallback_slot(char32_t c) {

@@ -57,6 +57,19 @@ class FontSet {
   /// one of `drawn`, else the first fallback that has them all, else the
   /// font that draws the first; -1 when none has the first.
   int cluster_font(std::span<const char32_t> drawn);
+  /// The font that draws the characters of one word that the main font
+  /// lacks, `foreign` (in order), so that the word keeps one design: for
+  /// letters, the main font's proportional sibling where it has them all
+  /// (DejaVu Sans beside DejaVu Sans Mono), else the first fallback that
+  /// has them all where there are two or more; -1 for none, each then
+  /// drawn by its own choice.
+  int word_font(std::span<const char32_t> foreign, bool letters);
+  /// True when font `font` draws `c`.
+  bool covers(int font, char32_t c) const {
+    return fonts_[static_cast<size_t>(font)].font().glyph_for(c) != 0;
+  }
+  /// The glyph of `c` in font `font`, which covers it; marks it used.
+  GlyphChoice glyph_from(uint16_t font, char32_t c);
   /// Marks glyph `glyph` of font `font` used to draw `c`, and says whether
   /// the ToUnicode map gives `c` back for it.
   bool use(uint16_t font, uint16_t glyph, char32_t c) {
@@ -88,6 +101,11 @@ class FontSet {
   std::unordered_map<int, uint16_t> slots_;
   // Character to its place in fonts_, or -1 for none.
   std::unordered_map<char32_t, int> chosen_;
+  // The PostScript name of the main font's proportional sibling: its own
+  // with "Mono" taken from its family's end; empty when it has none.
+  std::string sibling_;
+  // Character to the sibling's number among the fallbacks, or -1.
+  std::unordered_map<char32_t, int> in_sibling_;
   // Last, so that it goes before the fonts whose bytes it reads.
   std::unique_ptr<TextShaping> shaping_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pdf/pdf_syntax.h"
+#include "text/word_class.h"
 
 namespace vellix {
 
@@ -29,6 +30,43 @@ constexpr double kRuleWidth = 0.5;
 constexpr std::string_view kShowRun = ")Tj\n";
 constexpr std::string_view kNextRow = "T*\n";
 constexpr char32_t kJoiner = 0x200D;
+
+// A cell of the row, whichever form its line is kept in.
+Cell cell_of(const SheetRow& row, size_t k) {
+  return row.text != nullptr
+             ? Cell{static_cast<unsigned char>(row.text[k]), false}
+             : row.cells[k];
+}
+
+// The cells of a word on a row, and the font of its characters that the
+// main font lacks (-1 for each its own).
+struct RowWord {
+  size_t begin = 0, end = 0;
+  int font = -1;
+};
+
+// The word around cell `k` of `row`; `foreign` is room for its
+// characters that the main font lacks.
+RowWord word_around(const SheetRow& row, size_t k, FontSet& fonts,
+                    std::u32string* foreign) {
+  auto in_word = [&row](size_t at) {
+    const Cell c = cell_of(row, at);
+    return c.wide_tail || (!c.marker && word_class(c.code) != WordClass::kBreak);
+  };
+  RowWord word{k, k + 1};
+  while (word.begin > 0 && in_word(word.begin - 1)) --word.begin;
+  while (word.end < row.count && in_word(word.end)) ++word.end;
+  foreign->clear();
+  bool letters = true;
+  for (size_t at = word.begin; at < word.end; ++at) {
+    const Cell c = cell_of(row, at);
+    if (c.wide_tail || fonts.main().font().glyph_for(c.code) != 0) continue;
+    foreign->push_back(c.code);
+    letters &= word_class(c.code) == WordClass::kLetter;
+  }
+  word.font = fonts.word_font(*foreign, letters);
+  return word;
+}
 
 }  // namespace
 
@@ -226,12 +264,10 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     out.append("100 Tz\n");
   };
 
-  // A cell of the row, whichever form its line is kept in.
-  auto cell_at = [&row](size_t k) {
-    return row.text != nullptr
-               ? Cell{static_cast<unsigned char>(row.text[k]), false}
-               : row.cells[k];
-  };
+  auto cell_at = [&row](size_t k) { return cell_of(row, k); };
+  // The word last met, whose characters that the main font lacks come
+  // from one font where one has them all.
+  RowWord word;
   size_t i = 0;
   while (i < row.count) {
     const Cell c = cell_at(i);
@@ -289,6 +325,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       out.resize(static_cast<size_t>(p - out.data()));
       continue;
     }
+    const size_t at = i;
     ++i;
     if (c.wide_tail) {
       // Only a row too narrow for a wide character starts with its tail.
@@ -301,7 +338,14 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const bool wide = i < row.count && cell_at(i).wide_tail;
     if (wide) ++i;  // the tail is drawn with its head
     const int span = wide ? 2 * cell_width : cell_width;
-    const GlyphChoice g = fonts_.glyph(c.code);
+    GlyphChoice g = fonts_.glyph(c.code);
+    if (g.font != 0) {
+      if (at < word.begin || at >= word.end)
+        word = word_around(row, at, fonts_, &foreign_);
+      if (word.font > 0 && word.font != g.font &&
+          fonts_.covers(word.font, c.code))
+        g = fonts_.glyph_from(static_cast<uint16_t>(word.font), c.code);
+    }
     if (!g.found) note_missing(c.code);
     if (g.mapped && g.font == 0 && !wide && !c.extras && !carried_joiner) {
       use_font(0);

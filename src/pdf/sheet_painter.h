@@ -79,6 +79,7 @@ class SheetPainter {
   size_t last_size_ = 0;    // of the last content drawn
   ShapedRow shaped_;        // the last shaped row's, kept for its storage
   std::u32string reading_;  // what a glyph's code reads back as
+  std::u32string foreign_;  // a word's characters that the main font lacks
 };
 
 }  // namespace vellix
