@@ -121,12 +121,14 @@ TEST(CffIndexTest, ReadsEachOffsetSizeAndRefusesWhatDoesNotFit) {
       {"objects past the end", long_last, false},
       {"cut in its offsets", index_of(objects, 4).substr(0, 8), false},
       {"a count alone", std::string("\0", 1), false},
+      {"empty after the others", index_of({}, 1), true},
   };
+  // One INDEX read over and over: each read forgets the one before.
+  CffIndex index;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // Some bytes before and after, as in a table.
     const std::string table = "xyz" + c.bytes + "tail";
-    CffIndex index;
     size_t end = 0;
     ASSERT_EQ(index.read(span_of(table), 3, &end), c.ok);
     if (!c.ok) continue;

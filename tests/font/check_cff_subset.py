@@ -20,6 +20,7 @@ import tempfile
 import zlib
 
 from fontTools.cffLib import CFFFontSet
+from fontTools.misc.psCharStrings import SimpleT2Decompiler
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
@@ -43,12 +44,63 @@ def pdf_with_cff(cff_bytes, glyphs):
     ])
 
 
+class MarkingDecompiler(SimpleT2Decompiler):
+    """Follows a charstring as fontTools does and marks the subroutines it
+    calls, by number in the INDEX."""
+
+    def __init__(self, local, global_, marks):
+        super().__init__(local, global_)
+        self.marks = marks
+
+    def op_callsubr(self, index):
+        self.marks.add(("local", id(self.localSubrs),
+                        self.operandStack[-1] + self.localBias))
+        super().op_callsubr(index)
+
+    def op_callgsubr(self, index):
+        self.marks.add(("global", 0, self.operandStack[-1] + self.globalBias))
+        super().op_callgsubr(index)
+
+
+def subroutine_failures(top, cff):
+    """Every subroutine the subset holds is called by a glyph it keeps, so
+    that it holds only those it needs."""
+    marks = set()
+    fds = top.FDArray if hasattr(top, "FDArray") else [top]
+    for name in top.charset:
+        cs = top.CharStrings[name]
+        local = cs.private.Subrs if hasattr(cs.private, "Subrs") else []
+        MarkingDecompiler(local, cff.GlobalSubrs, marks).execute(cs)
+    failures = []
+    called = sum(1 for m in marks if m[0] == "global")
+    if called != len(cff.GlobalSubrs):
+        failures.append("%d global subroutines, %d of them called" %
+                        (len(cff.GlobalSubrs), called))
+    for i, fd in enumerate(fds):
+        subrs = getattr(fd.Private, "Subrs", [])
+        called = sum(1 for m in marks if m[0] == "local" and
+                     m[1] == id(subrs))
+        if len(subrs) != 0 and called != len(subrs):
+            failures.append("font DICT %d: %d subroutines, %d of them called" %
+                            (i, len(subrs), called))
+    return failures
+
+
+def font_dict_failures(top, whole_top):
+    """The font DICTs keep their entries (the font names) in their order."""
+    if not hasattr(whole_top, "FDArray"):
+        return []
+    whole = [getattr(fd, "FontName", None) for fd in whole_top.FDArray]
+    kept = [getattr(fd, "FontName", None) for fd in top.FDArray]
+    return [] if whole == kept else ["font DICTs %r, not %r" % (kept, whole)]
+
+
 def ideographs(font_path, count):
     cmap = TTFont(font_path, fontNumber=0).getBestCmap()
     return "".join(chr(c) for c in sorted(cmap) if c >= 0x4E00)[:count]
 
 
-def check(program, font_path, text, work):
+def check(program, font_path, text, work, small=True):
     failures = []
     large = text.startswith("@")
     if large:
@@ -79,9 +131,12 @@ def check(program, font_path, text, work):
         top.CharStrings[name].draw(b)
         if a.value != b.value:
             failures.append("glyph %d draws otherwise" % gid)
+    failures += subroutine_failures(top, cff)
+    failures += font_dict_failures(top, whole["CFF "].cff.topDictIndex[0])
     record = whole.reader.tables["CFF "]
     if large:
-        if len(data) >= record.length:
+        # 6,000 of Noto Sans CJK's 65,535 glyphs take a tenth of its bytes.
+        if len(data) >= record.length // 5:
             failures.append("%d bytes of %d" % (len(data), record.length))
         return report(font_path, failures, cids, data, record)
     # The whole font's own CFF table, whose CIDs are its glyph ids too
@@ -98,7 +153,7 @@ def check(program, font_path, text, work):
     if sum(1 for p in pixels if p < 128) < 200:
         failures.append("nothing drawn")
     # A subset of a few glyphs is a small part of a large font.
-    if len(data) > max(record.length // 100, 16384):
+    if small and len(data) > max(record.length // 100, 16384):
         failures.append("%d bytes of %d" % (len(data), record.length))
     return report(font_path, failures, cids, data, record)
 
@@ -127,4 +182,5 @@ def main():
         sys.exit(1)
 
 
-main()
+if __name__ == "__main__":
+    main()
