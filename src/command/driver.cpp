@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "command/name_lists.h"
 #include "command/pdf_setup.h"
 #include "command/run_options.h"
 #include "command/usage_text.h"
@@ -58,6 +59,8 @@ void count_inputs(Listing& listing, const RunOptions& options, FileSystem& fs,
       case InputStep::Kind::kPageLength:
         listing.lines_per_page = step.lines_per_page;
         break;
+      case InputStep::Kind::kList:
+        break;  // read_name_lists has put the list's names in its place
       case InputStep::Kind::kRefused:
         // The word is the user's own: its control bytes are shown.
         diag.program_error("page length out of range (1 to 32767): " +
@@ -99,6 +102,17 @@ int vellix_main(const ArgumentList& args, Host& host) {
                        " ignored (did you mean " + miss.option + "?)");
   }
 
+  // The lists are read before anything is written: one that cannot be read
+  // stops the run, as a font that cannot be read does.
+  NameLists lists;
+  if (!options.lists.empty()) {
+    std::string err;
+    if (!read_name_lists(options, host.fs, host.text, diag, &lists, &err)) {
+      diag.program_error(err);
+      return 1;
+    }
+  }
+
   // The PDF's font, paper and date are settled before any file is read.
   std::optional<PdfSetup> pdf;
   if (options.pdf) {
@@ -116,7 +130,8 @@ int vellix_main(const ArgumentList& args, Host& host) {
 
   Listing listing;
   listing.started = host.system.now_seconds();
-  ListingInputs inputs(host.fs, host.out.facts(), host.err.facts());
+  ListingInputs inputs(host.fs, host.out.facts(), host.err.facts(),
+                       std::move(lists.read_up));
   count_inputs(listing, options, inputs, diag);
   if (listing.file_table.empty()) {
     diag.write("No files found!!\n");

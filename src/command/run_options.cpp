@@ -22,6 +22,22 @@ void answer_with(RunOptions& options, LongOption option) {
   if (!options.answer) options.answer = option;
 }
 
+// The list's names join the steps where the option stands, so that a page
+// length typed before it holds for them.
+void add_list(RunOptions& options, std::string_view file) {
+  if (options.lists.size() >= kMostLists) {
+    if (options.refused.empty()) {
+      options.refused = "more than 65535 --files-from= lists";
+    }
+    return;
+  }
+  InputStep step;
+  step.kind = InputStep::Kind::kList;
+  step.list = static_cast<uint16_t>(options.lists.size());
+  options.inputs.push_back(step);
+  options.lists.push_back(file);
+}
+
 // Notes an option that a PDF alone takes, the first for the message.
 void pdf_only(RunOptions& options, std::string_view word) {
   if (options.pdf_only.empty()) options.pdf_only = word;
@@ -55,6 +71,11 @@ constexpr LongOptionRule kLongOptions[] = {
      [](RunOptions& o, std::string_view v) { o.fonts.emplace_back(v); }},
     {"--line-numbers", "", "print each line's number beside it in the PDF",
      [](RunOptions& o, std::string_view) { o.line_numbers = true; }},
+    {"--files-from=", "FILE",
+     "list the names in FILE, one a line (-: standard input)",
+     [](RunOptions& o, std::string_view v) { add_list(o, v); }},
+    {"--null", "", "with --files-from, names end in NUL, not line ends",
+     [](RunOptions& o, std::string_view) { o.null_separated = true; }},
     {"--verbose", "", "with --pdf, say which font the PDF is drawn in",
      [](RunOptions& o, std::string_view) { o.verbose = true; }},
     {"--landscape", "", "turn the PDF's sheets a quarter (wide side across)",
@@ -238,7 +259,7 @@ std::string option_refusal(const RunOptions& options) {
 }
 
 void write_option_help(const std::function<void(std::string_view)>& put) {
-  constexpr size_t kColumn = 19;
+  constexpr size_t kColumn = 21;
   put("Options:\n");
   auto line = [&](std::string_view option, std::string_view value,
                   std::string_view help) {

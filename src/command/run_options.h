@@ -25,6 +25,7 @@ struct InputStep {
     kName,        ///< `text` is a name to count
     kPageLength,  ///< `lines_per_page` holds for the names after it
     kRefused,     ///< `text` is a page length outside 1 to 32767
+    kList,        ///< the names of RunOptions::lists[list] stand here
   };
   /// The word as it stood: an entry of the argument list the steps were
   /// read from, which outlives them. Held by its address, not copied: a
@@ -34,6 +35,9 @@ struct InputStep {
   Kind kind = Kind::kName;
   /// How a name is opened: as found when a directory search reported it.
   NameForm form = NameForm::kTyped;
+  /// For kList, which of RunOptions::lists; it fits where the step had
+  /// room to spare.
+  uint16_t list = 0;
   const std::string& text() const { return *word; }
 };
 
@@ -80,7 +84,15 @@ struct RunOptions {
   std::string refused;
   std::vector<NearMiss> near_misses;
   std::vector<InputStep> inputs;
+  /// Every "--files-from=FILE", in order ("-" is standard input); views of
+  /// the argument list's words.
+  std::vector<std::string_view> lists;
+  /// "--null": the lists' names end in NUL bytes rather than line ends.
+  bool null_separated = false;
 };
+
+/// The most "--files-from=" lists one run reads.
+inline constexpr size_t kMostLists = 65535;
 
 /// The longest page the option "-n" sets, in lines; the shortest is 1.
 inline constexpr int64_t kMaxLinesPerPage = 32767;

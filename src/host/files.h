@@ -137,6 +137,13 @@ class FileSystem {
   /// folder and the reason when none can be made.
   virtual std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                                    std::string* err) = 0;
+  /// Standard input, to be read from where it stands; closing the result
+  /// leaves standard input itself open. Null with `*err` set to the reason
+  /// when it cannot be read.
+  virtual std::unique_ptr<InputFile> open_standard_input(std::string* err) {
+    *err = "standard input cannot be read here";
+    return nullptr;
+  }
 };
 
 /// Where an output stream's bytes go (a file descriptor on POSIX).

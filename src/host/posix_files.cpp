@@ -47,6 +47,12 @@ bool read_fd(int fd, char* buf, size_t cap, size_t* got, std::string* err) {
       return true;
     }
     if (errno == EINTR) continue;
+    // Standard input may be a pipe another program made non-blocking; its
+    // flag is shared with that program, so it is waited on, not cleared.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      struct pollfd p = {fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     *got = 0;
     *err = reason(errno);
     return false;
@@ -291,6 +297,18 @@ std::unique_ptr<TempFile> PosixFileSystem::make_temp_file(std::string* folder,
     *err = reason(chosen_error);
   }
   return nullptr;
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::open_standard_input(
+    std::string* err) {
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *err = reason(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd, st);
 }
 
 FdSink::FdSink(int fd) : fd_(fd), facts_(descriptor_facts(fd)) {}

@@ -40,6 +40,8 @@ class PosixFileSystem : public FileSystem {
   /// An unlinked file in $TMPDIR, else in /tmp.
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                            std::string* err) override;
+  /// A duplicate of descriptor 0, read where standard input stands.
+  std::unique_ptr<InputFile> open_standard_input(std::string* err) override;
 
  private:
   const Environment& env_;

@@ -33,6 +33,10 @@ class SystemText {
   /// generalized form that still opens the file), so that every place
   /// that shows it shows a stand-in there.
   virtual bool shown_in_full(std::string_view name) const = 0;
+  /// True where a name reaches the system as text (Windows, through
+  /// UTF-16), so that bytes that are not UTF-8 name no file; false where a
+  /// name is the system's own bytes, whatever they are.
+  virtual bool names_are_text() const { return false; }
 };
 
 /// Names whose bytes are the system's own (POSIX): shown as they are.

@@ -278,6 +278,19 @@ std::unique_ptr<TempFile> Win32FileSystem::make_temp_file(std::string* folder,
   return std::make_unique<Win32TempFile>(h);
 }
 
+std::unique_ptr<InputFile> Win32FileSystem::open_standard_input(
+    std::string* err) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE own = nullptr;
+  if (!usable(in) ||
+      !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &own, 0,
+                       FALSE, DUPLICATE_SAME_ACCESS)) {
+    *err = usable(in) ? last_reason() : win32_reason(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return std::make_unique<Win32InputFile>(own);
+}
+
 HandleSink::HandleSink(StandardHandle which)
     : handle_(GetStdHandle(which == StandardHandle::kOutput
                                ? STD_OUTPUT_HANDLE

@@ -30,6 +30,8 @@ class Win32FileSystem : public FileSystem {
   /// closed.
   std::unique_ptr<TempFile> make_temp_file(std::string* folder,
                                            std::string* err) override;
+  /// A duplicate of the standard input handle.
+  std::unique_ptr<InputFile> open_standard_input(std::string* err) override;
 };
 
 enum class StandardHandle { kOutput, kError };
@@ -68,6 +70,7 @@ class Win32Names final : public SystemText {
   std::string_view listing_name(std::string_view name,
                                 std::string* scratch) const override;
   bool shown_in_full(std::string_view name) const override;
+  bool names_are_text() const override { return true; }
 };
 
 /// The facts about an open handle: GetFileType's answer, a character

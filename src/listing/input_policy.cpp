@@ -43,6 +43,12 @@ std::unique_ptr<InputFile> ListingInputs::open(const std::string& name,
     *err = "input file is output file";
     return nullptr;
   }
+  for (const FileFacts& list : lists_read_up_) {
+    if (facts.identity.same_file(list.identity)) {
+      *err = "input file is the list of names";
+      return nullptr;
+    }
+  }
   return in;
 }
 

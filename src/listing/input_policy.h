@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/files.h"
 
@@ -31,12 +32,18 @@ bool is_output_itself(const FileFacts& input, const FileFacts& output);
 /// The host's files as the listing reads them: a directory cannot be
 /// opened ("Permission denied"), nor the file, pipe or socket that standard
 /// output or standard error goes to ("input file is output file"): reading
-/// a pipe the run itself holds open for writing would never end.
+/// a pipe the run itself holds open for writing would never end. Nor can a
+/// pipe or socket that a list of names was read from ("input file is the
+/// list of names"): it is read up, and reading it again would wait.
 class ListingInputs : public FileSystem {
  public:
   ListingInputs(FileSystem& fs, const FileFacts& output,
-                const FileFacts& errors = {})
-      : fs_(fs), output_(output), errors_(errors) {}
+                const FileFacts& errors = {},
+                std::vector<FileFacts> lists_read_up = {})
+      : fs_(fs),
+        output_(output),
+        errors_(errors),
+        lists_read_up_(std::move(lists_read_up)) {}
   bool exists(const std::string& name,
               NameForm form = NameForm::kTyped) override {
     return fs_.exists(name, form);
@@ -56,6 +63,7 @@ class ListingInputs : public FileSystem {
   FileSystem& fs_;
   FileFacts output_;
   FileFacts errors_;
+  std::vector<FileFacts> lists_read_up_;
 };
 
 }  // namespace vellix

@@ -214,7 +214,11 @@ TEST(FontFallbackE2E, CandidatesFoundWantingAreNotKept) {
                         RunOptions{.set_env = {{"FONTCONFIG_FILE", conf}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, kMissing);
+#ifndef VELLIX_SANITIZED
+  // A sanitizer's shadow memory, and its quarantine of blocks freed, hold
+  // far more than this.
   EXPECT_LT(r.max_rss_kb, 40 * 1024);
+#endif
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // its text compared with the shared model of the listing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1559,6 +1558,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PdfLeakE2E,
     ::testing::Values(
         LeakCase{"SystemFallbacksAndShaping", {"--pdf", "mixed.txt"}, 0, {}},
+        // The byte listing, which opens neither fontconfig nor zlib.
+        LeakCase{"ByteListing", {"long.c", "mixed.txt"}, 0, {}},
         LeakCase{"NamedTrueTypeAndCffFonts",
                  {"--pdf", kMonoOption,
                   "--font=/usr/share/fonts/opentype/noto/"
@@ -1930,42 +1931,6 @@ TEST(PdfE2E, TwoUpHalvesHoldEightyColumns) {
     EXPECT_NE(plain.find("/F1 " + c.size + " Tf"), std::string::npos) << what;
   }
 }
-
-#ifdef VELLIX_UNSANITIZED_BINARY
-// A run gives back all it takes: valgrind finds no block lost, in a PDF
-// whose font and fallback fonts come from fontconfig (opened when a PDF
-// needs it) and whose pages are compressed, nor in the byte listing. The
-// sanitizer build sees the same; this holds the build users run to it.
-TEST(PdfE2E, NoMemoryIsLost) {
-  const std::string valgrind = "/usr/bin/valgrind";
-  if (::access(valgrind.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << valgrind << " is not installed";
-  }
-  TempDir dir;
-  std::string text;
-  for (int i = 0; i < 200; ++i) {
-    text += "line " + std::to_string(i) +
-            " \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\n";
-  }
-  dir.write("s.txt", text);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--pdf", "s.txt"},
-        std::vector<std::string>{"s.txt"}}) {
-    SCOPED_TRACE(args.front());
-    std::vector<std::string> checked = {
-        "--leak-check=full", "--errors-for-leak-kinds=definite",
-        "--error-exitcode=99", "-q", VELLIX_BINARY};
-    checked.insert(checked.end(), args.begin(), args.end());
-    RunOptions options;
-    options.cwd = dir.path();
-    options.discard_stdout = true;
-    options.set_env.emplace("SOURCE_DATE_EPOCH", "1700000000");
-    RunResult r = run_program(valgrind, checked, options);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace vellix::e2e

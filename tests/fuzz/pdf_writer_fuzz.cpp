@@ -97,8 +97,12 @@ void fuzz_one(const uint8_t* data, size_t size) {
                 (data[1] & 0x10) != 0, (data[1] & 0x08) != 0);
   settings.date = "D:20000101000000Z";
   settings.line_numbers = (data[1] & 0x40) != 0;
-  PdfListingWriter writer(run.out, PdfFonts{*loaded, FontFallback()}, settings,
-                          diag);
+  // The system's engines order and shape the rows that need it, as in a
+  // real run.
+  PdfListingWriter writer(run.out,
+                          PdfFonts{*loaded, FontFallback(),
+                                   ProcessDefaults(run.env).text_shaping()},
+                          settings, diag);
   print_listing(writer, listing, run.fs, diag);
   std::string err;
   check(writer.finish(&err), "the PDF was not written");

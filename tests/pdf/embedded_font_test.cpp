@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "support/font_tables.h"
+#include "support/memory_host.h"
 #include "support/whole_file.h"
 
 namespace vellix {
@@ -93,6 +95,48 @@ TEST(EmbeddedFontTest, AGlyphTakesTheWidthOfTheCellsItFirstStandsIn) {
   EmbeddedFont main(parsed(testing::read_whole_file(kMono)));
   EXPECT_EQ(main.set_width(36, main.cell_width()), main.cell_width());
   EXPECT_EQ(main.set_width(36, 2 * main.cell_width()), 2 * main.cell_width());
+}
+
+// The /W array of the font written as objects 1 to 6 of a document.
+std::string widths_written(EmbeddedFont* font) {
+  testing::StringSink sink;
+  PdfOutput out(sink);
+  PdfDocument doc(out, 6, 1, 0);
+  font->write(doc, FontObjects{1, 2, 3, 4, 5, 6});
+  std::string err;
+  EXPECT_TRUE(doc.finish(1, 1, &err)) << err;
+  const size_t at = sink.bytes.find("/W[");
+  if (at == std::string::npos) return "";
+  return sink.bytes.substr(at, sink.bytes.find("]]", at) + 2 - at);
+}
+
+TEST(EmbeddedFontTest, OnlyTheGlyphsUsedHaveTheirWidthsWritten) {
+  // WenQuanYi's 30,000 glyphs: each one listed would make a short PDF ten
+  // times larger.
+  std::string err;
+  EmbeddedFont cjk(*TrueTypeFont::parse(
+                       testing::read_whole_file(
+                           "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"),
+                       &err),
+                   false);
+  bool mapped = false;
+  const uint16_t zhong = cjk.glyph(U'\u4e2d', &mapped);
+  const uint16_t wen = cjk.glyph(U'\u6587', &mapped);
+  cjk.set_width(zhong, 1204);
+  const std::string w = widths_written(&cjk);
+  EXPECT_EQ(w, "/W[0[" + std::to_string(cjk.pdf_width(0)) + "]" +
+                   std::to_string(std::min(zhong, wen)) + "[" +
+                   std::to_string(cjk.pdf_width(std::min(zhong, wen))) + "]" +
+                   std::to_string(std::max(zhong, wen)) + "[" +
+                   std::to_string(cjk.pdf_width(std::max(zhong, wen))) + "]]");
+  // The main font lists only glyphs not one cell wide.
+  EmbeddedFont main(parsed(testing::read_whole_file(kMono)));
+  main.glyph(U'A', &mapped);
+  const uint16_t wide = main.glyph(U'B', &mapped);
+  main.set_width(wide, 2 * main.cell_width());
+  EXPECT_EQ(widths_written(&main), "/W[" + std::to_string(wide) + "[" +
+                                       std::to_string(2 * main.cell_width()) +
+                                       "]]");
 }
 
 }  // namespace

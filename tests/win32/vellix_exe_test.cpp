@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,34 @@ TEST(VellixExe, FilesNamedInEveryScriptAreFoundAndListed) {
         << name.utf8;
     EXPECT_EQ(typed.err, "") << name.utf8;
   }
+}
+
+// A list of names in UTF-8 (CR LF ends, as a Windows editor writes them)
+// lists the same files as the names typed; a name that is not UTF-8 names
+// no file here, and is said and skipped.
+TEST(VellixExe, NamesFromAListAreUtf8) {
+  if (!code_page_name(kScriptNames[0]))
+    GTEST_SKIP() << "code page " << GetACP();
+  TempDir dir;
+  std::vector<testing::ReferenceFile> all;
+  std::string list;
+  for (const ScriptName& name : kScriptNames) {
+    const std::string text = "in " + name.utf8 + "\n";
+    win32_testing::write_file(dir.at(name.utf8), text);
+    all.push_back({*code_page_name(name), text});
+    list += name.utf8 + "\r\n";
+  }
+  win32_testing::write_file(dir.at("b.c"), "bee\n");
+  all.push_back({"b.c", "bee\n"});
+  // "\xE9t\xE9.c" is Latin-1, not UTF-8.
+  list += "\r\n\xE9t\xE9.c\r\nb.c\r\n";
+  win32_testing::write_file(dir.at("names.list"), list);
+  LaunchResult r = run_vellix("--files-from=names.list", dir.path());
+  EXPECT_EQ(r.out, testing::reference_listing(all, 55));
+  EXPECT_EQ(r.err, "Vellix: --files-from=names.list: line " +
+                       std::to_string(std::size(kScriptNames) + 2) +
+                       " is not UTF-8; that name is skipped\r\n");
+  EXPECT_EQ(r.status, 0u);
 }
 
 TEST(VellixExe, ABackslashByteInsideACharacterIsNoBackslash) {
