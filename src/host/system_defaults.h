@@ -46,7 +46,7 @@ struct ShapedGlyph {
 
 /// The system's engines for the reading order of a row and the shapes of
 /// its letters: HarfBuzz and FriBidi on POSIX systems, opened the first
-/// time a row needs them.
+/// time a row needs them; Uniscribe on Windows.
 class TextShaping {
  public:
   virtual ~TextShaping() = default;
@@ -138,7 +138,7 @@ class ProcessDefaults final : public SystemDefaults {
   /// cache), so it is asked only when a character needs it.
   std::unique_ptr<FallbackFonts> fallback_fonts(
       const std::string& main_font, std::string* refused) const override;
-  /// HarfBuzz and FriBidi on POSIX systems; none on Windows.
+  /// HarfBuzz and FriBidi on POSIX systems; Uniscribe on Windows.
   std::unique_ptr<TextShaping> text_shaping() const override;
   int64_t now_seconds() const override;
   std::optional<int64_t> utc_offset_at(int64_t seconds) const override;

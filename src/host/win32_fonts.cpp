@@ -91,10 +91,4 @@ std::unique_ptr<FallbackFonts> ProcessDefaults::fallback_fonts(
   return std::make_unique<FolderFallbacks>(std::move(faces));
 }
 
-// Windows has shaping engines of its own (Uniscribe), not yet used: text
-// is drawn a character a cell there, in logical order.
-std::unique_ptr<TextShaping> ProcessDefaults::text_shaping() const {
-  return nullptr;
-}
-
 }  // namespace vellix

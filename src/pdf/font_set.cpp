@@ -1,5 +1,6 @@
 #include "pdf/font_set.h"
 
+#include <memory>
 #include <utility>
 
 #include "pdf/pdf_syntax.h"
@@ -81,6 +82,18 @@ bool FontSet::has(char32_t c) {
 }
 
 GlyphChoice FontSet::glyph(char32_t c) {
+  if (c > 0xFFFF) return choose(c);
+  std::unique_ptr<KnownPage>& page = known_[c >> 8];
+  if (page == nullptr) page = std::make_unique<KnownPage>();
+  KnownChoice& known = (*page)[c & 0xFF];
+  if (!known.known) {
+    known.choice = choose(c);
+    known.known = true;
+  }
+  return known.choice;
+}
+
+GlyphChoice FontSet::choose(char32_t c) {
   GlyphChoice choice;
   // The main font's look-up serves as its glyph too: it is the one made
   // for nearly every character.

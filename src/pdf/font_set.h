@@ -4,6 +4,7 @@
 // F3 ...).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,7 +50,9 @@ class FontSet {
   size_t size() const { return fonts_.size(); }
   /// The glyph that draws `c`, from the main font when it has it, else
   /// from the first fallback that does, else the main font's box; marks it
-  /// used.
+  /// used. Looked up once for each character of the Basic Multilingual
+  /// Plane: once its glyph is used, the same answer holds for the rest of
+  /// the document.
   GlyphChoice glyph(char32_t c);
   /// True when some font draws `c` (without marking anything used).
   bool has(char32_t c);
@@ -94,6 +97,18 @@ class FontSet {
  private:
   int fallback_slot(char32_t c);
   uint16_t slot_of(int fallback);
+  GlyphChoice choose(char32_t c);
+
+  // Choices made so far in the Basic Multilingual Plane, in pages of 256
+  // characters made as their first character is drawn: a glyph's look-up
+  // in the main font and then in a fallback took over 370 instructions, a
+  // third of the painting of Chinese text.
+  struct KnownChoice {
+    GlyphChoice choice;
+    bool known = false;
+  };
+  using KnownPage = std::array<KnownChoice, 256>;
+  std::array<std::unique_ptr<KnownPage>, 256> known_;
 
   FontFallback fallback_;
   std::vector<EmbeddedFont> fonts_;

@@ -355,6 +355,23 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       remember_ascii(c.code, std::string_view(out).substr(at));
       continue;
     }
+    if (g.mapped && g.font != 0 && !c.extras && !carried_joiner) {
+      // As fit() below, without its text beside it: what it wrote before.
+      use_font(g.font);
+      close_run();
+      auto [known, fresh] =
+          fitted_.try_emplace(uint32_t{g.font} << 16 | g.glyph);
+      FittedGlyph& fitted = known->second;
+      if (fresh || fitted.span != span) {
+        const size_t at = out.size();
+        fit(g, span);
+        fitted.span = span;
+        fitted.bytes.assign(out, at);
+      } else {
+        out.append(fitted.bytes);
+      }
+      continue;
+    }
     remember_ascii(c.code, {});
     // A glyph that the ToUnicode map cannot turn back into this character
     // (a missing one's box, or a glyph shared with another character), and

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/font_set.h"
@@ -80,6 +81,16 @@ class SheetPainter {
   ShapedRow shaped_;        // the last shaped row's, kept for its storage
   std::u32string reading_;  // what a glyph's code reads back as
   std::u32string foreign_;  // a word's characters that the main font lacks
+  // What a fallback glyph that reads back as its character writes, once
+  // its font is set and no string is open, in cells `span` wide: the same
+  // bytes each time, since its code and width stay as first given. Keyed
+  // by font << 16 | glyph. Working them out again took about 600
+  // instructions a Chinese character, half the painting.
+  struct FittedGlyph {
+    int span = 0;
+    std::string bytes;
+  };
+  std::unordered_map<uint32_t, FittedGlyph> fitted_;
 };
 
 }  // namespace vellix

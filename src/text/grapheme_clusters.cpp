@@ -4,10 +4,15 @@
 #include <iterator>
 
 #include "text/grapheme_break_table.h"
+#include "text/plane_kinds.h"
 
 namespace vellix {
 
 namespace {
+
+static_assert(runs_ascend(kClusterRuns));
+constexpr std::array<ClusterKind, kPlaneKinds> kPlane =
+    plane_kinds(kClusterRuns, ClusterKind::kOther);
 
 // Whether a character of kind `next` joins one of kind `last` (the rules
 // that look at two characters only; the caller handles the rest).
@@ -42,6 +47,7 @@ ClusterKind cluster_kind(char32_t c) {
     if (c == '\r') return ClusterKind::kCR;
     return c == '\n' ? ClusterKind::kLF : ClusterKind::kControl;
   }
+  if (c < kPlane.size()) return kPlane[c];
   const auto* end = std::end(kClusterRuns);
   const auto* it = std::upper_bound(
       std::begin(kClusterRuns), end, c,

@@ -18,13 +18,13 @@ namespace {
 
 constexpr long long kKiB = 1024;
 // Where the sweep starts: the command links its C++ run-time in and starts
-// in 3.3 MB. Linked to the system's run-time (the Debian package) it needs
-// 2 MB more before its first instruction, and the loader, not the program,
-// is what fails below that.
+// in 3.3 MB. Linked to the system's run-time (the Debian package) it loads
+// libstdc++ and libm as well, and below 6.4 MB the loader, not the
+// program, is what fails.
 #ifdef VELLIX_RUNTIME_LINKED_IN
 constexpr long long kLowestLimit = 4096 * kKiB;
 #else
-constexpr long long kLowestLimit = 6144 * kKiB;
+constexpr long long kLowestLimit = 7168 * kKiB;
 #endif
 constexpr long long kHighestLimit = 40960 * kKiB;
 

@@ -1,14 +1,19 @@
 // Lays out one row of text as the PDF's painter does, with FONT as the
 // main font and the system's engines, for the checks against hb-shape
 // and fribidi.
-//   shape_row FONT FACE TEXT   (TEXT in UTF-8)
-// Prints two lines: the row's clusters in display order, each in logical
-// order within itself; and its units from the left, each as its glyphs
+//   shape_row FONT FACE TEXT   (TEXT in UTF-8, or @FILE for FILE's bytes:
+//                               Windows hands a program's narrow arguments
+//                               over in its code page)
+// Prints three lines: the row's clusters in display order, each in logical
+// order within itself; its units from the left, each as its glyphs
 // "glyph@x,y" (thousandths of the type size from the unit's pen start)
-// separated by blanks, the units by "|".
+// separated by blanks, the units by "|"; and the cells of each unit from
+// the left, "first+count", separated by blanks.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,7 +63,12 @@ int main(int argc, char** argv) {
   vellix::FontSet fonts(vellix::PdfFonts{std::move(*font),
                                          vellix::FontFallback(),
                                          process.host().system.text_shaping()});
-  const vellix::PageLine line = vellix::line_of_text(argv[3]);
+  std::string text = argv[3];
+  if (text.starts_with("@")) {
+    std::ifstream in(text.substr(1), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const vellix::PageLine line = vellix::line_of_text(text);
   vellix::SheetRow row;
   row.cells = line.cells.data();
   row.count = line.cells.size();
@@ -70,8 +80,10 @@ int main(int argc, char** argv) {
                    [](const vellix::RowUnit& a, const vellix::RowUnit& b) {
                      return a.first_cell < b.first_cell;
                    });
-  std::string order, glyphs;
+  std::string order, glyphs, cells;
   for (const vellix::RowUnit& unit : units) {
+    if (!cells.empty()) cells += " ";
+    cells += std::to_string(unit.first_cell) + "+" + std::to_string(unit.cells);
     // The unit's clusters, right to left where it reads so.
     std::vector<std::string> clusters;
     vellix::ClusterBreaker breaker;
@@ -99,6 +111,6 @@ int main(int argc, char** argv) {
                 std::to_string(g.y);
     }
   }
-  std::printf("%s\n%s\n", order.c_str(), glyphs.c_str());
+  std::printf("%s\n%s\n%s\n", order.c_str(), glyphs.c_str(), cells.c_str());
   return 0;
 }

@@ -234,6 +234,47 @@ for locale in en_US.UTF-8 ja_JP.UTF-8; do
 done
 cd "$root"
 
+# Rows to be ordered and shaped, with the same fonts on both builds: the
+# words pdftotext reads (in display order) and their boxes are Linux's, to
+# a hundredth of a point. The glyphs may differ where Uniscribe shapes
+# otherwise than HarfBuzz (Thai SARA AM, Hangul jamo, marks that
+# HarfBuzz composes); the cells may not.
+shaped_dir=$work/shaped
+mkdir -p "$shaped_dir"
+fonts=/usr/share/fonts/truetype
+cp "$fonts/dejavu/DejaVuSansMono.ttf" "$shaped_dir/mono.ttf"
+cp "$fonts/kacst-one/KacstOne.ttf" "$shaped_dir/arabic.ttf"
+cp "$fonts/dejavu/DejaVuSans.ttf" "$shaped_dir/sans.ttf"
+cp "$fonts/lohit-devanagari/Lohit-Devanagari.ttf" "$shaped_dir/deva.ttf"
+cp "$fonts/tlwg/TlwgMono.ttf" "$shaped_dir/thai.ttf"
+printf '%s\n' 'plain ASCII line' 'Hello (שלום) 123 עולם.' 'שָׁלוֹם עוֹלָם' \
+  'مرحبا بالعالم لا' 'a [b] (אב) {ג} 1.5 د' 'नमस्ते दुनिया क्षत्रिय' \
+  'สวัสดีครับ น้ำ' 'x = "عربي" + 42; // עברית' \
+  "$(printf 'A\314\212 O\314\213 o\314\233 u\314\233 e\314\201\314\243')" \
+  >"$shaped_dir/shaped.c"
+shaped_fonts="--font=mono.ttf --font=arabic.ttf --font=sans.ttf --font=deva.ttf --font=thai.ttf"
+cd "$shaped_dir"
+# shellcheck disable=SC2086
+"$linux_vellix" --pdf $shaped_fonts --paper=a4 shaped.c >"$work/linux.pdf"
+windows_status=0
+wine "$win_dir/vellix_launch.exe" "$win_dir/vellix.exe" \
+  "$(hex "vellix --pdf $shaped_fonts --paper=a4 shaped.c")" \
+  >"$work/windows.pdf" 2>"$work/windows.err" || windows_status=$?
+cd "$root"
+words() {
+  pdftotext -bbox "$1" - | sed -n 's/.*<word xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="\([0-9.]*\)" yMax="\([0-9.]*\)">\(.*\)<\/word>.*/\1 \2 \3 \4 \5/p' |
+    awk '{ printf "%.2f %.2f %.2f %.2f", $1, $2, $3, $4; $1 = $2 = $3 = $4 = ""; print }'
+}
+if [ "$windows_status" != 0 ] || ! qpdf --check "$work/windows.pdf" >/dev/null ||
+  ! diff <(words "$work/linux.pdf") <(words "$work/windows.pdf") >&2; then
+  echo "windows: the shaped rows' words or boxes differ from the Linux build's" \
+    "(status $windows_status)" >&2
+  cat "$work/windows.err" >&2
+  exit 1
+fi
+echo "windows: the shaped rows read as the Linux build's," \
+  "$(words "$work/windows.pdf" | wc -l) words in the same boxes"
+
 # Without --paper or PAPERSIZE, the paper of the user's locale: wine takes
 # the locale from LC_ALL.
 for locale in en_US.UTF-8:"612 x 792" de_DE.UTF-8:"595.28 x 841.89"; do
