@@ -27,6 +27,10 @@ namespace vellix {
 
 /// The class of `c`.
 inline WordClass word_class(char32_t c) {
+  // The ideographs and Hangul syllables first: whole lines of them come
+  // this way.
+  if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3))
+    return WordClass::kLetter;
   const auto* end = std::end(kWordClassRuns);
   const auto* run = std::upper_bound(
       std::begin(kWordClassRuns), end, c,
