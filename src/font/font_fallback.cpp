@@ -59,29 +59,8 @@ const TrueTypeFont* FontFallback::system_font(size_t i) {
   return loaded_[i] ? &*loaded_[i] : nullptr;
 }
 
-int FontFallback::find(char32_t c) { return find_all({&c, 1}); }
-
-int FontFallback::find_all(std::span<const char32_t> chars) {
-  return find_all_named(chars, {});
-}
-
-int FontFallback::find_all_named(std::span<const char32_t> chars,
-                                 std::string_view postscript_name) {
-  if (chars.empty()) return -1;
-  auto draws_all = [chars, postscript_name](const TrueTypeFont& font) {
-    if (!postscript_name.empty() &&
-        font.metrics().postscript_name != postscript_name)
-      return false;
-    for (char32_t c : chars) {
-      if (!draws(font, c)) return false;
-    }
-    return true;
-  };
-  const char32_t c = chars.front();
-  for (size_t i = 0; i < named_.size(); ++i) {
-    if (draws_all(named_[i])) return static_cast<int>(i);
-  }
-  if (system_ == nullptr || fs_ == nullptr) return -1;
+bool FontFallback::ask_system() {
+  if (system_ == nullptr || fs_ == nullptr) return false;
   if (!asked_) {
     asked_ = true;
     system_fonts_ = system_->fallback_fonts(main_font_, &refusal_);
@@ -91,7 +70,57 @@ int FontFallback::find_all_named(std::span<const char32_t> chars,
       chosen_.assign(system_fonts_->count(), false);
     }
   }
-  if (!system_fonts_) return -1;
+  return system_fonts_ != nullptr;
+}
+
+int FontFallback::find_named(std::string_view postscript_name) {
+  for (size_t i = 0; i < named_.size(); ++i) {
+    if (named_[i].metrics().postscript_name == postscript_name)
+      return static_cast<int>(i);
+  }
+  if (!ask_system()) return -1;
+  // Only the faces whose file is named for the font's family are read:
+  // reading every installed face for its name would take seconds.
+  const std::string_view family =
+      postscript_name.substr(0, postscript_name.find('-'));
+  for (size_t i = 0; i < loaded_.size(); ++i) {
+    const std::string& path = system_fonts_->face(i).path;
+    const size_t slash = path.rfind('/');
+    const std::string_view file = std::string_view(path).substr(
+        slash == std::string::npos ? 0 : slash + 1);
+    if (!file.starts_with(family)) continue;
+    const TrueTypeFont* font = system_font(i);
+    if (font == nullptr || font->metrics().postscript_name != postscript_name)
+      continue;
+    chosen_[i] = true;
+    return static_cast<int>(named_.size() + i);
+  }
+  return -1;
+}
+
+bool FontFallback::draws_all(int n, std::span<const char32_t> chars) const {
+  const TrueTypeFont& f = font(n);
+  for (char32_t c : chars) {
+    if (!draws(f, c)) return false;
+  }
+  return true;
+}
+
+int FontFallback::find(char32_t c) { return find_all({&c, 1}); }
+
+int FontFallback::find_all(std::span<const char32_t> chars) {
+  if (chars.empty()) return -1;
+  auto draws_all = [chars](const TrueTypeFont& font) {
+    for (char32_t c : chars) {
+      if (!draws(font, c)) return false;
+    }
+    return true;
+  };
+  const char32_t c = chars.front();
+  for (size_t i = 0; i < named_.size(); ++i) {
+    if (draws_all(named_[i])) return static_cast<int>(i);
+  }
+  if (!ask_system()) return -1;
   for (size_t i = 0; i < loaded_.size(); ++i) {
     if (!system_fonts_->may_have(i, c)) continue;
     const TrueTypeFont* font = system_font(i);

@@ -36,9 +36,12 @@ class FontFallback {
   /// The number of the first font that draws every one of `chars` with an
   /// outline, or -1 when none does.
   int find_all(std::span<const char32_t> chars);
-  /// The same among the fonts whose PostScript name is `postscript_name`.
-  int find_all_named(std::span<const char32_t> chars,
-                     std::string_view postscript_name);
+  /// The number of the first font whose PostScript name is
+  /// `postscript_name`, or -1; of the system's, only those whose file is
+  /// named for its family are looked at.
+  int find_named(std::string_view postscript_name);
+  /// True when font `n` draws every one of `chars` with an outline.
+  bool draws_all(int n, std::span<const char32_t> chars) const;
   /// Font number `n`, as find() gave it.
   const TrueTypeFont& font(int n) const;
   /// Why the system's fallbacks could not be asked for, once find() has
@@ -46,6 +49,7 @@ class FontFallback {
   const std::string& refusal() const { return refusal_; }
 
  private:
+  bool ask_system();
   const TrueTypeFont* system_font(size_t i);
 
   std::vector<TrueTypeFont> named_;

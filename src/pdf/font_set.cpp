@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pdf/pdf_syntax.h"
+#include "text/cell_width.h"
 
 namespace vellix {
 
@@ -20,22 +21,27 @@ FontSet::FontSet(PdfFonts fonts)
   fonts_.emplace_back(std::move(fonts.main), true);
 }
 
-int FontSet::sibling_of(char32_t c) {
-  auto [it, added] = in_sibling_.try_emplace(c, -1);
-  if (added) it->second = fallback_.find_all_named({&c, 1}, sibling_);
-  return it->second;
-}
-
 int FontSet::word_font(std::span<const char32_t> foreign, bool letters) {
   if (foreign.empty()) return -1;
+  // The sibling's design is that of the main font's letters in their
+  // cells: it is asked for narrow letters only (a Latin font's ideographs
+  // would not match them anyway).
+  for (size_t k = 0; k < foreign.size() && letters; ++k)
+    letters = cell_kind(foreign[k]) != CellKind::kWide;
   if (letters && !sibling_.empty()) {
-    const int sibling = sibling_of(foreign.front());
-    bool all = sibling >= 0;
-    for (size_t k = 1; k < foreign.size() && all; ++k)
-      all = sibling_of(foreign[k]) == sibling;
-    if (all) return slot_of(sibling);
+    if (sibling_number_ == kUnknown)
+      sibling_number_ = fallback_.find_named(sibling_);
+    if (sibling_number_ >= 0 && fallback_.draws_all(sibling_number_, foreign))
+      return slot_of(sibling_number_);
   }
   if (foreign.size() < 2) return -1;
+  // Where each character's own fallback is one font, that font is the
+  // first to have them all.
+  const int first = own_fallback(foreign.front());
+  bool one_font = first >= 0;
+  for (size_t k = 1; k < foreign.size() && one_font; ++k)
+    one_font = own_fallback(foreign[k]) == first;
+  if (one_font) return slot_of(first);
   const int n = fallback_.find_all(foreign);
   return n < 0 ? -1 : slot_of(n);
 }
@@ -48,19 +54,24 @@ GlyphChoice FontSet::glyph_from(uint16_t font, char32_t c) {
   return choice;
 }
 
-int FontSet::fallback_slot(char32_t c) {
+int FontSet::fallback_of(char32_t c) {
   auto [it, added] = chosen_.try_emplace(c, -1);
-  if (!added) return it->second;
-  const int n = fallback_.find(c);
-  if (n < 0) return -1;
-  it->second = slot_of(n);
+  if (added) it->second = fallback_.find(c);
   return it->second;
+}
+
+int FontSet::fallback_slot(char32_t c) {
+  const int n = fallback_of(c);
+  return n < 0 ? -1 : slot_of(n);
 }
 
 uint16_t FontSet::slot_of(int fallback) {
   auto [slot, fresh] =
       slots_.try_emplace(fallback, static_cast<uint16_t>(fonts_.size()));
-  if (fresh) fonts_.emplace_back(fallback_.font(fallback), false);
+  if (fresh) {
+    fonts_.emplace_back(fallback_.font(fallback), false);
+    number_of_slot_.push_back(fallback);
+  }
   return slot->second;
 }
 

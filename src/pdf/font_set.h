@@ -62,11 +62,36 @@ class FontSet {
   int cluster_font(std::span<const char32_t> drawn);
   /// The font that draws the characters of one word that the main font
   /// lacks, `foreign` (in order), so that the word keeps one design: for
-  /// letters, the main font's proportional sibling where it has them all
+  /// narrow letters, the main font's proportional sibling where it has them all
   /// (DejaVu Sans beside DejaVu Sans Mono), else the first fallback that
   /// has them all where there are two or more; -1 for none, each then
   /// drawn by its own choice.
   int word_font(std::span<const char32_t> foreign, bool letters);
+  /// As glyph(), for a character of a word: one that the main font lacks
+  /// comes from font `word()` (of word_font()) where that has it. `word`
+  /// is called only for such a character, and the choice it passes over
+  /// is not marked used.
+  template <typename WordFont>
+  GlyphChoice glyph_in_word(char32_t c, WordFont word) {
+    const KnownChoice* known = find_known(c);
+    if (known != nullptr && known->choice.font == 0) return known->choice;
+    if (known == nullptr && main().font().glyph_for(c) != 0) return glyph(c);
+    const int font = word();
+    if (known != nullptr && (font <= 0 || known->choice.font == font))
+      return known->choice;
+    if (font > 0 && covers(font, c))
+      return glyph_from(static_cast<uint16_t>(font), c);
+    return glyph(c);
+  }
+  /// The number of the first fallback that draws `c`, where the main font
+  /// lacks it; else -1 (the main font has it, or no font has it). Marks
+  /// nothing used.
+  int own_fallback(char32_t c) {
+    const KnownChoice* known = find_known(c);
+    if (known != nullptr)
+      return known->choice.font == 0 ? -1 : number_of_slot_[known->choice.font];
+    return fonts_.front().font().glyph_for(c) != 0 ? -1 : fallback_of(c);
+  }
   /// True when font `font` draws `c`.
   bool covers(int font, char32_t c) const {
     return fonts_[static_cast<size_t>(font)].font().glyph_for(c) != 0;
@@ -96,6 +121,7 @@ class FontSet {
 
  private:
   int fallback_slot(char32_t c);
+  int fallback_of(char32_t c);
   uint16_t slot_of(int fallback);
   GlyphChoice choose(char32_t c);
 
@@ -109,18 +135,28 @@ class FontSet {
   };
   using KnownPage = std::array<KnownChoice, 256>;
   std::array<std::unique_ptr<KnownPage>, 256> known_;
+  // The choice known for `c`, or null.
+  const KnownChoice* find_known(char32_t c) const {
+    if (c > 0xFFFF || known_[c >> 8] == nullptr) return nullptr;
+    const KnownChoice& known = (*known_[c >> 8])[c & 0xFF];
+    return known.known ? &known : nullptr;
+  }
 
   FontFallback fallback_;
   std::vector<EmbeddedFont> fonts_;
   // Fallback font number to its place in fonts_.
   std::unordered_map<int, uint16_t> slots_;
-  // Character to its place in fonts_, or -1 for none.
+  // The other way: fonts_'s place to its fallback font number.
+  std::vector<int> number_of_slot_ = {-1};
+  // Character to the number of the first fallback that draws it, or -1
+  // for none.
   std::unordered_map<char32_t, int> chosen_;
   // The PostScript name of the main font's proportional sibling: its own
   // with "Mono" taken from its family's end; empty when it has none.
   std::string sibling_;
-  // Character to the sibling's number among the fallbacks, or -1.
-  std::unordered_map<char32_t, int> in_sibling_;
+  // The sibling's number among the fallbacks, -1 for none.
+  static constexpr int kUnknown = -2;
+  int sibling_number_ = kUnknown;
   // Last, so that it goes before the fonts whose bytes it reads.
   std::unique_ptr<TextShaping> shaping_;
 };

@@ -6,6 +6,7 @@
 
 #include "text/cell_width.h"
 #include "text/complex_text.h"
+#include "text/word_class.h"
 
 namespace vellix {
 
@@ -164,16 +165,7 @@ class RowShaper {
     std::vector<size_t> drawn_ends;
     gather(row_, &clusters_, &text_, &drawn, &drawn_ends);
     reorder(fonts_.shaping(), text_, &clusters_);
-    size_t from = 0;
-    for (size_t i = 0; i < clusters_.size(); ++i) {
-      RowCluster& cluster = clusters_[i];
-      const std::u32string_view chars =
-          std::u32string_view(drawn).substr(from, drawn_ends[i] - from);
-      from = drawn_ends[i];
-      cluster.font = cluster.marker || chars.empty()
-                         ? 0
-                         : fonts_.cluster_font({chars.data(), chars.size()});
-    }
+    choose_fonts(drawn, drawn_ends);
     for (size_t i = 0; i < clusters_.size();) {
       size_t j = i + 1;
       if (!clusters_[i].marker) {
@@ -192,6 +184,55 @@ class RowShaper {
   }
 
  private:
+  // Each cluster's font: the one that draws it whole, except that in a
+  // word whose characters that the main font lacks one font has all of,
+  // the clusters that need a fallback take that one where it draws them.
+  void choose_fonts(std::u32string_view drawn,
+                    const std::vector<size_t>& drawn_ends) {
+    auto chars_of = [&](size_t i) {
+      const size_t from = i == 0 ? 0 : drawn_ends[i - 1];
+      return drawn.substr(from, drawn_ends[i] - from);
+    };
+    auto in_word = [&](size_t i) {
+      const RowCluster& cluster = clusters_[i];
+      return !cluster.marker && cluster.text_begin < cluster.text_end &&
+             word_class(text_[cluster.text_begin]) != WordClass::kBreak;
+    };
+    const TrueTypeFont& main = fonts_.main().font();
+    size_t word_begin = 0, word_end = 0;
+    int word_font = -1;
+    for (size_t i = 0; i < clusters_.size(); ++i) {
+      RowCluster& cluster = clusters_[i];
+      const std::u32string_view chars = chars_of(i);
+      cluster.font = 0;
+      if (cluster.marker || chars.empty()) continue;
+      bool main_has_all = true;
+      for (char32_t c : chars) main_has_all &= main.glyph_for(c) != 0;
+      if (main_has_all) continue;
+      if (in_word(i) && (i < word_begin || i >= word_end)) {
+        word_begin = word_end = i;
+        while (word_begin > 0 && in_word(word_begin - 1)) --word_begin;
+        while (word_end < clusters_.size() && in_word(word_end)) ++word_end;
+        foreign_.clear();
+        bool letters = true;
+        for (size_t k = word_begin; k < word_end; ++k) {
+          for (char32_t c : chars_of(k)) {
+            if (fonts_.own_fallback(c) < 0) continue;
+            foreign_.push_back(c);
+            letters &= word_class(c) == WordClass::kLetter;
+          }
+        }
+        word_font = fonts_.word_font(foreign_, letters);
+      }
+      bool word_has_all = in_word(i) && word_font > 0;
+      for (char32_t c : chars)
+        word_has_all = word_has_all && fonts_.covers(word_font, c);
+      cluster.font = word_has_all
+                         ? word_font
+                         : fonts_.cluster_font({chars.data(), chars.size()});
+    }
+  }
+
   void note_missing(char32_t c) {
     if (out_.missing++ == 0) out_.first_missing = c;
   }
@@ -408,6 +449,7 @@ class RowShaper {
   std::vector<RowCluster> clusters_;
   std::u32string text_;
   std::vector<ShapedGlyph> shaped_;
+  std::u32string foreign_;  // a word's characters that the main font lacks
   std::vector<size_t> owner_;
   std::vector<bool> has_glyphs_;
   std::vector<size_t> unit_of_;                   // of the run's clusters

@@ -49,22 +49,37 @@ struct RowWord {
 // characters that the main font lacks.
 RowWord word_around(const SheetRow& row, size_t k, FontSet& fonts,
                     std::u32string* foreign) {
+  // A wide character's tail goes with its head.
   auto in_word = [&row](size_t at) {
-    const Cell c = cell_of(row, at);
-    return c.wide_tail || (!c.marker && word_class(c.code) != WordClass::kBreak);
+    Cell c = cell_of(row, at);
+    if (c.wide_tail && at > 0) c = cell_of(row, at - 1);
+    return !c.wide_tail && !c.marker && word_class(c.code) != WordClass::kBreak;
   };
   RowWord word{k, k + 1};
+  if (!in_word(k)) return word;
   while (word.begin > 0 && in_word(word.begin - 1)) --word.begin;
-  while (word.end < row.count && in_word(word.end)) ++word.end;
   foreign->clear();
-  bool letters = true;
-  for (size_t at = word.begin; at < word.end; ++at) {
+  bool letters = true;  // narrow ones
+  int first = -1;       // the first one's own fallback
+  bool mixed = false;   // another has another
+  size_t at = word.begin;
+  for (; at < row.count; ++at) {
     const Cell c = cell_of(row, at);
-    if (c.wide_tail || fonts.main().font().glyph_for(c.code) != 0) continue;
+    if (c.wide_tail) continue;  // its head was in the word
+    const WordClass kind = word_class(c.code);
+    if (c.marker || kind == WordClass::kBreak) break;
+    const int own = fonts.own_fallback(c.code);
+    if (own < 0) continue;
     foreign->push_back(c.code);
-    letters &= word_class(c.code) == WordClass::kLetter;
+    letters &= kind == WordClass::kLetter &&
+               !(at + 1 < row.count && cell_of(row, at + 1).wide_tail);
+    if (first < 0) first = own;
+    mixed |= own != first;
   }
-  word.font = fonts.word_font(*foreign, letters);
+  word.end = at;
+  // Where every one already comes from one font and none is a letter
+  // that the main font's sibling may draw, each keeps its own.
+  if (mixed || letters) word.font = fonts.word_font(*foreign, letters);
   return word;
 }
 
@@ -325,7 +340,7 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
       out.resize(static_cast<size_t>(p - out.data()));
       continue;
     }
-    const size_t at = i;
+    const size_t here = i;  // the cell, for its word
     ++i;
     if (c.wide_tail) {
       // Only a row too narrow for a wide character starts with its tail.
@@ -338,14 +353,11 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     const bool wide = i < row.count && cell_at(i).wide_tail;
     if (wide) ++i;  // the tail is drawn with its head
     const int span = wide ? 2 * cell_width : cell_width;
-    GlyphChoice g = fonts_.glyph(c.code);
-    if (g.font != 0) {
-      if (at < word.begin || at >= word.end)
-        word = word_around(row, at, fonts_, &foreign_);
-      if (word.font > 0 && word.font != g.font &&
-          fonts_.covers(word.font, c.code))
-        g = fonts_.glyph_from(static_cast<uint16_t>(word.font), c.code);
-    }
+    const GlyphChoice g = fonts_.glyph_in_word(c.code, [&]() {
+      if (here < word.begin || here >= word.end)
+        word = word_around(row, here, fonts_, &foreign_);
+      return word.font;
+    });
     if (!g.found) note_missing(c.code);
     if (g.mapped && g.font == 0 && !wide && !c.extras && !carried_joiner) {
       use_font(0);

@@ -1932,5 +1932,73 @@ TEST(PdfE2E, TwoUpHalvesHoldEightyColumns) {
   }
 }
 
+// The font of each glyph drawn for a character beyond ASCII in `pdf`, as
+// mutool's trace gives them: "ở DejaVuSans", one a glyph, the subset's
+// tag taken off.
+std::vector<std::string> glyph_fonts(const std::string& pdf) {
+  RunResult trace = tool("mutool", {"trace", pdf});
+  EXPECT_EQ(trace.status, 0) << trace.err;
+  std::vector<std::string> out;
+  std::string font;
+  for (const std::string& line : split(trace.out, '\n')) {
+    if (const size_t at = line.find("<span font=\""); at != std::string::npos) {
+      const size_t from = at + 12;
+      font = line.substr(from, line.find('"', from) - from);
+      font = font.substr(font.find('+') + 1);
+    } else if (const size_t g = line.find("<g unicode=\"");
+               g != std::string::npos) {
+      const size_t from = g + 12;
+      const std::string text = line.substr(from, line.find('"', from) - from);
+      if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)
+        out.push_back(text + " " + font);
+    }
+  }
+  return out;
+}
+
+TEST(PdfE2E, AWordKeepsOneDesignWhereAFontAllows) {
+  // WenQuanYi before DejaVu Sans, as fontconfig orders them for DejaVu
+  // Sans Mono: the Vietnamese letters came from WenQuanYi between DejaVu
+  // letters, and 😀 from DejaVu Sans beside Symbola's emoji.
+  const std::vector<std::string> fonts = {
+      std::string("--font=") + kFont,
+      "--font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+      "--font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "--font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"};
+  struct Case {
+    const char* text;
+    std::vector<std::string> drawn;
+  };
+  const Case cases[] = {
+      // The main font's proportional sibling draws what it lacks.
+      {"tr\u1edf Gi\u1ecf", {"\u1edf DejaVuSans", "\u1ecf DejaVuSans"}},
+      // A row that is shaped chooses alike.
+      {"tr\u1edf \u05e9", {"\u1edf DejaVuSans", "\u05e9 DejaVuSans"}},
+      // Emoji side by side come from the font that has them both, in
+      // either order; apart, each from its own.
+      {"\U0001F600\U0001F389", {"\U0001F600 Symbola", "\U0001F389 Symbola"}},
+      {"\U0001F389\U0001F600", {"\U0001F389 Symbola", "\U0001F600 Symbola"}},
+      {"\U0001F600 \U0001F389",
+       {"\U0001F600 DejaVuSans", "\U0001F389 Symbola"}},
+      // Punctuation ends a word.
+      {"\U0001F389,\U0001F600",
+       {"\U0001F389 Symbola", "\U0001F600 DejaVuSans"}},
+      // An ideograph's word: one font has both, as each chose.
+      {"\u4e2d\u1edf",
+       {"\u4e2d WenQuanYiMicroHei", "\u1edf WenQuanYiMicroHei"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    dir.write("w.txt", std::string(c.text) + "\n");
+    std::vector<std::string> args = {"--pdf"};
+    args.insert(args.end(), fonts.begin(), fonts.end());
+    args.push_back("w.txt");
+    RunResult r = run_pdf(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(glyph_fonts(dir.path() + "/out.pdf"), c.drawn);
+  }
+}
+
 }  // namespace
 }  // namespace vellix::e2e
