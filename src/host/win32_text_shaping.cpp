@@ -147,9 +147,14 @@ class UniscribeShaping final : public TextShaping {
     // Runs of one script only: the run's direction is the row's, already
     // resolved.
     if (!itemize(text, nullptr, nullptr)) return false;
+    std::wstring wide = wide_;
+    std::vector<uint32_t> index = index_;
+    if (compose(font, &wide, &index)) {
+      // The composed text's items.
+      wide_ = wide;
+      if (!itemize_wide(nullptr, nullptr)) return false;
+    }
     const std::vector<SCRIPT_ITEM> items = items_;
-    const std::vector<uint32_t> index = index_;
-    const std::wstring wide = wide_;
     for (size_t n = 0; n < items.size(); ++n) {
       const size_t k = rtl ? items.size() - 1 - n : n;
       const auto begin = static_cast<size_t>(items[k].iCharPos);
@@ -172,6 +177,10 @@ class UniscribeShaping final : public TextShaping {
   bool itemize(std::span<const char32_t> text, SCRIPT_CONTROL* control,
                SCRIPT_STATE* state) {
     to_utf16(text, &wide_, &index_);
+    return itemize_wide(control, state);
+  }
+
+  bool itemize_wide(SCRIPT_CONTROL* control, SCRIPT_STATE* state) {
     items_.resize(wide_.size() + 2);
     for (;;) {
       int count = 0;
@@ -290,6 +299,77 @@ class UniscribeShaping final : public TextShaping {
     return true;
   }
 
+  // Uniscribe draws a letter and its marks, and the jamo of a Hangul
+  // syllable, as they come, where HarfBuzz first composes them to the
+  // font's glyph of the whole (Å, ơ, 다): so is done here, with the
+  // system's canonical composition, where the font has every character
+  // composed. Each composed character stands for the first of those it
+  // replaces that is the same, else for the letter. True when anything
+  // was composed.
+  bool compose(LoadedFont* font, std::wstring* wide,
+               std::vector<uint32_t>* index) {
+    bool changed = false;
+    std::wstring out;
+    std::vector<uint32_t> out_index;
+    for (size_t i = 0; i < wide->size();) {
+      size_t end = i + 1;
+      while (end < wide->size() && composes((*wide)[i], (*wide)[end])) ++end;
+      if (end > i + 1 && composed(font, wide->substr(i, end - i))) {
+        std::vector<bool> used(end - i, false);
+        for (size_t k = 0; k < composed_.size(); ++k) {
+          size_t from = 0;
+          for (size_t m = 1; m < end - i && k > 0; ++m) {
+            if (!used[m] && (*wide)[i + m] == composed_[k]) {
+              from = m;
+              used[m] = true;
+              break;
+            }
+          }
+          out += composed_[k];
+          out_index.push_back((*index)[i + from]);
+        }
+        changed = true;
+      } else {
+        out.append(*wide, i, end - i);
+        out_index.insert(out_index.end(),
+                         index->begin() + static_cast<ptrdiff_t>(i),
+                         index->begin() + static_cast<ptrdiff_t>(end));
+      }
+      i = end;
+    }
+    if (changed) {
+      *wide = std::move(out);
+      *index = std::move(out_index);
+    }
+    return changed;
+  }
+
+  // True when `next` may compose with the letter `base` before it: a
+  // combining diacritic of the Latin, Greek and Cyrillic letters, or the
+  // vowel or final jamo of a Hangul syllable.
+  static bool composes(wchar_t base, wchar_t next) {
+    if (next >= 0x0300 && next < 0x0370) return true;
+    if (next >= 0x1DC0 && next < 0x1E00) return true;
+    if (next >= 0x20D0 && next < 0x2100) return true;
+    return next >= 0x1160 && next < 0x1200 &&
+           ((base >= 0x1100 && base < 0x1160) ||
+            (base >= 0xAC00 && base < 0xD7A4));
+  }
+
+  // Sets composed_ to `chars` composed; true when that is shorter and the
+  // font has a glyph for each of its characters.
+  bool composed(LoadedFont* font, const std::wstring& chars) {
+    composed_.resize(chars.size() + 8);
+    const int n = NormalizeString(
+        NormalizationC, chars.data(), static_cast<int>(chars.size()),
+        composed_.data(), static_cast<int>(composed_.size()));
+    if (n <= 0 || static_cast<size_t>(n) >= chars.size()) return false;
+    composed_.resize(static_cast<size_t>(n));
+    mapped_.resize(composed_.size());
+    return ScriptGetCMap(dc_, &font->cache, composed_.data(), n, 0,
+                         mapped_.data()) == S_OK;
+  }
+
   // True when the engine drew the font's missing glyph where the font's
   // own map has a glyph for every character: a fault of the engine, and
   // the characters drawn one by one lose nothing.
@@ -330,12 +410,10 @@ class UniscribeShaping final : public TextShaping {
         c = next;
         continue;
       }
-      const uint32_t chars = index[begin + next - 1] - index[begin + c] + 1;
       for (size_t g = low; g < high; ++g) {
         const size_t along = rtl ? high - 1 - g : g - low;
-        uint32_t ch = index[begin + c];
-        if (high - low == chars) ch += static_cast<uint32_t>(along);
-        first_char_[g] = ch;
+        first_char_[g] = high - low == next - c ? index[begin + c + along]
+                                                : index[begin + c];
       }
       c = next;
     }
@@ -352,6 +430,7 @@ class UniscribeShaping final : public TextShaping {
   std::vector<int> advances_;
   std::vector<GOFFSET> offsets_;
   std::vector<WORD> mapped_;
+  std::wstring composed_;
   std::vector<uint32_t> first_char_;
 };
 
