@@ -7,6 +7,7 @@
 #include <usp10.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,6 +105,7 @@ struct LoadedFont {
   HFONT font = nullptr;
   SCRIPT_CACHE cache = nullptr;
   WORD default_glyph = 0;
+  int em = 0;  ///< font units an em, which are its pixels
 };
 
 class UniscribeShaping final : public TextShaping {
@@ -243,6 +245,7 @@ class UniscribeShaping final : public TextShaping {
       return f;
     }
     f.default_glyph = properties.wgDefault;
+    f.em = em;
     return f;
   }
 
@@ -285,8 +288,10 @@ class UniscribeShaping final : public TextShaping {
       return false;
     if (lost_glyphs(font, wide, begin, length, n)) return false;
     first_char_.assign(n, index[begin]);
+    first_unit_.assign(n, 0);
     assign_clusters(index, begin, static_cast<size_t>(length), n,
                     analysis->fRTL != 0);
+    if (analysis->fRTL == 0) place_marks(*font, wide, begin, n);
     for (size_t g = 0; g < n; ++g) {
       ShapedGlyph s;
       s.glyph = glyph_ids_[g];
@@ -314,11 +319,14 @@ class UniscribeShaping final : public TextShaping {
     for (size_t i = 0; i < wide->size();) {
       size_t end = i + 1;
       while (end < wide->size() && composes((*wide)[i], (*wide)[end])) ++end;
-      if (end > i + 1 && composed(font, wide->substr(i, end - i))) {
-        std::vector<bool> used(end - i, false);
+      // As many of the marks as the font has a composed glyph for.
+      size_t take = end;
+      while (take > i + 1 && !composed(font, wide->substr(i, take - i))) --take;
+      if (take > i + 1) {
+        std::vector<bool> used(take - i, false);
         for (size_t k = 0; k < composed_.size(); ++k) {
           size_t from = 0;
-          for (size_t m = 1; m < end - i && k > 0; ++m) {
+          for (size_t m = 1; m < take - i && k > 0; ++m) {
             if (!used[m] && (*wide)[i + m] == composed_[k]) {
               from = m;
               used[m] = true;
@@ -330,11 +338,12 @@ class UniscribeShaping final : public TextShaping {
         }
         changed = true;
       } else {
-        out.append(*wide, i, end - i);
-        out_index.insert(out_index.end(),
-                         index->begin() + static_cast<ptrdiff_t>(i),
-                         index->begin() + static_cast<ptrdiff_t>(end));
+        take = i;
       }
+      out.append(*wide, take, end - take);
+      out_index.insert(out_index.end(),
+                       index->begin() + static_cast<ptrdiff_t>(take),
+                       index->begin() + static_cast<ptrdiff_t>(end));
       i = end;
     }
     if (changed) {
@@ -370,6 +379,76 @@ class UniscribeShaping final : public TextShaping {
                          mapped_.data()) == S_OK;
   }
 
+  // The ink box of glyph `glyph`, in font units, y up; false when it has
+  // none.
+  bool ink(WORD glyph, GLYPHMETRICS* metrics) {
+    static constexpr MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    return GetGlyphOutlineW(dc_, glyph, GGO_METRICS | GGO_GLYPH_INDEX, metrics,
+                            0, nullptr, &kIdentity) != GDI_ERROR &&
+           metrics->gmBlackBoxX > 1;
+  }
+
+  // Wine's Uniscribe leaves a Latin, Greek or Cyrillic mark that the
+  // font's anchors do not place at the pen after its letter. A mark drawn, as a
+  // monospaced font draws it, with an advance of its own stands in its
+  // own cell there, beside its letter: it goes back to its letter's
+  // origin, where its outline was drawn to stand, and as HarfBuzz places
+  // a mark without anchors, a mark above is raised clear of a taller
+  // letter's top and a mark below lowered clear of a deeper letter's
+  // bottom, by a sixteenth of the em. Marks attached to their letter
+  // (horn, hook, cedilla, ogonek, overlays) stay where they were drawn.
+  // Which marks clash with each other is the row's to sort out.
+  void place_marks(const LoadedFont& font, const std::wstring& wide,
+                   size_t begin, size_t n) {
+    size_t base = n;
+    int base_pen = 0, pen = 0;
+    GLYPHMETRICS base_ink{};
+    bool base_has_ink = false;
+    for (size_t g = 0; g < n; ++g) {
+      const int advance = advances_[g];
+      const size_t unit = begin + first_unit_[g];
+      const wchar_t c = unit < wide.size() ? wide[unit] : L'\0';
+      WORD type = 0;
+      const bool mark = GetStringTypeW(CT_CTYPE3, &c, 1, &type) != 0 &&
+                        (type & C3_NONSPACING) != 0;
+      if (!mark) {
+        base = g;
+        base_pen = pen;
+        base_has_ink = ink(glyph_ids_[g], &base_ink);
+        pen += advance;
+        continue;
+      }
+      GLYPHMETRICS mark_ink{};
+      if (base == n || !composes(L'a', c) || offsets_[g].du != 0 ||
+          offsets_[g].dv != 0 || !base_has_ink ||
+          !ink(glyph_ids_[g], &mark_ink) || mark_ink.gmCellIncX <= 0) {
+        pen += advance;
+        continue;
+      }
+      // The pen here is where the glyph now starts, earlier marks' advances
+      // taken away.
+      advances_[g] = 0;
+      offsets_[g].du = base_pen - pen;
+      if (attached(c)) continue;
+      const int gap = font.em / 16;
+      const int mark_top = mark_ink.gmptGlyphOrigin.y;
+      const int mark_bottom = mark_top - static_cast<int>(mark_ink.gmBlackBoxY);
+      const int base_top = base_ink.gmptGlyphOrigin.y;
+      const int base_bottom = base_top - static_cast<int>(base_ink.gmBlackBoxY);
+      if (mark_bottom > 0) {
+        offsets_[g].dv = std::max(0, base_top + gap - mark_bottom);
+      } else if (mark_top < 0) {
+        offsets_[g].dv = std::min(0, base_bottom - gap - mark_top);
+      }
+    }
+  }
+
+  // The marks whose class joins them to a side of their letter.
+  static bool attached(wchar_t c) {
+    return c == 0x031B || c == 0x0321 || c == 0x0322 || c == 0x0327 ||
+           c == 0x0328 || (c >= 0x0334 && c <= 0x0338);
+  }
+
   // True when the engine drew the font's missing glyph where the font's
   // own map has a glyph for every character: a fault of the engine, and
   // the characters drawn one by one lose nothing.
@@ -385,7 +464,8 @@ class UniscribeShaping final : public TextShaping {
     return r == S_OK;
   }
 
-  // Sets first_char_ to the character each glyph draws first. Uniscribe
+  // Sets first_char_ to the character each glyph draws first, and
+  // first_unit_ to its code unit. Uniscribe
   // gives the first glyph of each cluster; within a cluster of as many
   // glyphs as characters (a letter and its marks), each glyph is taken as
   // its own character's, as HarfBuzz gives them.
@@ -412,8 +492,8 @@ class UniscribeShaping final : public TextShaping {
       }
       for (size_t g = low; g < high; ++g) {
         const size_t along = rtl ? high - 1 - g : g - low;
-        first_char_[g] = high - low == next - c ? index[begin + c + along]
-                                                : index[begin + c];
+        first_unit_[g] = high - low == next - c ? c + along : c;
+        first_char_[g] = index[begin + first_unit_[g]];
       }
       c = next;
     }
@@ -432,6 +512,7 @@ class UniscribeShaping final : public TextShaping {
   std::vector<WORD> mapped_;
   std::wstring composed_;
   std::vector<uint32_t> first_char_;
+  std::vector<size_t> first_unit_;  // of each glyph, in its item
 };
 
 }  // namespace
