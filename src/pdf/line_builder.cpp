@@ -206,7 +206,8 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
   while (p < end) {
     // A run of printable ASCII, most of any source text, goes straight in,
     // one cell a character, in one step rather than one push a character.
-    if (!decoder_.pending()) {
+    // A byte from 0x80 up begins no run: it is not looked for.
+    if (!decoder_.pending() && static_cast<unsigned char>(*p) < 0x80) {
       const size_t run = printable_ascii_run(p, static_cast<size_t>(end - p));
       if (run != 0) {
         if (open == nullptr) open = &open_line(lines);

@@ -21,6 +21,10 @@ inline bool sets_direction(char32_t c) {
 /// the right-to-left ones, the Brahmic scripts of India and South-East
 /// Asia, Tibetan, Mongolian and the conjoining Hangul jamo.
 inline bool needs_shaping(char32_t c) {
+  // The CJK blocks and the Hangul syllables lie between the ranges below,
+  // and are most of the text that is not Latin: answered first, they take
+  // two compares, not twenty.
+  if ((c >= 0x2070 && c < 0xA800) || (c >= 0xAB00 && c < 0xD7B0)) return false;
   return sets_direction(c) || (c >= 0x0900 && c <= 0x0DFF) ||
          (c >= 0x0E00 && c <= 0x109F) || (c >= 0x1100 && c <= 0x11FF) ||
          (c >= 0x1700 && c <= 0x18AF) || (c >= 0x1A00 && c <= 0x1CFF) ||
