@@ -100,7 +100,7 @@ def ideographs(font_path, count):
     return "".join(chr(c) for c in sorted(cmap) if c >= 0x4E00)[:count]
 
 
-def check(program, font_path, text, work, small=True):
+def check(program, font_path, text, work, small=True, renumbered=True):
     failures = []
     large = text.startswith("@")
     if large:
@@ -131,7 +131,8 @@ def check(program, font_path, text, work, small=True):
         top.CharStrings[name].draw(b)
         if a.value != b.value:
             failures.append("glyph %d draws otherwise" % gid)
-    failures += subroutine_failures(top, cff)
+    if renumbered:
+        failures += subroutine_failures(top, cff)
     failures += font_dict_failures(top, whole["CFF "].cff.topDictIndex[0])
     record = whole.reader.tables["CFF "]
     if large:

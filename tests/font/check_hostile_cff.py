@@ -4,7 +4,11 @@ subset is checked as check_cff_subset.py checks a real font's (fontTools
 and pdftoppm draw it as the whole font, and it holds only the subroutines
 its glyphs call), and a damaged one is refused by vellix with its message.
 
-Usage: check_hostile_cff.py SUBSET_FONT_PROGRAM VELLIX FONT
+A CID-keyed one is made from Noto Sans CJK: a global subroutine that calls
+a local one, used by glyphs of two font DICTs, whose local subroutines
+differ.
+
+Usage: check_hostile_cff.py SUBSET_FONT_PROGRAM VELLIX FONT CID_FONT
 """
 import io
 import os
@@ -144,6 +148,45 @@ SUBSETS = [
 ]
 
 
+def global_calls_local_of_two_dicts(font):
+    """Returns the text of two glyphs, of two font DICTs with fewer than
+    1,240 subroutines, that call one new global subroutine, which calls
+    the local subroutine of the same number in each: a box of its own. The
+    second glyph first calls a local subroutine of its own, so that the
+    boxes would take different numbers in a subset renumbered."""
+    cff = font["CFF "].cff
+    top = cff.topDictIndex[0]
+    # Glyph 0's font DICT one of the two, so that the subset uses just two.
+    fds = sorted((i for i, fd in enumerate(top.FDArray)
+                  if 0 < len(getattr(fd.Private, "Subrs", [])) < 1200),
+                 key=lambda i: i != top.FDSelect[0])[:2]
+    number = max(len(top.FDArray[i].Private.Subrs) for i in fds) + 1
+    for k, i in enumerate(fds):
+        priv = top.FDArray[i].Private
+        while len(priv.Subrs) < number:
+            priv.Subrs.append(T2CharString(program=["return"]))
+        priv.Subrs.append(T2CharString(program=line(300 + 300 * k, 700) +
+                                       ["return"]))
+    calls = len(cff.GlobalSubrs)
+    cff.GlobalSubrs.append(T2CharString(program=[number - 107, "callsubr",
+                                                 "return"]))
+    gbias = bias(len(cff.GlobalSubrs))
+    chars = {}
+    for c, name in sorted(font.getBestCmap().items(), reverse=True):
+        if c > 0x20:
+            chars[name] = chr(c)
+    order = font.getGlyphOrder()
+    text = ""
+    for i in fds:
+        name = next(order[g] for g in range(1, len(order))
+                    if top.FDSelect[g] == i and order[g] in chars)
+        own = [number - 1 - 107, "callsubr"] if i == fds[1] else []
+        program(font, name, [0, 0, "rmoveto"] + own +
+                [calls - gbias, "callgsubr", "endchar"])
+        text += chars[name]
+    return text * 4
+
+
 def patch_private(font_path, patched):
     """The font with the first byte of its private DICT made one no DICT
     holds."""
@@ -174,7 +217,7 @@ REFUSED = [
 
 
 def main():
-    program_path, vellix, font_path = sys.argv[1:4]
+    program_path, vellix, font_path, cid_path = sys.argv[1:5]
     failures = []
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "hostile.otf")
@@ -198,6 +241,17 @@ def main():
                 if (top.ItalicAngle, top.UnderlinePosition) != (-12.5, -100):
                     failures.append("%s: %r, %r" % (what, top.ItalicAngle,
                                                     top.UnderlinePosition))
+        # Renumbered for one font DICT, the global's call would name the
+        # wrong subroutine in the other: their numbers are kept.
+        what = "a global subroutine calling the locals of two font DICTs"
+        font = TTFont(cid_path, fontNumber=0, recalcBBoxes=False)
+        cid_text = global_calls_local_of_two_dicts(font)
+        cid_font = os.path.join(work, "hostile-cid.otf")
+        font.save(cid_font)
+        print("%s:" % what, flush=True)
+        if not check(program_path, cid_font, cid_text, work, small=False,
+                     renumbered=False):
+            failures.append(what)
         text = os.path.join(work, "a.txt")
         with open(text, "w") as f:
             f.write("Hello\n")
@@ -214,7 +268,7 @@ def main():
     if failures:
         sys.exit(1)
     print("hostile CFF fonts: %d cases as expected" %
-          (len(SUBSETS) + len(REFUSED)))
+          (len(SUBSETS) + 1 + len(REFUSED)))
 
 
 if __name__ == "__main__":

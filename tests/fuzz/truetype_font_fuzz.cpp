@@ -58,6 +58,13 @@ void fuzz_one(const uint8_t* data, size_t size) {
           "an advance for a glyph the font does not have");
   }
 
+  // Whether each glyph draws: its outline followed through composites or
+  // subroutines, which must end however they loop.
+  for (uint32_t g = 0; g < count; ++g)
+    font->has_outline(static_cast<uint16_t>(g));
+  check(!font->has_outline(count),
+        "an outline for a glyph the font does not have");
+
   // Glyphs marked by the input's bits.
   std::vector<bool> used(count);
   for (size_t g = 0; g < count && size > 0; ++g) {
