@@ -7,6 +7,7 @@
 #include <usp10.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,6 +105,7 @@ struct LoadedFont {
   HFONT font = nullptr;
   SCRIPT_CACHE cache = nullptr;
   WORD default_glyph = 0;
+  int em = 0;  ///< font units an em, which are its pixels
 };
 
 class UniscribeShaping final : public TextShaping {
@@ -147,9 +149,14 @@ class UniscribeShaping final : public TextShaping {
     // Runs of one script only: the run's direction is the row's, already
     // resolved.
     if (!itemize(text, nullptr, nullptr)) return false;
+    std::wstring wide = wide_;
+    std::vector<uint32_t> index = index_;
+    if (compose(font, &wide, &index)) {
+      // The composed text's items.
+      wide_ = wide;
+      if (!itemize_wide(nullptr, nullptr)) return false;
+    }
     const std::vector<SCRIPT_ITEM> items = items_;
-    const std::vector<uint32_t> index = index_;
-    const std::wstring wide = wide_;
     for (size_t n = 0; n < items.size(); ++n) {
       const size_t k = rtl ? items.size() - 1 - n : n;
       const auto begin = static_cast<size_t>(items[k].iCharPos);
@@ -172,6 +179,10 @@ class UniscribeShaping final : public TextShaping {
   bool itemize(std::span<const char32_t> text, SCRIPT_CONTROL* control,
                SCRIPT_STATE* state) {
     to_utf16(text, &wide_, &index_);
+    return itemize_wide(control, state);
+  }
+
+  bool itemize_wide(SCRIPT_CONTROL* control, SCRIPT_STATE* state) {
     items_.resize(wide_.size() + 2);
     for (;;) {
       int count = 0;
@@ -234,6 +245,7 @@ class UniscribeShaping final : public TextShaping {
       return f;
     }
     f.default_glyph = properties.wgDefault;
+    f.em = em;
     return f;
   }
 
@@ -276,8 +288,10 @@ class UniscribeShaping final : public TextShaping {
       return false;
     if (lost_glyphs(font, wide, begin, length, n)) return false;
     first_char_.assign(n, index[begin]);
+    first_unit_.assign(n, 0);
     assign_clusters(index, begin, static_cast<size_t>(length), n,
                     analysis->fRTL != 0);
+    if (analysis->fRTL == 0) place_marks(*font, wide, begin, n);
     for (size_t g = 0; g < n; ++g) {
       ShapedGlyph s;
       s.glyph = glyph_ids_[g];
@@ -288,6 +302,151 @@ class UniscribeShaping final : public TextShaping {
       out->push_back(s);
     }
     return true;
+  }
+
+  // Uniscribe draws a letter and its marks, and the jamo of a Hangul
+  // syllable, as they come, where HarfBuzz first composes them to the
+  // font's glyph of the whole (Å, ơ, 다): so is done here, with the
+  // system's canonical composition, where the font has every character
+  // composed. Each composed character stands for the first of those it
+  // replaces that is the same, else for the letter. True when anything
+  // was composed.
+  bool compose(LoadedFont* font, std::wstring* wide,
+               std::vector<uint32_t>* index) {
+    bool changed = false;
+    std::wstring out;
+    std::vector<uint32_t> out_index;
+    for (size_t i = 0; i < wide->size();) {
+      size_t end = i + 1;
+      while (end < wide->size() && composes((*wide)[i], (*wide)[end])) ++end;
+      // As many of the marks as the font has a composed glyph for.
+      size_t take = end;
+      while (take > i + 1 && !composed(font, wide->substr(i, take - i))) --take;
+      if (take > i + 1) {
+        std::vector<bool> used(take - i, false);
+        for (size_t k = 0; k < composed_.size(); ++k) {
+          size_t from = 0;
+          for (size_t m = 1; m < take - i && k > 0; ++m) {
+            if (!used[m] && (*wide)[i + m] == composed_[k]) {
+              from = m;
+              used[m] = true;
+              break;
+            }
+          }
+          out += composed_[k];
+          out_index.push_back((*index)[i + from]);
+        }
+        changed = true;
+      } else {
+        take = i;
+      }
+      out.append(*wide, take, end - take);
+      out_index.insert(out_index.end(),
+                       index->begin() + static_cast<ptrdiff_t>(take),
+                       index->begin() + static_cast<ptrdiff_t>(end));
+      i = end;
+    }
+    if (changed) {
+      *wide = std::move(out);
+      *index = std::move(out_index);
+    }
+    return changed;
+  }
+
+  // True when `next` may compose with the letter `base` before it: a
+  // combining diacritic of the Latin, Greek and Cyrillic letters, or the
+  // vowel or final jamo of a Hangul syllable.
+  static bool composes(wchar_t base, wchar_t next) {
+    if (next >= 0x0300 && next < 0x0370) return true;
+    if (next >= 0x1DC0 && next < 0x1E00) return true;
+    if (next >= 0x20D0 && next < 0x2100) return true;
+    return next >= 0x1160 && next < 0x1200 &&
+           ((base >= 0x1100 && base < 0x1160) ||
+            (base >= 0xAC00 && base < 0xD7A4));
+  }
+
+  // Sets composed_ to `chars` composed; true when that is shorter and the
+  // font has a glyph for each of its characters.
+  bool composed(LoadedFont* font, const std::wstring& chars) {
+    composed_.resize(chars.size() + 8);
+    const int n = NormalizeString(
+        NormalizationC, chars.data(), static_cast<int>(chars.size()),
+        composed_.data(), static_cast<int>(composed_.size()));
+    if (n <= 0 || static_cast<size_t>(n) >= chars.size()) return false;
+    composed_.resize(static_cast<size_t>(n));
+    mapped_.resize(composed_.size());
+    return ScriptGetCMap(dc_, &font->cache, composed_.data(), n, 0,
+                         mapped_.data()) == S_OK;
+  }
+
+  // The ink box of glyph `glyph`, in font units, y up; false when it has
+  // none.
+  bool ink(WORD glyph, GLYPHMETRICS* metrics) {
+    static constexpr MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    return GetGlyphOutlineW(dc_, glyph, GGO_METRICS | GGO_GLYPH_INDEX, metrics,
+                            0, nullptr, &kIdentity) != GDI_ERROR &&
+           metrics->gmBlackBoxX > 1;
+  }
+
+  // Wine's Uniscribe leaves a Latin, Greek or Cyrillic mark that the
+  // font's anchors do not place at the pen after its letter. A mark drawn, as a
+  // monospaced font draws it, with an advance of its own stands in its
+  // own cell there, beside its letter: it goes back to its letter's
+  // origin, where its outline was drawn to stand, and as HarfBuzz places
+  // a mark without anchors, a mark above is raised clear of a taller
+  // letter's top and a mark below lowered clear of a deeper letter's
+  // bottom, by a sixteenth of the em. Marks attached to their letter
+  // (horn, hook, cedilla, ogonek, overlays) stay where they were drawn.
+  // Which marks clash with each other is the row's to sort out.
+  void place_marks(const LoadedFont& font, const std::wstring& wide,
+                   size_t begin, size_t n) {
+    size_t base = n;
+    int base_pen = 0, pen = 0;
+    GLYPHMETRICS base_ink{};
+    bool base_has_ink = false;
+    for (size_t g = 0; g < n; ++g) {
+      const int advance = advances_[g];
+      const size_t unit = begin + first_unit_[g];
+      const wchar_t c = unit < wide.size() ? wide[unit] : L'\0';
+      WORD type = 0;
+      const bool mark = GetStringTypeW(CT_CTYPE3, &c, 1, &type) != 0 &&
+                        (type & C3_NONSPACING) != 0;
+      if (!mark) {
+        base = g;
+        base_pen = pen;
+        base_has_ink = ink(glyph_ids_[g], &base_ink);
+        pen += advance;
+        continue;
+      }
+      GLYPHMETRICS mark_ink{};
+      if (base == n || !composes(L'a', c) || offsets_[g].du != 0 ||
+          offsets_[g].dv != 0 || !base_has_ink ||
+          !ink(glyph_ids_[g], &mark_ink) || mark_ink.gmCellIncX <= 0) {
+        pen += advance;
+        continue;
+      }
+      // The pen here is where the glyph now starts, earlier marks' advances
+      // taken away.
+      advances_[g] = 0;
+      offsets_[g].du = base_pen - pen;
+      if (attached(c)) continue;
+      const int gap = font.em / 16;
+      const int mark_top = mark_ink.gmptGlyphOrigin.y;
+      const int mark_bottom = mark_top - static_cast<int>(mark_ink.gmBlackBoxY);
+      const int base_top = base_ink.gmptGlyphOrigin.y;
+      const int base_bottom = base_top - static_cast<int>(base_ink.gmBlackBoxY);
+      if (mark_bottom > 0) {
+        offsets_[g].dv = std::max(0, base_top + gap - mark_bottom);
+      } else if (mark_top < 0) {
+        offsets_[g].dv = std::min(0, base_bottom - gap - mark_top);
+      }
+    }
+  }
+
+  // The marks whose class joins them to a side of their letter.
+  static bool attached(wchar_t c) {
+    return c == 0x031B || c == 0x0321 || c == 0x0322 || c == 0x0327 ||
+           c == 0x0328 || (c >= 0x0334 && c <= 0x0338);
   }
 
   // True when the engine drew the font's missing glyph where the font's
@@ -305,7 +464,8 @@ class UniscribeShaping final : public TextShaping {
     return r == S_OK;
   }
 
-  // Sets first_char_ to the character each glyph draws first. Uniscribe
+  // Sets first_char_ to the character each glyph draws first, and
+  // first_unit_ to its code unit. Uniscribe
   // gives the first glyph of each cluster; within a cluster of as many
   // glyphs as characters (a letter and its marks), each glyph is taken as
   // its own character's, as HarfBuzz gives them.
@@ -330,12 +490,10 @@ class UniscribeShaping final : public TextShaping {
         c = next;
         continue;
       }
-      const uint32_t chars = index[begin + next - 1] - index[begin + c] + 1;
       for (size_t g = low; g < high; ++g) {
         const size_t along = rtl ? high - 1 - g : g - low;
-        uint32_t ch = index[begin + c];
-        if (high - low == chars) ch += static_cast<uint32_t>(along);
-        first_char_[g] = ch;
+        first_unit_[g] = high - low == next - c ? c + along : c;
+        first_char_[g] = index[begin + first_unit_[g]];
       }
       c = next;
     }
@@ -352,7 +510,9 @@ class UniscribeShaping final : public TextShaping {
   std::vector<int> advances_;
   std::vector<GOFFSET> offsets_;
   std::vector<WORD> mapped_;
+  std::wstring composed_;
   std::vector<uint32_t> first_char_;
+  std::vector<size_t> first_unit_;  // of each glyph, in its item
 };
 
 }  // namespace

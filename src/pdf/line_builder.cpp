@@ -230,6 +230,12 @@ void LineBuilder::add_unit(std::string_view text, PageLines* lines) {
         continue;
       }
     }
+    if (const char32_t whole =
+            decoder_.whole_three_bytes(p, static_cast<size_t>(end - p))) {
+      emit(Decoded{whole, false});
+      p += 3;
+      continue;
+    }
     const char c = *p++;
     if (c == '\n' && !line_feed_shown_) {
       open_line(lines);

@@ -4,6 +4,7 @@
 // sequence comes out on its own, marked as bad.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vellix {
@@ -71,6 +72,20 @@ class Utf8Decoder {
 
   /// True while a sequence is begun but not finished.
   bool pending() const { return need_ != 0; }
+
+  /// The character of a whole three-byte sequence at the start of the `n`
+  /// bytes at `p`, when none is pending and its lead byte sets no narrower
+  /// bounds (not E0 or ED), as three feed()s would emit it; else 0. The
+  /// form of nearly all Chinese, Japanese and Korean text, taken at once.
+  char32_t whole_three_bytes(const char* p, size_t n) const {
+    if (need_ != 0 || n < 3) return 0;
+    const auto lead = static_cast<unsigned char>(p[0]);
+    const auto second = static_cast<unsigned char>(p[1]);
+    const auto third = static_cast<unsigned char>(p[2]);
+    if (lead < 0xE1 || lead > 0xEF || lead == 0xED) return 0;
+    if ((second & 0xC0u) != 0x80 || (third & 0xC0u) != 0x80) return 0;
+    return (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+  }
 
  private:
   int need_ = 0;

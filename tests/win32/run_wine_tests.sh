@@ -275,6 +275,32 @@ fi
 echo "windows: the shaped rows read as the Linux build's," \
   "$(words "$work/windows.pdf" | wc -l) words in the same boxes"
 
+# Fonts whose layout tables are hostile, as the Linux check makes them:
+# Wine's Uniscribe, too, ends each run with a whole PDF. The check names
+# its files by Linux paths, which wine reaches as drive Z:.
+cat >"$work/vellix_under_wine" <<EOF
+#!/usr/bin/env bash
+args=()
+for a in "\$@"; do
+  case "\$a" in
+    --font=/*) args+=("--font=Z:\${a#--font=}") ;;
+    /*) args+=("Z:\$a") ;;
+    *) args+=("\$a") ;;
+  esac
+done
+exec wine "$win_dir/vellix.exe" "\${args[@]}"
+EOF
+chmod +x "$work/vellix_under_wine"
+t=$(now)
+if ! /usr/bin/python3 "$root/tests/pdf/check_hostile_layout.py" \
+  "$work/vellix_under_wine" "$fonts/dejavu/DejaVuSansMono.ttf" >"$work/hostile.log"; then
+  cat "$work/hostile.log" >&2
+  echo "windows: the rows of a font with hostile layout tables failed" >&2
+  exit 1
+fi
+echo "windows: $(grep -c 'passed over' "$work/hostile.log") hostile layout tables" \
+  "passed over in $(since "$t")"
+
 # Without --paper or PAPERSIZE, the paper of the user's locale: wine takes
 # the locale from LC_ALL.
 for locale in en_US.UTF-8:"612 x 792" de_DE.UTF-8:"595.28 x 841.89"; do
