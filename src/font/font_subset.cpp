@@ -81,18 +81,29 @@ std::string with_u16(ByteSpan table, size_t offset, uint16_t value) {
 
 }  // namespace
 
-std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
+std::string TrueTypeFont::subset(const std::vector<bool>& used, size_t boxes,
+                                 std::vector<uint16_t>* box_ids) const {
+  if (box_ids != nullptr) box_ids->clear();
   if (cff_outlines_) {
     return cff_.subset(may_subset_ ? used
                                    : std::vector<bool>(glyph_count_, true));
   }
-  const std::vector<bool> keep =
+  std::vector<bool> keep =
       glyphs_to_keep(glyphs_, used, glyph_count_, may_subset_);
+  // The boxes take the lowest glyphs that nothing kept needs.
+  std::vector<bool> as_box(keep.size(), false);
+  const std::vector<bool> own = keep;  // the glyphs of their characters
+  for (size_t g = 1;
+       g < keep.size() && box_ids != nullptr && box_ids->size() < boxes; ++g) {
+    if (keep[g]) continue;
+    keep[g] = as_box[g] = true;
+    box_ids->push_back(static_cast<uint16_t>(g));
+  }
   // Glyphs past the last one kept are left out.
   size_t count = keep.size();
   while (!keep[count - 1]) --count;
   std::string glyf, loca;
-  const bool long_offsets = glyphs_.subset(keep, count, &glyf, &loca);
+  const bool long_offsets = glyphs_.subset(keep, as_box, count, &glyf, &loca);
   const auto metrics =
       static_cast<uint16_t>(std::min<size_t>(long_metrics_, count));
 
@@ -107,7 +118,7 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
       {table_tag("maxp"), with_u16(*table("maxp"), field::kMaxpNumGlyphs,
                                    static_cast<uint16_t>(count))});
   tables.push_back(
-      {table_tag("hmtx"), hmtx_of(hmtx_, long_metrics_, keep, count, metrics)});
+      {table_tag("hmtx"), hmtx_of(hmtx_, long_metrics_, own, count, metrics)});
   tables.push_back({table_tag("loca"), std::move(loca)});
   tables.push_back({table_tag("glyf"), std::move(glyf)});
   // The hinting programs, which the outlines' instructions may call.
@@ -116,7 +127,7 @@ std::string TrueTypeFont::subset(const std::vector<bool>& used) const {
   }
   // What makes the subset a whole font to any font reader: its characters,
   // names and style, and its licence's embedding permissions.
-  tables.push_back({table_tag("cmap"), char_map_.table_for(keep)});
+  tables.push_back({table_tag("cmap"), char_map_.table_for(own)});
   tables.push_back({table_tag("name"), names_of(table("name"))});
   tables.push_back({table_tag("post"), post_of(table("post"))});
   if (auto os2 = table("OS/2")) {

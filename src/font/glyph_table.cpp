@@ -248,7 +248,8 @@ void GlyphTable::close_over_components(std::vector<bool>* keep) const {
   }
 }
 
-bool GlyphTable::subset(const std::vector<bool>& keep, size_t count,
+bool GlyphTable::subset(const std::vector<bool>& keep,
+                        const std::vector<bool>& as_box, size_t count,
                         std::string* glyf, std::string* loca) const {
   // Each kept outline on a four-byte boundary.
   glyf->clear();
@@ -257,7 +258,7 @@ bool GlyphTable::subset(const std::vector<bool>& keep, size_t count,
   for (size_t g = 0; g < count; ++g) {
     offsets.push_back(static_cast<uint32_t>(glyf->size()));
     if (!keep[g]) continue;
-    const ByteSpan o = outline(static_cast<uint16_t>(g));
+    const ByteSpan o = outline(as_box[g] ? 0 : static_cast<uint16_t>(g));
     glyf->append(o.data(), o.size());
     glyf->append((4 - glyf->size() % 4) % 4, '\0');
   }

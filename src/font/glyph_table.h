@@ -32,9 +32,10 @@ class GlyphTable {
   /// Marks in `keep` every component of a glyph it marks, however deep.
   void close_over_components(std::vector<bool>* keep) const;
   /// The glyf and loca tables of the first `count` glyphs, those that
-  /// `keep` leaves out empty; true when loca needs long offsets.
-  bool subset(const std::vector<bool>& keep, size_t count, std::string* glyf,
-              std::string* loca) const;
+  /// `keep` leaves out empty and those that `as_box` marks drawn as glyph
+  /// 0; true when loca needs long offsets.
+  bool subset(const std::vector<bool>& keep, const std::vector<bool>& as_box,
+              size_t count, std::string* glyf, std::string* loca) const;
 
  private:
   bool components_nest_soundly() const;

@@ -72,7 +72,16 @@ class TrueTypeFont {
   /// layout tables are dropped. A font whose licence forbids subsetting
   /// keeps all its glyphs. The same font and `used` always give the same
   /// bytes.
-  std::string subset(const std::vector<bool>& used) const;
+  std::string subset(const std::vector<bool>& used) const {
+    return subset(used, 0, nullptr);
+  }
+  /// The same, with `boxes` further glyphs drawn as glyph 0 (each box of
+  /// its own glyph, so that a reader that takes a glyph's text by its id
+  /// tells the missing characters apart): their ids, glyphs the subset
+  /// has no use for, go in `*box_ids` (fewer where the font has too few
+  /// such, none for CFF outlines or a font kept whole).
+  std::string subset(const std::vector<bool>& used, size_t boxes,
+                     std::vector<uint16_t>* box_ids) const;
   /// False when the font's licence says it may be embedded only whole
   /// (OS/2 fsType bit 8): then `subset` keeps every glyph.
   bool may_subset() const { return may_subset_; }

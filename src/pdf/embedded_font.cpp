@@ -117,6 +117,14 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   for (size_t g = 0; g < used_.size(); ++g) {
     if (used_[g]) kept.push_back(static_cast<uint16_t>(g));
   }
+  // Each missing character's box has a glyph of its own in the main font,
+  // which every box comes from (a box of the others keeps glyph 0): a
+  // reader that takes the text by glyph (mutool) then reads each as its
+  // own character, and not all as the last one's. Such a glyph takes the
+  // cell's width, as the box does.
+  std::vector<uint16_t> box_ids;
+  const std::string file =
+      font_.subset(used_, grid_ ? codes_.box_readings() : 0, &box_ids);
   std::string name;
   append_name(&name,
               glyphs_tag(kept.size(), [&](size_t i) { return kept[i]; }) + "+" +
@@ -183,7 +191,6 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text.append(">>\n");
   doc.object(objects.descriptor, text);
 
-  const std::string file = font_.subset(used_);
   if (cff) {
     text = "/Subtype/CIDFontType0C";
   } else {
@@ -200,7 +207,8 @@ void EmbeddedFont::write(PdfDocument& doc, const FontObjects& objects) {
   text = "/Type/CMap/CMapName";
   append_name(&text, cmap_name);
   text.append("/CIDSystemInfo").append(kIdentitySystemInfo);
-  doc.stream_object(objects.encoding, text, codes_.encoding_cmap(cmap_name));
+  doc.stream_object(objects.encoding, text,
+                    codes_.encoding_cmap(cmap_name, box_ids));
 }
 
 }  // namespace vellix

@@ -119,12 +119,36 @@ GlyphCode GlyphCodes::code_reading(uint16_t glyph, std::u32string_view text) {
   return code_at(it->second);
 }
 
-std::string GlyphCodes::encoding_cmap(std::string_view name) const {
+namespace {
+
+bool is_box_reading(uint16_t glyph, const std::u32string* text) {
+  return glyph == 0 && text != nullptr && !text->empty() &&
+         text->front() != kReadsAsNothing;
+}
+
+}  // namespace
+
+size_t GlyphCodes::box_readings() const {
+  size_t n = 0;
+  for (size_t k = 0; k < texts_.size(); ++k)
+    n += is_box_reading(glyphs_[k], &texts_[k]) ? 1 : 0;
+  return n;
+}
+
+std::string GlyphCodes::encoding_cmap(
+    std::string_view name, const std::vector<uint16_t>& box_cids) const {
+  // Each code's CID: its glyph's, but a box that reads as a character of
+  // its own has a glyph of its own.
+  std::vector<uint16_t> cids = glyphs_;
+  size_t boxes = 0;
+  for (size_t k = 0; k < texts_.size() && boxes < box_cids.size(); ++k) {
+    if (is_box_reading(glyphs_[k], &texts_[k])) cids[k] = box_cids[boxes++];
+  }
   // Codes that follow each other in their last byte, given to glyphs that
   // follow each other, make one range: a font's glyphs drawn in the order
   // of their ids (a table of characters) take a line of the map together.
   auto goes_on = [&](size_t n) {
-    if (glyphs_[n + 1] != glyphs_[n] + 1) return false;
+    if (cids[n + 1] != cids[n] + 1) return false;
     const GlyphCode a = code_at(n), b = code_at(n + 1);
     const size_t last = a.size - 1u;
     return a.size == b.size && std::equal(a.bytes, a.bytes + last, b.bytes) &&
@@ -146,14 +170,14 @@ std::string GlyphCodes::encoding_cmap(std::string_view name) const {
   append_blocks(&cmap, singles.size(), "cidchar", [&](size_t i) {
     append_code(&cmap, code_at(singles[i]));
     cmap.push_back(' ');
-    append_int(&cmap, glyphs_[singles[i]]);
+    append_int(&cmap, cids[singles[i]]);
     cmap.push_back('\n');
   });
   append_blocks(&cmap, ranges.size(), "cidrange", [&](size_t i) {
     append_code(&cmap, code_at(ranges[i].first));
     append_code(&cmap, code_at(ranges[i].second));
     cmap.push_back(' ');
-    append_int(&cmap, glyphs_[ranges[i].first]);
+    append_int(&cmap, cids[ranges[i].first]);
     cmap.push_back('\n');
   });
   cmap.append(kCmapTail);

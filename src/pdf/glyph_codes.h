@@ -55,8 +55,13 @@ class GlyphCodes {
   /// The `n`-th code given, from 0.
   static GlyphCode code_at(size_t n);
 
-  /// The encoding CMap named `name`: every code given, to its glyph's CID.
-  std::string encoding_cmap(std::string_view name) const;
+  /// The number of codes that read as a missing character, the box's
+  /// (glyph 0) with a text of its own.
+  size_t box_readings() const;
+  /// The encoding CMap named `name`: every code given, to its glyph's CID;
+  /// the k-th code of box_readings() to `box_cids[k]` where there is one.
+  std::string encoding_cmap(std::string_view name,
+                            const std::vector<uint16_t>& box_cids = {}) const;
   /// The ToUnicode CMap: every code given to `unicode` of its glyph, but
   /// the box's (glyph 0).
   std::string to_unicode_cmap(const std::vector<char32_t>& unicode) const;

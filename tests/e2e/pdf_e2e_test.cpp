@@ -2000,5 +2000,38 @@ TEST(PdfE2E, AWordKeepsOneDesignWhereAFontAllows) {
   }
 }
 
+TEST(PdfE2E, EachBoxReadsAsItsOwnCharacter) {
+  // Three characters that no font has, each drawn as a box: mutool reads
+  // a glyph's text by its glyph, so all three read as the last one's
+  // while they shared glyph 0.
+  TempDir dir;
+  const std::string line = "a\U0010FFFD b\U000F0000 c\U0010FFFD d\U000FFFFD e";
+  dir.write("b.txt", line + "\n");
+  RunResult r =
+      run_pdf(dir, {"--pdf", std::string("--font=") + kFont, "b.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = dir.path() + "/out.pdf";
+  // The letters between the boxes say which box is which.
+  auto boxes_of = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const char* box : {"\U0010FFFD", "\U000F0000", "\U000FFFFD"}) {
+      for (size_t at = text.find(box); at != std::string::npos;
+           at = text.find(box, at + 1))
+        out.push_back(text.substr(at - 1, 1) + box);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> want = {"a\U0010FFFD", "b\U000F0000",
+                                         "c\U0010FFFD", "d\U000FFFFD"};
+  RunResult mutool = tool("mutool", {"draw", "-q", "-F", "txt", pdf});
+  ASSERT_EQ(mutool.status, 0) << mutool.err;
+  EXPECT_EQ(boxes_of(mutool.out), want);
+  RunResult poppler = tool("pdftotext", {pdf, "-"});
+  ASSERT_EQ(poppler.status, 0) << poppler.err;
+  EXPECT_EQ(boxes_of(poppler.out), want);
+  RunResult check = tool("qpdf", {"--check", pdf});
+  EXPECT_EQ(check.status, 0) << check.out;
+}
 }  // namespace
 }  // namespace vellix::e2e
