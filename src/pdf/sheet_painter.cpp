@@ -261,8 +261,13 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     use_font(g.font);
     EmbeddedFont& font = fonts_.font(g.font);
     const int advance = font.advance(g.glyph);
-    const int width = font.set_width(g.glyph, span);
-    if (advance <= span || advance <= 0) {
+    // A squeezed glyph's width is its own advance, which the squeeze
+    // brings to its cells: the width of its cells, squeezed too, left a
+    // gap after it that pdftotext and pdf.js read as a blank (in the
+    // middle of a flag, whose two letters are squeezed each to a cell).
+    const bool squeezed = advance > span && advance > 0;
+    const int width = font.set_width(g.glyph, squeezed ? advance : span);
+    if (!squeezed) {
       // Centred, but never moved on by more than a text extractor takes
       // for the gap between two letters of a word (poppler sees a blank
       // from a tenth of the type size on).
