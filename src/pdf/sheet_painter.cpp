@@ -193,59 +193,56 @@ void SheetPainter::append_shaped(std::string* content, const SheetRow& row,
   if (spacing != 0) out.append("0 Tc\n");
 }
 
-void SheetPainter::append_text(std::string* content, const SheetRow& row,
-                               MissingChars* missing, TextState* state) {
-  if (fonts_.shaping() != nullptr && row_needs_shaping(row)) {
-    append_shaped(content, row, missing, state);
-    return;
+// The string being shown on a row, "(" and glyph codes, open until ")Tj",
+// and the text state it shares with the rows after.
+class SheetPainter::TextRun {
+ public:
+  TextRun(std::string* out, const SheetRow& row, MissingChars* missing,
+          FontSet& fonts, TextState* state, std::u32string* reading)
+      : out(*out),
+        row(row),
+        reading(*reading),
+        fonts_(fonts),
+        state_(*state),
+        missing_(missing) {}
+
+  void open() {
+    if (!open_) out.push_back('(');
+    open_ = true;
   }
-  std::string& out = *content;
-  const int cell_width = fonts_.main().cell_width();
-  // The string being shown, "(" and glyph codes, open until ")Tj".
-  bool in_run = false;
-  auto open_run = [&]() {
-    if (!in_run) out.push_back('(');
-    in_run = true;
-  };
-  auto close_run = [&]() {
-    if (in_run) out.append(kShowRun);
-    in_run = false;
-  };
-  // What the next glyph's code reads back as, where not its own character
-  // (see below); empty for its own.
-  std::u32string& reading = reading_;
-  reading.clear();
-  auto append_code = [&](uint16_t font, uint16_t glyph) {
-    const GlyphCode code = fonts_.font(font).code_reading(glyph, reading);
-    for (uint8_t k = 0; k < code.size; ++k)
-      append_glyph_byte(&out, code.bytes[k]);
-  };
-  // A zero width joiner that ended the last cell's characters, which goes
-  // with the next character's glyph: pdf.js drops a glyph whose text ends
-  // in a joiner.
-  bool carried_joiner = false;
-  auto use_font = [&](uint16_t font) {
-    if (font == state->font) return;
-    close_run();
+  void close() {
+    if (open_) out.append(kShowRun);
+    open_ = false;
+  }
+  // The fast path writes the "(" and the ")Tj" itself.
+  void set_open(bool open) { open_ = open; }
+  bool is_open() const { return open_; }
+
+  void use_font(uint16_t font) {
+    if (font == state_.font) return;
+    close();
     out.append("/F");
     append_int(&out, font + 1);
     out.push_back(' ');
-    append_real(&out, state->size);
+    append_real(&out, state_.size);
     out.append(" Tf\n");
-    state->font = font;
-  };
-  auto note_missing = [&](char32_t code) {
-    if (row.number <= 0 || missing == nullptr) return;
-    if (missing->count == 0) {
-      missing->first = code;
-      missing->line = row.number;
-    }
-    ++missing->count;
-  };
+    state_.font = font;
+  }
+  void use_colour(bool marker) {
+    if (marker == state_.marker_colour) return;
+    close();
+    out.append(marker ? kMarkerFill : kPlainFill);
+    state_.marker_colour = marker;
+  }
+  void append_code(uint16_t font, uint16_t glyph) {
+    const GlyphCode code = fonts_.font(font).code_reading(glyph, reading);
+    for (uint8_t k = 0; k < code.size; ++k)
+      append_glyph_byte(&out, code.bytes[k]);
+  }
   // Shows `glyph` moved by `before` and followed by `after`, in thousandths
   // of the type size (TJ's numbers move the other way).
-  auto show = [&](uint16_t font, uint16_t glyph, int before, int after) {
-    close_run();
+  void show(uint16_t font, uint16_t glyph, int before, int after) {
+    close();
     out.push_back('[');
     if (before != 0) append_int(&out, -before);
     out.push_back('(');
@@ -253,208 +250,276 @@ void SheetPainter::append_text(std::string* content, const SheetRow& row,
     out.push_back(')');
     if (after != 0) append_int(&out, -after);
     out.append("]TJ\n");
-  };
-  // Draws a glyph whose cells are `span` thousandths wide: centred when it
-  // is narrower, squeezed to them when wider. The PDF gives the glyph the
-  // width of its cells, so that a text extractor sees no gap around it.
-  auto fit = [&](const GlyphChoice& g, int span) {
-    use_font(g.font);
-    EmbeddedFont& font = fonts_.font(g.font);
-    const int advance = font.advance(g.glyph);
-    // A squeezed glyph's width is its own advance, which the squeeze
-    // brings to its cells: the width of its cells, squeezed too, left a
-    // gap after it that pdftotext and pdf.js read as a blank (in the
-    // middle of a flag, whose two letters are squeezed each to a cell).
-    const bool squeezed = advance > span && advance > 0;
-    const int width = font.set_width(g.glyph, squeezed ? advance : span);
-    if (!squeezed) {
-      // Centred, but never moved on by more than a text extractor takes
-      // for the gap between two letters of a word (poppler sees a blank
-      // from a tenth of the type size on).
-      const int before = std::min((span - advance) / 2, kMostLead);
-      show(g.font, g.glyph, before, span - before - width);
-      return;
+  }
+  // Counts `code` as a character of the file that no font has.
+  void note_missing(char32_t code) {
+    if (row.number <= 0 || missing_ == nullptr) return;
+    if (missing_->count == 0) {
+      missing_->first = code;
+      missing_->line = row.number;
     }
-    // Squeezed, numbers in the string shrink alike: what brings the glyph
-    // to its cells is its own advance less its width.
-    close_run();
-    append_real(&out, 100.0 * span / advance);
-    out.append(" Tz\n");
-    show(g.font, g.glyph, 0, advance - width);
-    out.append("100 Tz\n");
-  };
+    ++missing_->count;
+  }
+  const TextState& state() const { return state_; }
 
-  auto cell_at = [&row](size_t k) { return cell_of(row, k); };
+  std::string& out;
+  const SheetRow& row;
+  // What the next glyph's code reads back as, where not its own character
+  // (see append_with_text); empty for its own.
+  std::u32string& reading;
+  // A zero width joiner that ended the last cell's characters, which goes
+  // with the next character's glyph: pdf.js drops a glyph whose text ends
+  // in a joiner.
+  bool carried_joiner = false;
   // The word last met, whose characters that the main font lacks come
   // from one font where one has them all.
   RowWord word;
+
+ private:
+  FontSet& fonts_;
+  TextState& state_;
+  MissingChars* missing_;
+  bool open_ = false;
+};
+
+namespace {
+
+// The extras of cell `index` of `line`, as [*first, *end).
+void extras_of(const PageLine* line, size_t index, const CellExtra** first,
+               const CellExtra** end) {
+  const std::vector<CellExtra>& extras = line->extras;
+  *first = std::lower_bound(
+      extras.data(), extras.data() + extras.size(),
+      static_cast<uint32_t>(index),
+      [](const CellExtra& e, uint32_t v) { return e.cell < v; });
+  *end = *first;
+  while (*end != extras.data() + extras.size() && (*end)->cell == index) ++*end;
+}
+
+}  // namespace
+
+void SheetPainter::append_text(std::string* content, const SheetRow& row,
+                               MissingChars* missing, TextState* state) {
+  if (fonts_.shaping() != nullptr && row_needs_shaping(row)) {
+    append_shaped(content, row, missing, state);
+    return;
+  }
+  reading_.clear();
+  TextRun run(content, row, missing, fonts_, state, &reading_);
   size_t i = 0;
   while (i < row.count) {
-    const Cell c = cell_at(i);
-    const size_t index = row.cell_index + i;  // in its line, for its extras
-    if (c.marker != state->marker_colour) {
-      close_run();
-      out.append(c.marker ? kMarkerFill : kPlainFill);
-      state->marker_colour = c.marker;
-    }
+    const Cell c = cell_of(row, i);
+    run.use_colour(c.marker);
     // A stretch of ASCII characters whose glyphs are known is copied
     // straight in: most of the text goes this way.
     if (plain_ascii(c.code) && !c.extras && state->font == 0 &&
-        !carried_joiner) {
-      // Room for the stretch, with the "(" that opens a string and the
-      // ")Tj" that closes it where the stretch ends the row, as it mostly
-      // does: a row's appends one by one took a fifth of the painting.
-      const size_t at = out.size();
-      out.resize(at + 1 + 4 * (row.count - i) + kShowRun.size());
-      // Locals, so that the stores into the content, which may alias
-      // anything, do not make each step load them again.
-      char* p = out.data() + at;
-      if (!in_run) *p++ = '(';
-      in_run = true;
-      const size_t count = row.count;
-      const AsciiGlyph* const known = ascii_.data();
-      // Copies glyphs while `key_of` names one that is known.
-      auto copy_known = [&](auto key_of) {
-        for (; i < count; ++i) {
-          const uint32_t key = key_of(i);
-          if (key >= kAsciiGlyphs || known[key].size == 0) break;
-          std::memcpy(p, known[key].bytes, 4);
-          p += known[key].size;
-        }
-      };
-      if (row.text != nullptr) {
-        // Printable ASCII, which the mask keeps as it is while telling the
-        // compiler that the key is within the table.
-        copy_known([text = row.text](size_t k) {
-          return static_cast<uint32_t>(text[k] & 0x7F);
-        });
-      } else {
-        // Below kAsciiGlyphs only for ASCII in the colour set, with no
-        // extras and not a wide tail; the tail, code 0, has size 0 as has
-        // any glyph not copied as bytes.
-        const uint32_t colour = state->marker_colour ? kMarkerBit : 0;
-        copy_known([cells = row.cells, colour](size_t k) {
-          return cell_bits(cells[k]) ^ colour;
-        });
-      }
-      if (i == count) {
-        kShowRun.copy(p, kShowRun.size());
-        p += kShowRun.size();
-        in_run = false;
-      }
-      out.resize(static_cast<size_t>(p - out.data()));
+        !run.carried_joiner) {
+      i = copy_ascii(run, i);
       continue;
     }
-    const size_t here = i;  // the cell, for its word
-    ++i;
-    if (c.wide_tail) {
-      // Only a row too narrow for a wide character starts with its tail.
-      close_run();
-      out.push_back('[');
-      append_int(&out, -cell_width);
-      out.append("]TJ\n");
-      continue;
-    }
-    const bool wide = i < row.count && cell_at(i).wide_tail;
-    if (wide) ++i;  // the tail is drawn with its head
-    const int span = wide ? 2 * cell_width : cell_width;
-    const GlyphChoice g = fonts_.glyph_in_word(c.code, [&]() {
-      if (here < word.begin || here >= word.end)
-        word = word_around(row, here, fonts_, &foreign_);
-      return word.font;
-    });
-    if (!g.found) note_missing(c.code);
-    if (g.mapped && g.font == 0 && !wide && !c.extras && !carried_joiner) {
-      use_font(0);
-      open_run();
-      const size_t at = out.size();
-      append_code(0, g.glyph);
-      remember_ascii(c.code, std::string_view(out).substr(at));
-      continue;
-    }
-    if (g.mapped && g.font != 0 && !c.extras && !carried_joiner) {
-      // As fit() below, without its text beside it: what it wrote before.
-      use_font(g.font);
-      close_run();
-      auto [known, fresh] =
-          fitted_.try_emplace(uint32_t{g.font} << 16 | g.glyph);
-      FittedGlyph& fitted = known->second;
-      if (fresh || fitted.span != span) {
-        const size_t at = out.size();
-        fit(g, span);
-        fitted.span = span;
-        fitted.bytes.assign(out, at);
-      } else {
-        out.append(fitted.bytes);
-      }
-      continue;
-    }
-    remember_ascii(c.code, {});
-    // A glyph that the ToUnicode map cannot turn back into this character
-    // (a missing one's box, or a glyph shared with another character), and
-    // a character with marks or invisible characters after it, carries its
-    // text with it.
-    const bool actual = !g.mapped || c.extras;
-    const CellExtra* first_extra = nullptr;
-    const CellExtra* end_extra = nullptr;
-    if (c.extras && row.line != nullptr) {
-      const std::vector<CellExtra>& extras = row.line->extras;
-      first_extra = std::lower_bound(
-          extras.data(), extras.data() + extras.size(),
-          static_cast<uint32_t>(index),
-          [](const CellExtra& e, uint32_t v) { return e.cell < v; });
-      end_extra = first_extra;
-      while (end_extra != extras.data() + extras.size() &&
-             end_extra->cell == index)
-        ++end_extra;
-    }
-    // The glyph reads back as the cell's characters that are not drawn
-    // with glyphs of their own: a box as its missing character, a letter
-    // with the selectors after it, a joiner before it carried from the
-    // cell before; a joiner that ends them goes on with the next cell's.
-    const bool joiner_before = carried_joiner;
-    carried_joiner = end_extra != first_extra && i < row.count &&
-                     (end_extra - 1)->code == kJoiner;
-    const CellExtra* const end_text = end_extra - (carried_joiner ? 1 : 0);
-    reading.clear();
-    if (joiner_before) reading.push_back(kJoiner);
-    reading.push_back(c.code);
-    for (const CellExtra* e = first_extra; e != end_text; ++e) {
-      if (!e->drawn) reading.push_back(e->code);
-    }
-    if (reading.size() == 1 && g.mapped) reading.clear();
-    if (actual || joiner_before) {
-      close_run();
-      out.append("/Span<</ActualText<FEFF");
-      if (joiner_before) append_utf16_hex(&out, kJoiner);
-      append_utf16_hex(&out, c.code);
-      for (const CellExtra* e = first_extra; e != end_text; ++e)
-        append_utf16_hex(&out, e->code);
-      out.append(">>>BDC\n");
-    }
-    if (g.font == 0 && !wide) {
-      use_font(0);
-      open_run();
-      append_code(0, g.glyph);
-      close_run();
-    } else {
-      fit(g, span);
-    }
-    reading.clear();
-    for (const CellExtra* e = first_extra; e != end_extra; ++e) {
-      if (!e->drawn) continue;
-      const GlyphChoice m = fonts_.glyph(e->code);
-      if (!m.found) note_missing(e->code);
-      use_font(m.font);
-      // From the end of the cells back to where the mark's middle lies
-      // over their middle, and on to their end again.
-      const EmbeddedFont& font = fonts_.font(m.font);
-      const int back = span / 2 + font.middle(m.glyph);
-      show(m.font, m.glyph, -back, back - font.pdf_width(m.glyph));
-    }
-    if (actual || joiner_before) out.append("EMC\n");
+    i = append_cell(run, i);
   }
-  close_run();
+  run.close();
+}
+
+size_t SheetPainter::copy_ascii(TextRun& run, size_t i) const {
+  std::string& out = run.out;
+  const SheetRow& row = run.row;
+  // Room for the stretch, with the "(" that opens a string and the ")Tj"
+  // that closes it where the stretch ends the row, as it mostly does: a
+  // row's appends one by one took a fifth of the painting.
+  const size_t at = out.size();
+  out.resize(at + 1 + 4 * (row.count - i) + kShowRun.size());
+  // Locals, so that the stores into the content, which may alias anything,
+  // do not make each step load them again.
+  char* p = out.data() + at;
+  if (!run.is_open()) *p++ = '(';
+  const size_t count = row.count;
+  const AsciiGlyph* const known = ascii_.data();
+  // Copies glyphs while `key_of` names one that is known.
+  auto copy_known = [&](auto key_of) {
+    for (; i < count; ++i) {
+      const uint32_t key = key_of(i);
+      if (key >= kAsciiGlyphs || known[key].size == 0) break;
+      std::memcpy(p, known[key].bytes, 4);
+      p += known[key].size;
+    }
+  };
+  if (row.text != nullptr) {
+    // Printable ASCII, which the mask keeps as it is while telling the
+    // compiler that the key is within the table.
+    copy_known([text = row.text](size_t k) {
+      return static_cast<uint32_t>(text[k] & 0x7F);
+    });
+  } else {
+    // Below kAsciiGlyphs only for ASCII in the colour set, with no extras
+    // and not a wide tail; the tail, code 0, has size 0 as has any glyph
+    // not copied as bytes.
+    const uint32_t colour = run.state().marker_colour ? kMarkerBit : 0;
+    copy_known([cells = row.cells, colour](size_t k) {
+      return cell_bits(cells[k]) ^ colour;
+    });
+  }
+  run.set_open(i != count);
+  if (i == count) {
+    kShowRun.copy(p, kShowRun.size());
+    p += kShowRun.size();
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+  return i;
+}
+
+size_t SheetPainter::append_cell(TextRun& run, size_t i) {
+  const SheetRow& row = run.row;
+  const int cell_width = fonts_.main().cell_width();
+  const Cell c = cell_of(row, i);
+  const size_t here = i;
+  ++i;
+  if (c.wide_tail) {
+    // Only a row too narrow for a wide character starts with its tail.
+    run.close();
+    run.out.push_back('[');
+    append_int(&run.out, -cell_width);
+    run.out.append("]TJ\n");
+    return i;
+  }
+  const bool wide = i < row.count && cell_of(row, i).wide_tail;
+  if (wide) ++i;  // the tail is drawn with its head
+  const int span = wide ? 2 * cell_width : cell_width;
+  RowWord& word = run.word;
+  const GlyphChoice g = fonts_.glyph_in_word(c.code, [&]() {
+    if (here < word.begin || here >= word.end)
+      word = word_around(row, here, fonts_, &foreign_);
+    return word.font;
+  });
+  if (!g.found) run.note_missing(c.code);
+  if (g.mapped && !c.extras && !run.carried_joiner) {
+    if (g.font == 0 && !wide) {
+      run.use_font(0);
+      run.open();
+      const size_t at = run.out.size();
+      run.append_code(0, g.glyph);
+      remember_ascii(c.code, std::string_view(run.out).substr(at));
+      return i;
+    }
+    if (g.font != 0) {
+      append_fitted(run, g, span);
+      return i;
+    }
+  }
+  remember_ascii(c.code, {});
+  append_with_text(run, CellGlyph{c, row.cell_index + here, i, g, span, wide});
+  return i;
+}
+
+void SheetPainter::append_fitted(TextRun& run, const GlyphChoice& g, int span) {
+  // As fit(), without its text beside it: what it wrote before.
+  run.use_font(g.font);
+  run.close();
+  auto [known, fresh] = fitted_.try_emplace(uint32_t{g.font} << 16 | g.glyph);
+  FittedGlyph& fitted = known->second;
+  if (fresh || fitted.span != span) {
+    const size_t at = run.out.size();
+    fit(run, g, span);
+    fitted.span = span;
+    fitted.bytes.assign(run.out, at);
+  } else {
+    run.out.append(fitted.bytes);
+  }
+}
+
+void SheetPainter::append_with_text(TextRun& run, const CellGlyph& cell) {
+  std::string& out = run.out;
+  const SheetRow& row = run.row;
+  const Cell& c = cell.cell;
+  const GlyphChoice& g = cell.glyph;
+  // A glyph that the ToUnicode map cannot turn back into this character (a
+  // missing one's box, or a glyph shared with another character), and a
+  // character with marks or invisible characters after it, carries its
+  // text with it.
+  const bool actual = !g.mapped || c.extras;
+  const CellExtra* first_extra = nullptr;
+  const CellExtra* end_extra = nullptr;
+  if (c.extras && row.line != nullptr)
+    extras_of(row.line, cell.index, &first_extra, &end_extra);
+  // The glyph reads back as the cell's characters that are not drawn with
+  // glyphs of their own: a box as its missing character, a letter with the
+  // selectors after it, a joiner before it carried from the cell before; a
+  // joiner that ends them goes on with the next cell's.
+  const bool joiner_before = run.carried_joiner;
+  run.carried_joiner = end_extra != first_extra && cell.next < row.count &&
+                       (end_extra - 1)->code == kJoiner;
+  const CellExtra* const end_text = end_extra - (run.carried_joiner ? 1 : 0);
+  std::u32string& reading = run.reading;
+  reading.clear();
+  if (joiner_before) reading.push_back(kJoiner);
+  reading.push_back(c.code);
+  for (const CellExtra* e = first_extra; e != end_text; ++e) {
+    if (!e->drawn) reading.push_back(e->code);
+  }
+  if (reading.size() == 1 && g.mapped) reading.clear();
+  if (actual || joiner_before) {
+    run.close();
+    out.append("/Span<</ActualText<FEFF");
+    if (joiner_before) append_utf16_hex(&out, kJoiner);
+    append_utf16_hex(&out, c.code);
+    for (const CellExtra* e = first_extra; e != end_text; ++e)
+      append_utf16_hex(&out, e->code);
+    out.append(">>>BDC\n");
+  }
+  if (g.font == 0 && !cell.wide) {
+    run.use_font(0);
+    run.open();
+    run.append_code(0, g.glyph);
+    run.close();
+  } else {
+    fit(run, g, cell.span);
+  }
+  reading.clear();
+  append_marks(run, first_extra, end_extra, cell.span);
+  if (actual || joiner_before) out.append("EMC\n");
+}
+
+void SheetPainter::append_marks(TextRun& run, const CellExtra* first,
+                                const CellExtra* end, int span) {
+  for (const CellExtra* e = first; e != end; ++e) {
+    if (!e->drawn) continue;
+    const GlyphChoice m = fonts_.glyph(e->code);
+    if (!m.found) run.note_missing(e->code);
+    run.use_font(m.font);
+    // From the end of the cells back to where the mark's middle lies over
+    // their middle, and on to their end again.
+    const EmbeddedFont& font = fonts_.font(m.font);
+    const int back = span / 2 + font.middle(m.glyph);
+    run.show(m.font, m.glyph, -back, back - font.pdf_width(m.glyph));
+  }
+}
+
+void SheetPainter::fit(TextRun& run, const GlyphChoice& g, int span) {
+  run.use_font(g.font);
+  EmbeddedFont& font = fonts_.font(g.font);
+  const int advance = font.advance(g.glyph);
+  // A squeezed glyph's width is its own advance, which the squeeze brings
+  // to its cells: the width of its cells, squeezed too, left a gap after it
+  // that pdftotext and pdf.js read as a blank (in the middle of a flag,
+  // whose two letters are squeezed each to a cell).
+  const bool squeezed = advance > span && advance > 0;
+  const int width = font.set_width(g.glyph, squeezed ? advance : span);
+  if (!squeezed) {
+    // Centred, but never moved on by more than a text extractor takes for
+    // the gap between two letters of a word (poppler sees a blank from a
+    // tenth of the type size on).
+    const int before = std::min((span - advance) / 2, kMostLead);
+    run.show(g.font, g.glyph, before, span - before - width);
+    return;
+  }
+  // Squeezed, numbers in the string shrink alike: what brings the glyph to
+  // its cells is its own advance less its width.
+  run.close();
+  append_real(&run.out, 100.0 * span / advance);
+  run.out.append(" Tz\n");
+  run.show(g.font, g.glyph, 0, advance - width);
+  run.out.append("100 Tz\n");
 }
 
 void SheetPainter::paint(const Sheet& rows, int tenths, int gutter,

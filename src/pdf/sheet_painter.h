@@ -68,8 +68,36 @@ class SheetPainter {
     uint16_t font = 0;
     bool marker_colour = false;
   };
+  // Draws a row in one font's glyphs per cell, its ASCII copied by
+  // copy_ascii where its glyphs are known, the rest cell by cell.
   void append_text(std::string* out, const SheetRow& row, MissingChars* missing,
                    TextState* state);
+  class TextRun;
+  // Copies the known ASCII glyphs from cell `i` on; returns the cell after.
+  size_t copy_ascii(TextRun& run, size_t i) const;
+  // Draws the character at cell `i` (with its tail when wide); returns the
+  // cell after.
+  size_t append_cell(TextRun& run, size_t i);
+  // A cell's character and the glyph chosen for it.
+  struct CellGlyph {
+    Cell cell;
+    size_t index = 0;  // in its line, for its extras
+    size_t next = 0;   // the cell after it on the row
+    GlyphChoice glyph;
+    int span = 0;  // its cells' width, in thousandths of the type size
+    bool wide = false;
+  };
+  // Draws a glyph of a fallback font that reads back as its character.
+  void append_fitted(TextRun& run, const GlyphChoice& g, int span);
+  // Draws a glyph with the text it reads back as, and its marks.
+  void append_with_text(TextRun& run, const CellGlyph& cell);
+  // Draws the marks among [first, end) centred over cells `span` wide.
+  void append_marks(TextRun& run, const CellExtra* first, const CellExtra* end,
+                    int span);
+  // Draws a glyph fitted to cells `span` wide: centred when it is narrower,
+  // squeezed to them when wider. The PDF gives the glyph the width of its
+  // cells, so that a text extractor sees no gap around it.
+  void fit(TextRun& run, const GlyphChoice& g, int span);
   // Draws a row that is ordered or shaped (see shaped_row.h).
   void append_shaped(std::string* out, const SheetRow& row,
                      MissingChars* missing, TextState* state);
