@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -143,7 +144,9 @@ class FontSet {
   }
 
   FontFallback fallback_;
-  std::vector<EmbeddedFont> fonts_;
+  // A deque, so that a font a caller holds stays where it is while a word
+  // or a cluster brings in another fallback.
+  std::deque<EmbeddedFont> fonts_;
   // Fallback font number to its place in fonts_.
   std::unordered_map<int, uint16_t> slots_;
   // The other way: fonts_'s place to its fallback font number.
