@@ -1542,6 +1542,11 @@ TEST_P(PdfLeakE2E, RunLosesNoMemory) {
             "abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
             "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n");
   dir.write("long.c", numbered_lines(4000));
+  // Thai, which the main font lacks: its fallback is first chosen while
+  // the row is shaped, and the fonts the shaper holds must stay put.
+  dir.write("thai.txt",
+            "Thai: \xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1"
+            "\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5\n");
   const RunOptions options{.file_size_limit = c.file_size_limit};
   RunResult plain = run_pdf(dir, c.args, options);
   ASSERT_EQ(plain.status, c.status) << plain.err;
@@ -1558,6 +1563,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PdfLeakE2E,
     ::testing::Values(
         LeakCase{"SystemFallbacksAndShaping", {"--pdf", "mixed.txt"}, 0, {}},
+        LeakCase{
+            "AFallbackFirstChosenWhileShaping", {"--pdf", "thai.txt"}, 0, {}},
         // The byte listing, which opens neither fontconfig nor zlib.
         LeakCase{"ByteListing", {"long.c", "mixed.txt"}, 0, {}},
         LeakCase{"NamedTrueTypeAndCffFonts",
