@@ -25,7 +25,8 @@ Usage: make_cell_widths.py [--check] [UNICODE_DIR [OUT]]
 With --check, fails when OUT differs from what the data gives.
 """
 import os
-import sys
+
+from unicode_table import runs_header, write_or_check
 
 SOFT_HYPHEN = 0xAD
 # The Hangul fillers: a syllable's missing first jamo (two cells, as the
@@ -126,42 +127,18 @@ def table(unicode_dir):
             runs[-1][1] = c
         else:
             runs.append([c, c, kind[c]])
-    lines = [
-        "// Made by tools/make_cell_widths.py from the Unicode " + version,
-        "// data; not to be edited. The characters that take other than one",
-        "// cell, in ascending runs.",
-        "#pragma once",
-        "",
-        '#include "text/cell_width.h"',
-        "",
-        "namespace vellix {",
-        "",
-        "// clang-format off",
-        "inline constexpr CellRun kCellRuns[] = {",
-    ]
-    for first, last, name in runs:
-        lines.append("    {0x%04X, 0x%04X, CellKind::%s}," % (first, last, name))
-    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
-    return "\n".join(lines)
+    return runs_header(
+        [
+            "Made by tools/make_cell_widths.py from the Unicode " + version,
+            "data; not to be edited. The characters that take other than one",
+            "cell, in ascending runs.",
+        ],
+        "text/cell_width.h",
+        "kCellRuns",
+        "CellRun",
+        "CellKind",
+        runs,
+    )
 
 
-def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    here = os.path.dirname(os.path.abspath(__file__))
-    unicode_dir = args[0] if args else "/usr/share/unicode"
-    out = args[1] if len(args) > 1 else os.path.join(
-        here, "..", "src", "text", "cell_width_table.h")
-    text = table(unicode_dir)
-    if check:
-        with open(out, encoding="utf-8") as f:
-            if f.read() != text:
-                sys.exit("%s is not what %s gives; run %s" %
-                         (out, unicode_dir, os.path.basename(__file__)))
-        return
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
-main()
+write_or_check(table, "cell_width_table.h")

@@ -15,6 +15,8 @@ With --check, fails when OUT differs from what the data gives.
 import os
 import sys
 
+from unicode_table import runs_header, write_or_check
+
 KINDS = ["Other", "CR", "LF", "Control", "Extend", "ZWJ",
          "Regional_Indicator", "Prepend", "SpacingMark", "L", "V", "T", "LV",
          "LVT"]
@@ -68,43 +70,18 @@ def table(unicode_dir):
             runs[-1][1] = c
         else:
             runs.append([c, c, k])
-    lines = [
-        "// Made by tools/make_grapheme_breaks.py from the Unicode " + version,
-        "// data; not to be edited. The characters that are not Other, in",
-        "// ascending runs.",
-        "#pragma once",
-        "",
-        '#include "text/grapheme_clusters.h"',
-        "",
-        "namespace vellix {",
-        "",
-        "// clang-format off",
-        "inline constexpr ClusterRun kClusterRuns[] = {",
-    ]
-    for first, last, name in runs:
-        lines.append("    {0x%04X, 0x%04X, ClusterKind::%s}," %
-                     (first, last, name))
-    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
-    return "\n".join(lines)
+    return runs_header(
+        [
+            "Made by tools/make_grapheme_breaks.py from the Unicode " + version,
+            "data; not to be edited. The characters that are not Other, in",
+            "ascending runs.",
+        ],
+        "text/grapheme_clusters.h",
+        "kClusterRuns",
+        "ClusterRun",
+        "ClusterKind",
+        runs,
+    )
 
 
-def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    here = os.path.dirname(os.path.abspath(__file__))
-    unicode_dir = args[0] if args else "/usr/share/unicode"
-    out = args[1] if len(args) > 1 else os.path.join(
-        here, "..", "src", "text", "grapheme_break_table.h")
-    text = table(unicode_dir)
-    if check:
-        with open(out, encoding="utf-8") as f:
-            if f.read() != text:
-                sys.exit("%s is not what %s gives; run %s" %
-                         (out, unicode_dir, os.path.basename(__file__)))
-        return
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
-main()
+write_or_check(table, "grapheme_break_table.h")

@@ -13,7 +13,8 @@ Usage: make_word_classes.py [--check] [UNICODE_DIR [OUT]]
 With --check, fails when OUT differs from what the data gives.
 """
 import os
-import sys
+
+from unicode_table import runs_header, write_or_check
 
 
 def classes(path):
@@ -58,42 +59,18 @@ def table(unicode_dir):
             runs[-1][1] = c
         else:
             runs.append([c, c, k])
-    lines = [
-        "// Made by tools/make_word_classes.py from the Unicode " + version,
-        "// data; not to be edited. The characters that are not a word's",
-        "// letters, in ascending runs.",
-        "#pragma once",
-        "",
-        '#include "text/word_class.h"',
-        "",
-        "namespace vellix {",
-        "",
-        "// clang-format off",
-        "inline constexpr WordClassRun kWordClassRuns[] = {",
-    ]
-    for first, last, name in runs:
-        lines.append("    {0x%04X, 0x%04X, WordClass::%s}," % (first, last, name))
-    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
-    return "\n".join(lines)
+    return runs_header(
+        [
+            "Made by tools/make_word_classes.py from the Unicode " + version,
+            "data; not to be edited. The characters that are not a word's",
+            "letters, in ascending runs.",
+        ],
+        "text/word_class.h",
+        "kWordClassRuns",
+        "WordClassRun",
+        "WordClass",
+        runs,
+    )
 
 
-def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    here = os.path.dirname(os.path.abspath(__file__))
-    unicode_dir = args[0] if args else "/usr/share/unicode"
-    out = args[1] if len(args) > 1 else os.path.join(
-        here, "..", "src", "text", "word_class_table.h")
-    text = table(unicode_dir)
-    if check:
-        with open(out, encoding="utf-8") as f:
-            if f.read() != text:
-                sys.exit("%s is not what %s gives; run %s" %
-                         (out, unicode_dir, os.path.basename(__file__)))
-        return
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
-main()
+write_or_check(table, "word_class_table.h")

@@ -1,0 +1,48 @@
+"""What the three generators of src/text/'s tables share: the header that
+frames a table of runs, and writing the header or checking the one that is
+there (their --check, which the build's tests run)."""
+import os
+import sys
+
+
+def runs_header(comment, include, array, run_type, kind_type, runs):
+    """The text of a header holding `runs`, (first, last, kind name) each,
+    as `array`, after the comment lines `comment` (without their "// ")."""
+    lines = ["// " + line for line in comment]
+    lines += [
+        "#pragma once",
+        "",
+        '#include "%s"' % include,
+        "",
+        "namespace vellix {",
+        "",
+        "// clang-format off",
+        "inline constexpr %s %s[] = {" % (run_type, array),
+    ]
+    for first, last, name in runs:
+        lines.append("    {0x%04X, 0x%04X, %s::%s}," %
+                     (first, last, kind_type, name))
+    lines += ["};", "// clang-format on", "", "}  // namespace vellix", ""]
+    return "\n".join(lines)
+
+
+def write_or_check(table, header_name):
+    """The generator's command line, [--check] [UNICODE_DIR [OUT]]: writes
+    table(UNICODE_DIR) to OUT (src/text/HEADER_NAME by default), or with
+    --check fails unless OUT holds it already."""
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    here = os.path.dirname(os.path.abspath(__file__))
+    unicode_dir = args[0] if args else "/usr/share/unicode"
+    out = args[1] if len(args) > 1 else os.path.join(
+        here, "..", "src", "text", header_name)
+    text = table(unicode_dir)
+    if check:
+        with open(out, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("%s is not what %s gives; run %s" %
+                         (out, unicode_dir, os.path.basename(sys.argv[0])))
+        return
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
