@@ -40,7 +40,25 @@ for section in "${sections[@]}"; do
     echo "install_missing: for the $section: nothing missing"
   fi
 done
-[ ${#need[@]} -gt 0 ] || exit 0
+# pdf.js, which the tests' check of a browser viewer's text reads with
+# node, comes from npm at the version its lock file holds, into
+# tests/pdf/pdfjs/node_modules (no root needed; git ignores it).
+install_pdfjs() {
+  local dir=$here/../tests/pdf/pdfjs
+  [ -d "$dir/node_modules/pdfjs-dist" ] && [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "install_missing: npm is missing, so pdf.js is not installed and its check is skipped"
+    return 0
+  fi
+  echo "install_missing: for the tests: pdf.js from npm, into tests/pdf/pdfjs/node_modules"
+  npm ci --prefix "$dir" --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error
+}
+wants_pdfjs=no
+for section in "${sections[@]}"; do [ "$section" = tests ] && wants_pdfjs=yes; done
+if [ ${#need[@]} -eq 0 ]; then
+  [ $wants_pdfjs = no ] || install_pdfjs
+  exit 0
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -59,3 +77,4 @@ apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::T
 "${apt[@]}" update
 "${apt[@]}" install -y --no-install-recommends "${need[@]}"
 echo "install_missing: installed ${need[*]} in $(awk -v a="$EPOCHREALTIME" -v b="$t0" 'BEGIN { printf "%.1f", a - b }') s"
+[ $wants_pdfjs = no ] || install_pdfjs

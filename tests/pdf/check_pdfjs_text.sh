@@ -1,10 +1,10 @@
 #!/bin/sh
 # The text pdf.js reads from the PDF of a multi-script file equals the
-# file's lines. pdf.js comes from npm, installed into the build folder by
-# `npm ci --prefix BUILD/pdfjs` (.ci/run does it); where it or node is
-# missing the check is skipped, unless VELLIX_PDFJS_TESTS=required.
+# file's lines. pdf.js comes from npm, installed beside its lock file by
+# `tools/install_missing.sh tests`; where it or node is missing the check
+# is skipped, unless VELLIX_PDFJS_TESTS=required.
 #
-# Usage: check_pdfjs_text.sh VELLIX BUILD_PDFJS_DIR SOURCE_DIR
+# Usage: check_pdfjs_text.sh VELLIX PDFJS_DIR SOURCE_DIR
 set -eu
 vellix=$1 modules=$2/node_modules here=$3
 if ! command -v node >/dev/null 2>&1 || [ ! -d "$modules/pdfjs-dist" ]; then
@@ -12,7 +12,7 @@ if ! command -v node >/dev/null 2>&1 || [ ! -d "$modules/pdfjs-dist" ]; then
     echo "pdf.js is required but not installed in $modules" >&2
     exit 1
   fi
-  echo "skipped: pdf.js is not installed (npm ci --prefix $2)"
+  echo "skipped: pdf.js is not installed (bash tools/install_missing.sh tests)"
   exit 77
 fi
 dir=$(mktemp -d)
