@@ -26,7 +26,7 @@ With --check, fails when OUT differs from what the data gives.
 """
 import os
 
-from unicode_table import runs_header, write_or_check
+from unicode_table import ranges, runs_header, runs_of, write_or_check
 
 SOFT_HYPHEN = 0xAD
 # The Hangul fillers: a syllable's missing first jamo (two cells, as the
@@ -48,18 +48,7 @@ LAST = 0x10FFFF
 
 def ranges_with(path, accept):
     """(first, last) of every line of a property file whose value `accept`s."""
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            fields = [x.strip() for x in line.split(";")]
-            if not accept(fields[1]):
-                continue
-            span = fields[0].split("..")
-            out.append((int(span[0], 16), int(span[-1], 16)))
-    return out
+    return [(first, last) for first, last, _ in ranges(path, accept)]
 
 
 def general_category_ranges(path, categories):
@@ -121,12 +110,7 @@ def table(unicode_dir):
         lambda v: v == "Emoji_Presentation") for c in range(a, b + 1)
           if not first_ri <= c <= last_ri], "kWide")
 
-    runs = []
-    for c in sorted(kind):
-        if runs and runs[-1][1] == c - 1 and runs[-1][2] == kind[c]:
-            runs[-1][1] = c
-        else:
-            runs.append([c, c, kind[c]])
+    runs = runs_of(kind)
     return runs_header(
         [
             "Made by tools/make_cell_widths.py from the Unicode " + version,

@@ -15,7 +15,7 @@ With --check, fails when OUT differs from what the data gives.
 import os
 import sys
 
-from unicode_table import runs_header, write_or_check
+from unicode_table import ranges, runs_header, runs_of, write_or_check
 
 KINDS = ["Other", "CR", "LF", "Control", "Extend", "ZWJ",
          "Regional_Indicator", "Prepend", "SpacingMark", "L", "V", "T", "LV",
@@ -24,23 +24,6 @@ NAMES = {"Other": "kOther", "CR": "kCR", "LF": "kLF", "Control": "kControl",
          "Extend": "kExtend", "ZWJ": "kZwj", "Regional_Indicator": "kRegional",
          "Prepend": "kPrepend", "SpacingMark": "kSpacingMark", "L": "kL",
          "V": "kV", "T": "kT", "LV": "kLV", "LVT": "kLVT"}
-
-
-def ranges(path, accept):
-    """(first, last, value) of every line of a property file whose value
-    `accept`s."""
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            fields = [x.strip() for x in line.split(";")]
-            if not accept(fields[1]):
-                continue
-            span = fields[0].split("..")
-            out.append((int(span[0], 16), int(span[-1], 16), fields[1]))
-    return out
 
 
 def table(unicode_dir):
@@ -63,13 +46,7 @@ def table(unicode_dir):
                 sys.exit("U+%04X is pictographic and %s" % (c, kind[c]))
             kind[c] = "kPictographic"
 
-    runs = []
-    for c in sorted(kind):
-        k = kind[c]
-        if runs and runs[-1][1] == c - 1 and runs[-1][2] == k:
-            runs[-1][1] = c
-        else:
-            runs.append([c, c, k])
+    runs = runs_of(kind)
     return runs_header(
         [
             "Made by tools/make_grapheme_breaks.py from the Unicode " + version,

@@ -14,7 +14,7 @@ With --check, fails when OUT differs from what the data gives.
 """
 import os
 
-from unicode_table import runs_header, write_or_check
+from unicode_table import runs_header, runs_of, write_or_check
 
 
 def classes(path):
@@ -52,13 +52,7 @@ def table(unicode_dir):
         version = f.readline().strip("# \n").replace("DerivedAge-",
                                                        "").replace(".txt", "")
     kind = classes(path)
-    runs = []
-    for c in sorted(kind):
-        k = kind[c]
-        if runs and runs[-1][1] == c - 1 and runs[-1][2] == k:
-            runs[-1][1] = c
-        else:
-            runs.append([c, c, k])
+    runs = runs_of(kind)
     return runs_header(
         [
             "Made by tools/make_word_classes.py from the Unicode " + version,

@@ -1,8 +1,38 @@
-"""What the three generators of src/text/'s tables share: the header that
+"""What the three generators of src/text/'s tables share: reading a
+property file's ranges, joining characters into runs, the header that
 frames a table of runs, and writing the header or checking the one that is
 there (their --check, which the build's tests run)."""
 import os
 import sys
+
+
+def ranges(path, accept):
+    """(first, last, value) of every line of a property file whose value
+    `accept`s."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = [x.strip() for x in line.split(";")]
+            if not accept(fields[1]):
+                continue
+            span = fields[0].split("..")
+            out.append((int(span[0], 16), int(span[-1], 16), fields[1]))
+    return out
+
+
+def runs_of(kind):
+    """[first, last, kind] of each run of neighbouring characters of one
+    kind in `kind`, a character's kind by its code, in ascending order."""
+    runs = []
+    for c in sorted(kind):
+        if runs and runs[-1][1] == c - 1 and runs[-1][2] == kind[c]:
+            runs[-1][1] = c
+        else:
+            runs.append([c, c, kind[c]])
+    return runs
 
 
 def runs_header(comment, include, array, run_type, kind_type, runs):

@@ -26,28 +26,39 @@ int SheetGeometry::rows_at(int tenths) const {
 
 namespace {
 
-// Calls `row(offset, count)` for each row of `cells` cut at `columns`
-// columns, one empty row for no cells.
-template <typename F>
-void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
+// Calls `row(offset, count)` for each row of `cells`, one empty row for no
+// cells, each row as long as `cut(rest, columns)` says.
+template <typename Cut, typename F>
+void cut_rows_by(std::span<const Cell> cells, size_t columns, Cut cut,
+                 F&& row) {
   size_t at = 0;
   do {
-    const size_t n = cells_within(cells.subspan(at), columns);
+    const size_t n = cut(cells.subspan(at), columns);
     row(at, n);
     at += n;
   } while (at < cells.size());
 }
 
-// Calls `row(offset, count)` for each row of the name `cells` cut at
-// `columns` columns, after its punctuation where it can.
+// Rows cut at `columns` columns.
+template <typename F>
+void cut_rows(std::span<const Cell> cells, size_t columns, F&& row) {
+  cut_rows_by(
+      cells, columns,
+      [](std::span<const Cell> rest, size_t n) {
+        return cells_within(rest, n);
+      },
+      row);
+}
+
+// Rows of a name, cut after its punctuation where it can.
 template <typename F>
 void cut_name_rows(std::span<const Cell> cells, size_t columns, F&& row) {
-  size_t at = 0;
-  do {
-    const size_t n = name_row_cells(cells.subspan(at), columns);
-    row(at, n);
-    at += n;
-  } while (at < cells.size());
+  cut_rows_by(
+      cells, columns,
+      [](std::span<const Cell> rest, size_t n) {
+        return name_row_cells(rest, n);
+      },
+      row);
 }
 
 }  // namespace
